@@ -1,0 +1,57 @@
+// The badge record and the operations that build and change it.
+//
+// A Badge is a shared reference: every holder sees the same record, and a
+// setter called through any of them changes it for all. Nothing is checked
+// or normalised here; values are taken as given and the renderer draws
+// whatever it finds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace emblemwright {
+
+inline constexpr std::string_view kDefaultFont = "DejaVu Sans,Verdana,Geneva,sans-serif";
+inline constexpr std::int64_t kDefaultFontSize = 12;
+
+// Every field of every revision. Revisions 1 and 2 never read the four
+// shadow fields at the end; revision 3 reads them all.
+struct BadgeRecord {
+  std::string style;             // only "square" and "plastic" in it matter
+  std::string label;             // left text
+  std::string value;             // right text
+  std::string label_text_color;  // fill of the label text
+  std::string value_text_color;  // fill of the value text
+  std::string label_color;       // fill of the label box and the text group
+  std::string value_color;       // fill of the value box and end cap
+  std::string font{kDefaultFont};
+  std::int64_t font_size = kDefaultFontSize;  // also the width unit per text byte
+  std::int64_t width = 0;
+  std::int64_t height = 0;        // also the side of the icon
+  std::string image_path;         // empty: no icon
+  std::string image_color;        // fill of the icon element, nothing else
+  bool label_shadow = false;
+  bool value_shadow = false;
+  std::int64_t dx = 0;            // drop-shadow offsets
+  std::int64_t dy = 0;
+};
+
+using Badge = std::shared_ptr<BadgeRecord>;
+
+// A new badge. Note the argument order: the two box colours come before the
+// two text colours, and the style third.
+Badge newBadge(std::string_view label, std::string_view value, std::string_view style,
+               std::string_view label_color, std::string_view value_color,
+               std::string_view label_text_color, std::string_view value_text_color,
+               std::int64_t width, std::int64_t height);
+
+void setFont(const Badge& badge, std::string_view font);
+void setFontSize(const Badge& badge, std::int64_t size);
+// Sets the icon path and then its colour.
+void setIcon(const Badge& badge, std::string_view path, std::string_view color);
+// Sets the icon path only; the colour keeps its value.
+void setIcon(const Badge& badge, std::string_view path);
+
+}  // namespace emblemwright

@@ -1,0 +1,39 @@
+// The three renderer revisions and everything that differs between them.
+//
+// Each program is built with one revision, fixed in its main body. The
+// renderer has a single path that asks these traits; no other code tests the
+// revision.
+#pragma once
+
+#include <cstdint>
+
+namespace emblemwright {
+
+enum class Revision : std::uint8_t { v1 = 1, v2 = 2, v3 = 3 };
+
+inline constexpr Revision kCurrentRevision = Revision::v3;
+
+// How the width of the label box follows from the label extent L.
+enum class LabelBoxRule : std::uint8_t {
+  extentMinusFontSize,    // L - F   (revision 1)
+  extent,                 // L       (revision 2)
+  extentMinusLabelBytes,  // L - nL  (revision 3)
+};
+
+struct RevisionTraits {
+  LabelBoxRule labelBox;
+  // The defs/filter block, a filter attribute on each text, and the record's
+  // shadow fields.
+  bool shadowFilters;
+};
+
+constexpr RevisionTraits traitsOf(Revision revision) noexcept {
+  switch (revision) {
+    case Revision::v1: return {LabelBoxRule::extentMinusFontSize, false};
+    case Revision::v2: return {LabelBoxRule::extent, false};
+    case Revision::v3: break;
+  }
+  return {LabelBoxRule::extentMinusLabelBytes, true};
+}
+
+}  // namespace emblemwright

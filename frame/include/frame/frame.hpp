@@ -1,0 +1,41 @@
+// The program frame shared by badge_cli and the sample programs: start-up,
+// one run of the main body, and the exit status.
+//
+//   int main(int argc, char** argv) { return frame::run(argc, argv, body); }
+//
+// Success prints nothing and returns 0. A failure that reaches the frame is
+// reported on standard error in one write and gives status 1; so does a
+// signal, with its fixed message. Nothing here knows about badges.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "frame/failure.hpp"
+
+namespace frame {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+
+// A program's main body; it receives the process arguments untouched.
+using Body = void (*)(int argc, char** argv);
+
+// Starts up (signal handlers; on Windows, binary standard streams and UTF-8
+// console code pages), runs `body` once and returns the exit status.
+int run(int argc, char** argv, Body body) noexcept;
+
+// The uncaught-failure report for `failure`, exactly as it is written to
+// standard error: the raise-site line and the "Error: unhandled exception:"
+// line, never more than 1999 bytes.
+std::string formatReport(const Failure& failure);
+
+// The same, from its parts; a null `site` stands for an empty trace, which
+// leaves out the raise-site line.
+std::string formatReport(std::string_view name, std::string_view message,
+                         const RaiseSite* site);
+
+// Writes `text` to standard error in one write. Async-signal-safe.
+void showErrorMessage(std::string_view text) noexcept;
+
+}  // namespace frame

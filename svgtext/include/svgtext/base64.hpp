@@ -1,0 +1,18 @@
+// Base64 text (RFC 4648, standard alphabet, '=' padding) of arbitrary bytes.
+// It runs over whole icon files, so the output is allocated once at its
+// exact size.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace svgtext {
+
+// The base64 text of `bytes`. After every complete line of `lineLength`
+// output characters that is followed by more output, `separator` is
+// inserted; an empty separator gives one unbroken run.
+// @pre lineLength >= 1
+std::string encode(std::string_view bytes, std::size_t lineLength, std::string_view separator);
+
+}  // namespace svgtext
