@@ -1,1 +1,167 @@
-// placeholder
+// Integer and float texts, and the decimal parser behind the numeric
+// settings.
+//
+// The forms are part of the badge file format, so nothing here depends on
+// the locale except the C library's float formatting, whose decimal comma is
+// mended afterwards. The parser accepts only ASCII: a sign, digits and
+// underscores after a digit; no white space, no base prefix.
+#include "svgtext/convert.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "convert_float.hpp"
+#include "frame/failure.hpp"
+
+namespace svgtext {
+namespace {
+
+constexpr std::int64_t kMinInt = std::numeric_limits<std::int64_t>::min();
+
+// "-9223372036854775808": 19 digits and a sign.
+constexpr std::size_t kMaxIntText = 20;
+
+constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr bool isAsciiLetter(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+[[noreturn]] void raiseOutOfRange() {
+  throw frame::ValueError("Parsed integer outside of valid range",
+                          FRAME_SITE("integerOutOfRangeError"));
+}
+
+[[noreturn]] void raiseInvalidInteger(std::string_view text) {
+  std::string msg = "invalid integer: ";
+  msg.append(text);
+  throw frame::ValueError(std::move(msg), FRAME_SITE("parseInt"));
+}
+
+}  // namespace
+
+void addInt(std::string& out, std::int64_t value) {
+  // Filled from the end, so the digits come out least significant first
+  // without a reversal. Each digit is the magnitude of a remainder, never of
+  // the whole value: -INT64_MIN does not exist.
+  char buffer[kMaxIntText];
+  char* const end = buffer + kMaxIntText;
+  char* first = end;
+  std::int64_t rest = value;
+  do {
+    const std::int64_t remainder = rest % 10;
+    *--first = static_cast<char>('0' + (remainder < 0 ? -remainder : remainder));
+    rest /= 10;
+  } while (rest != 0);
+  if (value < 0) *--first = '-';
+  out.append(first, end);
+}
+
+std::string intToStr(std::int64_t value) {
+  std::string out;
+  addInt(out, value);
+  return out;
+}
+
+std::size_t writeFloatToBuffer(std::array<char, 65>& buffer, double value) noexcept {
+  const int written = std::snprintf(buffer.data(), buffer.size(), "%.16g", value);
+  if (written < 0) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  // The longest "%.16g" text is about 24 bytes; the clamp only keeps the
+  // count honest should a C library ever print more.
+  const auto length = static_cast<std::size_t>(written);
+  return length < buffer.size() ? length : buffer.size() - 1;
+}
+
+void internal::appendFloatText(std::string& out, std::string_view formatted) {
+  if (!formatted.empty()) {
+    // The non-finite spellings differ between C libraries ("nan", "-nan",
+    // "1.#QNAN", "1.#IND", "inf", "1.#INF", "INF"); their last byte tells
+    // them apart from any number, whose text ends in a digit.
+    switch (formatted.back()) {
+      case 'N': case 'n': case 'D': case 'd':
+        out.append("nan");
+        return;
+      case 'F':
+        out.append(formatted.front() == '-' ? "-inf" : "inf");
+        return;
+      default:
+        break;
+    }
+  }
+  const std::size_t first = out.size();
+  out.append(formatted);
+  bool pointOrLetter = false;
+  for (std::size_t i = first; i < out.size(); ++i) {
+    char& c = out[i];
+    if (c == ',') c = '.';  // a decimal comma from the C library's locale
+    pointOrLetter = pointOrLetter || c == '.' || isAsciiLetter(c);
+  }
+  // "15" would read as an integer; the float form always shows a fraction.
+  // An exponent form ("1e+16") carries a letter and stays as it is.
+  if (!pointOrLetter) out.append(".0");
+}
+
+void addFloat(std::string& out, double value) {
+  // Some C runtimes spell a NaN "-nan(ind)", which the last-byte rule below
+  // would not catch; the value itself decides first.
+  if (std::isnan(value)) {
+    out.append("nan");
+    return;
+  }
+  if (std::isinf(value)) {
+    out.append(value < 0 ? "-inf" : "inf");
+    return;
+  }
+  std::array<char, 65> buffer;
+  const std::size_t length = writeFloatToBuffer(buffer, value);
+  internal::appendFloatText(out, std::string_view(buffer.data(), length));
+}
+
+std::string floatToStr(double value) {
+  std::string out;
+  addFloat(out, value);
+  return out;
+}
+
+RawInt rawParseInt(std::string_view text, std::size_t start) {
+  const std::size_t size = text.size();
+  std::size_t pos = start;
+  bool negative = false;
+  if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  if (pos >= size || !isDigit(text[pos])) return {};
+
+  // Accumulated as a negative number: the negative range is one larger, so
+  // "-9223372036854775808" fits on the way. (kMinInt + d) / 10 truncates
+  // toward zero, which for these negative values is the ceiling, so the test
+  // is exactly "running * 10 - d would pass kMinInt".
+  std::int64_t running = 0;
+  do {
+    const int digit = text[pos] - '0';
+    if (running < (kMinInt + digit) / 10) raiseOutOfRange();
+    running = running * 10 - digit;
+    ++pos;
+    while (pos < size && text[pos] == '_') ++pos;
+  } while (pos < size && isDigit(text[pos]));
+
+  if (!negative) {
+    if (running == kMinInt) raiseOutOfRange();
+    running = -running;
+  }
+  return {pos - start, running};
+}
+
+std::int64_t parseInt(std::string_view text) {
+  const RawInt raw = rawParseInt(text, 0);
+  if (raw.used == 0 || raw.used != text.size()) raiseInvalidInteger(text);
+  return raw.value;
+}
+
+}  // namespace svgtext

@@ -15,4 +15,8 @@ namespace svgtext {
 // @pre lineLength >= 1
 std::string encode(std::string_view bytes, std::size_t lineLength, std::string_view separator);
 
+// Appends the unbroken base64 text of `bytes` to `out`, growing it once:
+// the icon's data URI is built this way without a second copy of the text.
+void addEncoded(std::string& out, std::string_view bytes);
+
 }  // namespace svgtext

@@ -1,0 +1,80 @@
+// The portable base64 core: bytes in, one unbroken run of base64 characters
+// out, written into a buffer the caller sized with encodedLength. It knows
+// nothing of line breaks. A vector path can use it for the bytes left after
+// its last full block.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace svgtext::internal {
+
+inline constexpr std::string_view kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+static_assert(kAlphabet.size() == 64);
+
+// The two characters of every 12-bit value, so a 3-byte group takes two
+// lookups instead of four. 4096 pairs, 8 KiB.
+inline constexpr std::array<char, 2 * 4096> kPairTable = [] {
+  std::array<char, 2 * 4096> table{};
+  for (std::size_t v = 0; v < 4096; ++v) {
+    table[2 * v] = kAlphabet[v >> 6];
+    table[2 * v + 1] = kAlphabet[v & 0x3F];
+  }
+  return table;
+}();
+
+// 4 characters per started group of 3 bytes.
+// @pre bytes <= (SIZE_MAX / 4) * 3, so the result does not wrap
+constexpr std::size_t encodedLength(std::size_t bytes) noexcept {
+  return bytes / 3 * 4 + (bytes % 3 != 0 ? 4 : 0);
+}
+
+// Writes the base64 text of `bytes` (with '=' padding) to `out` and returns
+// the end of what it wrote, `out + encodedLength(bytes.size())`.
+constexpr char* encodeScalar(std::string_view bytes, char* out) noexcept {
+  const auto byteAt = [bytes](std::size_t i) -> std::uint32_t {
+    return static_cast<unsigned char>(bytes[i]);
+  };
+  const std::size_t size = bytes.size();
+  const std::size_t fullGroups = size - size % 3;
+  std::size_t i = 0;
+  for (; i < fullGroups; i += 3) {
+    const std::uint32_t group = byteAt(i) << 16 | byteAt(i + 1) << 8 | byteAt(i + 2);
+    const char* high = &kPairTable[2 * (group >> 12)];
+    const char* low = &kPairTable[2 * (group & 0xFFF)];
+    out[0] = high[0];
+    out[1] = high[1];
+    out[2] = low[0];
+    out[3] = low[1];
+    out += 4;
+  }
+  // `A` is written "QQ==", `AB` "QUI=".
+  switch (size - i) {
+    case 1: {
+      const std::uint32_t group = byteAt(i);
+      out[0] = kAlphabet[group >> 2];
+      out[1] = kAlphabet[(group & 0x03) << 4];
+      out[2] = '=';
+      out[3] = '=';
+      out += 4;
+      break;
+    }
+    case 2: {
+      const std::uint32_t group = byteAt(i) << 8 | byteAt(i + 1);
+      out[0] = kAlphabet[group >> 10];
+      out[1] = kAlphabet[(group >> 4) & 0x3F];
+      out[2] = kAlphabet[(group & 0x0F) << 2];
+      out[3] = '=';
+      out += 4;
+      break;
+    }
+    default:
+      break;
+  }
+  return out;
+}
+
+}  // namespace svgtext::internal
