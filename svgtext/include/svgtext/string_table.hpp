@@ -5,6 +5,7 @@
 // with wrap-around and the growth rule are fixed, not implementation detail.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -40,19 +41,32 @@ class StringTableObj {
   std::int64_t counter() const noexcept;
   // Number of slots: a power of two, 64 at creation.
   std::size_t slotCount() const noexcept;
-  // The entry in slot `index`, or nullptr when that slot is unoccupied.
+  // The entry in slot `index`, or nullptr when that slot is unoccupied;
+  // valid until the next put of a new name.
   // @pre index < slotCount()
   const Entry* slot(std::size_t index) const noexcept;
 
   TableMode mode() const noexcept { return mode_; }
 
  private:
+  static constexpr std::size_t kInitialSlots = 64;
+
+  // What slot `index` holds: 0 when free, else entry index + 1.
+  std::uint32_t slotValue(std::size_t index) const noexcept {
+    return grownSlots_.empty() ? firstSlots_[index] : grownSlots_[index];
+  }
+  bool mustRehash() const noexcept;
   void enlarge();
-  void rawInsert(std::uint32_t entryIndex);
+  void rawInsert(std::uint32_t entryIndex, std::uint32_t hash);
 
   TableMode mode_;
-  std::vector<Entry> entries_;          // in insertion order
-  std::vector<std::uint32_t> slots_;    // 0 = free, else entry index + 1
+  std::size_t slotCount_ = kInitialSlots;
+  std::vector<Entry> entries_;  // in insertion order; slots refer to them
+  // A table starts with 64 slots and at most 43 entries, so its slot array
+  // fits in bytes inside the object; most tables never grow and so never
+  // allocate one. After the first growth the slots move to grownSlots_.
+  std::array<std::uint8_t, kInitialSlots> firstSlots_{};
+  std::vector<std::uint32_t> grownSlots_;
 };
 
 // Shared reference: an element holds its table by reference.
