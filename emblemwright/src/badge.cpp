@@ -1,1 +1,35 @@
-// placeholder
+// Building and changing a badge record. Every text is copied in, so later
+// changes to the caller's strings never reach the badge.
+#include "emblemwright/badge.hpp"
+
+namespace emblemwright {
+
+Badge newBadge(std::string_view label, std::string_view value, std::string_view style,
+               std::string_view label_color, std::string_view value_color,
+               std::string_view label_text_color, std::string_view value_text_color,
+               std::int64_t width, std::int64_t height) {
+  auto badge = std::make_shared<BadgeRecord>();
+  badge->style = style;
+  badge->label = label;
+  badge->value = value;
+  badge->label_text_color = label_text_color;
+  badge->value_text_color = value_text_color;
+  badge->label_color = label_color;
+  badge->value_color = value_color;
+  badge->width = width;
+  badge->height = height;
+  return badge;
+}
+
+void setFont(const Badge& badge, std::string_view font) { badge->font = font; }
+
+void setFontSize(const Badge& badge, std::int64_t size) { badge->font_size = size; }
+
+void setIcon(const Badge& badge, std::string_view path, std::string_view color) {
+  badge->image_path = path;
+  badge->image_color = color;
+}
+
+void setIcon(const Badge& badge, std::string_view path) { badge->image_path = path; }
+
+}  // namespace emblemwright

@@ -1,1 +1,50 @@
+// The badge record: argument order, defaults, shared changes, copies.
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "emblemwright/badge.hpp"
+
+namespace {
+
+using namespace emblemwright;
+
+TEST(Badge, NewBadgeTakesBoxColoursBeforeTextColours) {
+  const Badge b = newBadge("a", "b", "s", "c1", "c2", "c3", "c4", 10, 20);
+  EXPECT_EQ(b->label, "a");
+  EXPECT_EQ(b->value, "b");
+  EXPECT_EQ(b->style, "s");
+  EXPECT_EQ(b->label_color, "c1");
+  EXPECT_EQ(b->value_color, "c2");
+  EXPECT_EQ(b->label_text_color, "c3");
+  EXPECT_EQ(b->value_text_color, "c4");
+  EXPECT_EQ(b->width, 10);
+  EXPECT_EQ(b->height, 20);
+  EXPECT_EQ(b->font, "DejaVu Sans,Verdana,Geneva,sans-serif");
+  EXPECT_EQ(b->font_size, 12);
+  EXPECT_EQ(b->image_path, "");
+  EXPECT_EQ(b->image_color, "");
+  EXPECT_FALSE(b->label_shadow);
+  EXPECT_FALSE(b->value_shadow);
+  EXPECT_EQ(b->dx, 0);
+  EXPECT_EQ(b->dy, 0);
+}
+
+TEST(Badge, SettersChangeTheSharedRecordAndCopyTheirTexts) {
+  const Badge b = newBadge("", "", "", "", "", "", "", 0, 0);
+  const Badge alias = b;
+  std::string font = "Monospace";
+  setFont(alias, font);
+  font = "changed";
+  EXPECT_EQ(b->font, "Monospace");
+  setFontSize(alias, -3);
+  EXPECT_EQ(b->font_size, -3);
+  setIcon(b, "one.png", "#f00");
+  setIcon(b, "two.png");
+  EXPECT_EQ(b->image_path, "two.png");
+  EXPECT_EQ(b->image_color, "#f00");
+  setIcon(b, "", "");
+  EXPECT_EQ(b->image_path, "");
+}
+
+}  // namespace

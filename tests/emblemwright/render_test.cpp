@@ -1,1 +1,224 @@
+// toSvg byte for byte against golden documents, and the properties that must
+// hold in every revision.
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "emblemwright/render.hpp"
+#include "files.hpp"
+#include "frame/failure.hpp"
+#include "golden.hpp"
+
+namespace emblemwright {
+void PrintTo(Revision r, std::ostream* os) { *os << "v" << static_cast<int>(r); }
+}  // namespace emblemwright
+
+namespace {
+
+using emblemwright::Badge;
+using emblemwright::newBadge;
+using emblemwright::Revision;
+using emblemwright::toSvg;
+using testsupport::matchesGolden;
+
+Badge openSource() {
+  Badge b = newBadge("Open source", "\xE2\x9D\xA4", "plastic", "#77dd77", "#212121", "#e0e0e0",
+                     "#dd7777", 100, 20);
+  b->label_shadow = true;
+  b->dx = 1;
+  b->dy = 1;
+  return b;
+}
+
+Badge cliDefaults() {
+  return newBadge("", "", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120, 20);
+}
+
+TEST(Render, WorkedExamples) {
+  EXPECT_TRUE(matchesGolden("v3_open_source_shadow.svg", toSvg(openSource(), Revision::v3)));
+  EXPECT_TRUE(matchesGolden("v2_cli_defaults.svg", toSvg(cliDefaults(), Revision::v2)));
+
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("empty.png"), "");
+  Badge hello = newBadge("Hello", "world", "flat square", "#282A36", "fuchsia", "#e0e0e0", "black", 120, 20);
+  emblemwright::setIcon(hello, dir.file("empty.png"));
+  EXPECT_TRUE(matchesGolden("v1_sample_hello_empty_icon.svg", toSvg(hello, Revision::v1)));
+}
+
+TEST(Render, OwnCases) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("three.png"), "PNG");
+  struct Case {
+    int line;
+    std::string golden;
+    Badge badge;
+    Revision revision;
+  };
+  Badge bothShadows = newBadge("ab", "cde", "flat", "#111", "#222", "#333", "#444", 80, 20);
+  bothShadows->label_shadow = bothShadows->value_shadow = true;
+  bothShadows->dx = -2;
+  bothShadows->dy = -3;
+  Badge specials = newBadge("R&D's <1>", "\"q\" \xC3\xA9", "plastic square", "a\"b", "<c>",
+                            "it's", "&amp;", 90, 20);
+  emblemwright::setFont(specials, "Font \"A\" & 'B'");
+  Badge negative = newBadge("neg", "", "", "#000", "#fff", "#fff", "#000", -5, 0);
+  emblemwright::setFontSize(negative, -4);
+  Badge small = newBadge("odd", "size", "Square", "#000", "#fff", "#fff", "#000", 60, 20);
+  emblemwright::setFontSize(small, 11);
+  Badge icon = newBadge("icon", "v", "flat square", "#000", "#fff", "#fff", "#000", 70, 20);
+  emblemwright::setIcon(icon, dir.file("three.png"), "#abc");
+  const Case kCases[] = {
+      {__LINE__, "v3_both_shadows_negative_offsets.svg", bothShadows, Revision::v3},
+      {__LINE__, "v3_escaped_texts_and_attributes.svg", specials, Revision::v3},
+      {__LINE__, "v1_negative_and_zero_sizes.svg", negative, Revision::v1},
+      {__LINE__, "v2_font_size_11_capital_square.svg", small, Revision::v2},
+      {__LINE__, "v2_three_byte_icon_with_colour.svg", icon, Revision::v2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_TRUE(matchesGolden(c.golden, toSvg(c.badge, c.revision)));
+  }
+}
+
+std::string iconReference(const std::string& document) {
+  const std::string head = "xlink:href=\"";
+  const auto start = document.find(head);
+  if (start == std::string::npos) return "(none)";
+  const auto end = document.find('"', start + head.size());
+  return document.substr(start + head.size(), end - start - head.size());
+}
+
+class EveryRevision : public testing::TestWithParam<Revision> {};
+INSTANTIATE_TEST_SUITE_P(All, EveryRevision,
+                         testing::Values(Revision::v1, Revision::v2, Revision::v3),
+                         [](const testing::TestParamInfo<Revision>& param) {
+                           return "v" + std::to_string(static_cast<int>(param.param));
+                         });
+
+TEST_P(EveryRevision, IconBytesAreEmbeddedUnbrokenAndReadAnew) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("icon.png");
+  struct Case {
+    int line;
+    std::string bytes, reference;
+  };
+  const Case kCases[] = {
+      {__LINE__, "", "data:image/png;base64,"},
+      {__LINE__, "a", "data:image/png;base64,YQ=="},
+      {__LINE__, "ab", "data:image/png;base64,YWI="},
+      {__LINE__, "abc", "data:image/png;base64,YWJj"},
+      {__LINE__, std::string(55, '\xff'), "data:image/png;base64," + std::string(72, '/') + "/w=="},
+  };
+  const Badge badge = newBadge("l", "v", "plastic", "a", "b", "c", "d", 50, 20);
+  emblemwright::setIcon(badge, path, "");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    testsupport::writeFile(path, c.bytes);
+    const std::string document = toSvg(badge, GetParam());
+    EXPECT_EQ(iconReference(document), c.reference);
+    // The image comes last, right before the root's end tag.
+    EXPECT_NE(document.find("\" />\n</svg>"), std::string::npos);
+  }
+}
+
+TEST_P(EveryRevision, NoIconMeansNoImageAndNoFileAccess) {
+  const Badge badge = newBadge("l", "v", "plastic", "a", "b", "c", "d", 50, 20);
+  emblemwright::setIcon(badge, "", "#f00");
+  EXPECT_EQ(toSvg(badge, GetParam()).find("<image"), std::string::npos);
+}
+
+TEST_P(EveryRevision, UnreadableIconsRaiseIOErrorWithTheErrno) {
+  testsupport::TempDir dir;
+  struct Case {
+    int line;
+    std::string path, message;
+  };
+  const Case kCases[] = {
+      {__LINE__, dir.file("missing.png"), "errno: 2 `No such file or directory`"},
+      {__LINE__, dir.path(), "errno: 21 `Is a directory`"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const Badge badge = newBadge("l", "v", "plastic", "a", "b", "c", "d", 50, 20);
+    emblemwright::setIcon(badge, c.path);
+    try {
+      (void)toSvg(badge, GetParam());
+      ADD_FAILURE() << "no failure";
+    } catch (const frame::IOError& e) {
+      EXPECT_EQ(e.message(), c.message);
+      EXPECT_EQ(e.site().procname, "raiseEIO");
+    }
+  }
+}
+
+TEST_P(EveryRevision, ShadowDefinitionsOnlyInTheCurrentRevision) {
+  const std::string document = toSvg(openSource(), GetParam());
+  const bool current = GetParam() == Revision::v3;
+  for (const char* marker : {"<defs>", "<filter", "filter=", "url(#drop_shadow)"}) {
+    SCOPED_TRACE(marker);
+    EXPECT_EQ(document.find(marker) != std::string::npos, current);
+  }
+}
+
+TEST_P(EveryRevision, RenderingTwiceGivesTheSameTextAndLeavesTheBadge) {
+  const Badge badge = openSource();
+  const std::string first = toSvg(badge, GetParam());
+  EXPECT_EQ(toSvg(badge, GetParam()), first);
+  EXPECT_EQ(badge->label, "Open source");
+  EXPECT_EQ(first.front(), '<');
+  EXPECT_EQ(first.back(), '>');
+}
+
+// The document with every attribute value emptied.
+std::string withoutValues(const std::string& document) {
+  std::string shape;
+  bool inValue = false;
+  for (char c : document) {
+    if (c == '"') inValue = !inValue;
+    if (!inValue || c == '"') shape += c;
+  }
+  return shape;
+}
+
+TEST(Render, StylesChangeValuesNotElements) {
+  struct Case {
+    int line;
+    std::string style, radius, opacity;
+  };
+  const Case kCases[] = {
+      {__LINE__, "plastic", "4", ".1"},       {__LINE__, "flat", "4", "0"},
+      {__LINE__, "flat square", "0", "0"},    {__LINE__, "plastic square", "0", ".1"},
+      {__LINE__, "Square", "4", "0"},         {__LINE__, "", "4", "0"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const Badge badge = openSource();
+    badge->style = c.style;
+    const std::string document = toSvg(badge, Revision::v3);
+    EXPECT_NE(document.find("rx=\"" + c.radius + "\" height=\"20\" ry=\"" + c.radius + "\" />\n    <rect"),
+              std::string::npos);
+    EXPECT_NE(document.find("<stop stop-opacity=\"" + c.opacity + "\" offset=\"1\" />"), std::string::npos);
+    // The same elements and attributes as the plastic badge; only values
+    // (radius, opacity and the positions that follow the radius) differ.
+    EXPECT_EQ(withoutValues(document), withoutValues(toSvg(openSource(), Revision::v3)));
+  }
+}
+
+TEST(Render, TextYForSmallFontSizes) {
+  struct Case {
+    int line;
+    std::int64_t fontSize;
+    std::string y;
+  };
+  const Case kCases[] = {
+      {__LINE__, 1, "9.5"}, {__LINE__, 2, "10.0"}, {__LINE__, 3, "10.5"}, {__LINE__, 11, "14.5"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const Badge badge = cliDefaults();
+    emblemwright::setFontSize(badge, c.fontSize);
+    EXPECT_NE(toSvg(badge, Revision::v2).find("<text y=\"" + c.y + "\""), std::string::npos);
+  }
+}
+
+}  // namespace

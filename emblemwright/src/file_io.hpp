@@ -1,0 +1,39 @@
+// The file system as the renderer needs it, one implementation per platform
+// (file_io_posix.cpp, file_io_win32.cpp), chosen by CMake. Paths are UTF-8
+// byte strings used unchanged; nothing translates line ends.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace emblemwright::internal {
+
+// The raw bytes of a file, in a buffer that is never zero-filled first: a
+// large icon is written once by the read and read once by the encoder.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const noexcept { return {data.get(), size}; }
+};
+
+// All bytes of the file at `path`, read to its end in binary mode. Works for
+// non-regular files too (a pipe, /dev/stdin).
+// Raises IOError "errno: N `text`" (raiseEIO) when the file cannot be
+// opened or read; a directory gives EISDIR.
+FileBytes readWholeFile(std::string_view path);
+
+// Stores `text` as the whole content of `path` so that no failure or
+// interruption leaves a partial or empty file where a complete one stood:
+// a new path or an existing regular file is written to a temporary file in
+// the same directory and renamed over it (keeping the permission bits of
+// the existing file); a symbolic link is followed and the file it names is
+// replaced; a target that exists but is not a regular file (a device, a
+// FIFO) is written directly. An existing file the caller may not write is
+// not replaced.
+// Raises IOError (raiseEIO) with the errno of opening `path` for writing, or
+// of a failed write, flush or close; "cannot write to stream" (fsWriteData)
+// for a write that took fewer bytes without an error.
+void storeFile(std::string_view path, std::string_view text);
+
+}  // namespace emblemwright::internal
