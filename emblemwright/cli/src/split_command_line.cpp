@@ -26,7 +26,7 @@ std::vector<std::string> splitCommandLine(std::string_view line) {
   bool programName = true;
   for (;;) {
     while (i < n && skippedBetween(line[i])) ++i;
-    if (i == n) break;
+    if (i >= n) break;
 
     std::string param;
     bool quoted = false;
