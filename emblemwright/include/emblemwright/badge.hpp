@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "emblemwright/export.hpp"
+
 namespace emblemwright {
 
 inline constexpr std::string_view kDefaultFont = "DejaVu Sans,Verdana,Geneva,sans-serif";
@@ -42,16 +44,17 @@ using Badge = std::shared_ptr<BadgeRecord>;
 
 // A new badge. Note the argument order: the two box colours come before the
 // two text colours, and the style third.
-Badge newBadge(std::string_view label, std::string_view value, std::string_view style,
-               std::string_view label_color, std::string_view value_color,
-               std::string_view label_text_color, std::string_view value_text_color,
-               std::int64_t width, std::int64_t height);
+EMBLEMWRIGHT_API Badge newBadge(std::string_view label, std::string_view value,
+                                std::string_view style, std::string_view label_color,
+                                std::string_view value_color, std::string_view label_text_color,
+                                std::string_view value_text_color, std::int64_t width,
+                                std::int64_t height);
 
-void setFont(const Badge& badge, std::string_view font);
-void setFontSize(const Badge& badge, std::int64_t size);
+EMBLEMWRIGHT_API void setFont(const Badge& badge, std::string_view font);
+EMBLEMWRIGHT_API void setFontSize(const Badge& badge, std::int64_t size);
 // Sets the icon path and then its colour.
-void setIcon(const Badge& badge, std::string_view path, std::string_view color);
+EMBLEMWRIGHT_API void setIcon(const Badge& badge, std::string_view path, std::string_view color);
 // Sets the icon path only; the colour keeps its value.
-void setIcon(const Badge& badge, std::string_view path);
+EMBLEMWRIGHT_API void setIcon(const Badge& badge, std::string_view path);
 
 }  // namespace emblemwright

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "frame/export.hpp"
+
 namespace frame {
 
 // Where a failure was raised: the printed operation name, the source line
@@ -32,7 +34,7 @@ static_assert(bareFileName("c.cpp") == "c.cpp");
 
 // The base of every failure. `name()` is the type name shown in the report
 // ("ValueError", ...), `message()` the message (may be empty).
-class Failure : public std::exception {
+class FRAME_VISIBLE Failure : public std::exception {
  public:
   Failure(std::string_view name, std::string message, RaiseSite site)
       : name_(name), message_(std::move(message)), site_(site) {}
@@ -49,7 +51,7 @@ class Failure : public std::exception {
 };
 
 #define FRAME_DECLARE_FAILURE(Type)                                  \
-  class Type : public Failure {                                      \
+  class FRAME_VISIBLE Type : public Failure {                        \
    public:                                                           \
     Type(std::string message, RaiseSite site)                        \
         : Failure(#Type, std::move(message), site) {}                \

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/export.hpp"
 #include "frame/failure.hpp"
 
 namespace frame {
@@ -23,19 +24,19 @@ using Body = void (*)(int argc, char** argv);
 
 // Starts up (signal handlers; on Windows, binary standard streams and UTF-8
 // console code pages), runs `body` once and returns the exit status.
-int run(int argc, char** argv, Body body) noexcept;
+FRAME_API int run(int argc, char** argv, Body body) noexcept;
 
 // The uncaught-failure report for `failure`, exactly as it is written to
 // standard error: the raise-site line and the "Error: unhandled exception:"
 // line, never more than 1999 bytes.
-std::string formatReport(const Failure& failure);
+FRAME_API std::string formatReport(const Failure& failure);
 
 // The same, from its parts; a null `site` stands for an empty trace, which
 // leaves out the raise-site line.
-std::string formatReport(std::string_view name, std::string_view message,
-                         const RaiseSite* site);
+FRAME_API std::string formatReport(std::string_view name, std::string_view message,
+                                   const RaiseSite* site);
 
 // Writes `text` to standard error in one write. Async-signal-safe.
-void showErrorMessage(std::string_view text) noexcept;
+FRAME_API void showErrorMessage(std::string_view text) noexcept;
 
 }  // namespace frame

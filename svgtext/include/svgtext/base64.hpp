@@ -7,16 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "svgtext/export.hpp"
+
 namespace svgtext {
 
 // The base64 text of `bytes`. After every complete line of `lineLength`
 // output characters that is followed by more output, `separator` is
 // inserted; an empty separator gives one unbroken run.
 // @pre lineLength >= 1
-std::string encode(std::string_view bytes, std::size_t lineLength, std::string_view separator);
+SVGTEXT_API std::string encode(std::string_view bytes, std::size_t lineLength,
+                               std::string_view separator);
 
 // Appends the unbroken base64 text of `bytes` to `out`, growing it once:
 // the icon's data URI is built this way without a second copy of the text.
-void addEncoded(std::string& out, std::string_view bytes);
+SVGTEXT_API void addEncoded(std::string& out, std::string_view bytes);
 
 }  // namespace svgtext

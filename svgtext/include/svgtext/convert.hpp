@@ -12,21 +12,23 @@
 #include <string>
 #include <string_view>
 
+#include "svgtext/export.hpp"
+
 namespace svgtext {
 
 // Plain decimal: '-' for negatives, no leading zeros, no grouping.
-std::string intToStr(std::int64_t value);
+SVGTEXT_API std::string intToStr(std::int64_t value);
 // Appends the intToStr text of `value` to `out`.
-void addInt(std::string& out, std::int64_t value);
+SVGTEXT_API void addInt(std::string& out, std::int64_t value);
 
 // Formats `value` with "%.16g" into `buffer` (zero-terminated) and returns
 // the number of bytes written, terminator excluded.
-std::size_t writeFloatToBuffer(std::array<char, 65>& buffer, double value) noexcept;
+SVGTEXT_API std::size_t writeFloatToBuffer(std::array<char, 65>& buffer, double value) noexcept;
 // "%.16g" with ',' normalised to '.', ".0" appended to a text with neither a
 // point nor a letter, and the non-finite values spelled "nan", "inf", "-inf".
-std::string floatToStr(double value);
+SVGTEXT_API std::string floatToStr(double value);
 // Appends the floatToStr text of `value` to `out`.
-void addFloat(std::string& out, double value);
+SVGTEXT_API void addFloat(std::string& out, double value);
 
 // The prefix parse under parseInt.
 struct RawInt {
@@ -38,12 +40,12 @@ struct RawInt {
 // underscores, which are skipped) starting at `start`.
 // Raises ValueError "Parsed integer outside of valid range" (procname
 // "integerOutOfRangeError") as soon as a digit leaves the int64 range.
-RawInt rawParseInt(std::string_view text, std::size_t start);
+SVGTEXT_API RawInt rawParseInt(std::string_view text, std::size_t start);
 
 // Parses the whole of `text` as a decimal int64.
 // Raises ValueError "invalid integer: <text>" (procname "parseInt") when the
 // number is missing or does not span the whole text, or the range error of
 // rawParseInt.
-std::int64_t parseInt(std::string_view text);
+SVGTEXT_API std::int64_t parseInt(std::string_view text);
 
 }  // namespace svgtext

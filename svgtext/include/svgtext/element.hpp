@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "svgtext/export.hpp"
 #include "svgtext/string_table.hpp"
 
 namespace svgtext {
@@ -27,7 +28,7 @@ enum class XmlNodeKind : std::uint8_t {
 class XmlNodeObj;
 using XmlNode = std::shared_ptr<XmlNodeObj>;
 
-class XmlNodeObj {
+class SVGTEXT_API XmlNodeObj {
  public:
   explicit XmlNodeObj(XmlNodeKind kind) noexcept : k_(kind) {}
 
@@ -58,24 +59,25 @@ class XmlNodeObj {
 };
 
 // A new node of `kind` with empty strings, no children and no table.
-XmlNode newXmlNode(XmlNodeKind kind);
+SVGTEXT_API XmlNode newXmlNode(XmlNodeKind kind);
 
 // A new element: a copy of `tag`, the given children in order, and the
 // given table itself (not a copy; may be null).
-XmlNode newXmlTree(std::string_view tag, std::vector<XmlNode> children, StringTable attributes);
+SVGTEXT_API XmlNode newXmlTree(std::string_view tag, std::vector<XmlNode> children,
+                               StringTable attributes);
 
 // A new text node holding a copy of `text`.
-XmlNode newText(std::string_view text);
+SVGTEXT_API XmlNode newText(std::string_view text);
 
 // Appends `child` to the children of `parent`. Raises FieldError if
 // `parent` is not an element.
-void addChild(const XmlNode& parent, XmlNode child);
+SVGTEXT_API void addChild(const XmlNode& parent, XmlNode child);
 
 // The child at `index` (0 is the first). Raises IndexError outside
 // 0 .. count-1, FieldError if `element` is not an element.
-const XmlNode& childAt(const XmlNode& element, std::int64_t index);
+SVGTEXT_API const XmlNode& childAt(const XmlNode& element, std::int64_t index);
 
 // Number of children. Raises FieldError if `element` is not an element.
-std::int64_t childCount(const XmlNode& element);
+SVGTEXT_API std::int64_t childCount(const XmlNode& element);
 
 }  // namespace svgtext

@@ -8,17 +8,18 @@
 #include <string>
 
 #include "svgtext/element.hpp"
+#include "svgtext/export.hpp"
 
 namespace svgtext {
 
 // The text of `root` and everything below it: add() with indentation 0,
 // step 2 and line breaks on.
-std::string toText(const XmlNode& root);
+SVGTEXT_API std::string toText(const XmlNode& root);
 
 // Appends the text form of `node` to `out` at indentation `indent` with
 // indentation step `step`; `lineBreaks` decides whether each indentation
 // string starts with a line feed. A null node appends nothing.
-void add(std::string& out, const XmlNode& node, std::int64_t indent, std::int64_t step,
-         bool lineBreaks);
+SVGTEXT_API void add(std::string& out, const XmlNode& node, std::int64_t indent,
+                     std::int64_t step, bool lineBreaks);
 
 }  // namespace svgtext

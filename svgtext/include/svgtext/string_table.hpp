@@ -14,12 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "svgtext/export.hpp"
+
 namespace svgtext {
 
 // How names are compared; this system only uses byte-exact comparison.
 enum class TableMode : std::uint8_t { modeCaseSensitive };
 
-class StringTableObj {
+class SVGTEXT_API StringTableObj {
  public:
   struct Entry {
     std::string name;
@@ -72,7 +74,7 @@ class StringTableObj {
 // Shared reference: an element holds its table by reference.
 using StringTable = std::shared_ptr<StringTableObj>;
 
-StringTable newStringTable(TableMode mode);
+SVGTEXT_API StringTable newStringTable(TableMode mode);
 
 struct Attr {
   std::string_view name;
@@ -80,6 +82,6 @@ struct Attr {
 };
 
 // A new case-sensitive table holding `pairs`, put in the order given.
-StringTable toXmlAttributes(std::initializer_list<Attr> pairs);
+SVGTEXT_API StringTable toXmlAttributes(std::initializer_list<Attr> pairs);
 
 }  // namespace svgtext

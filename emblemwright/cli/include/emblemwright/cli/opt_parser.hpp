@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "emblemwright/cli/export.hpp"
+
 namespace emblemwright::cli {
 
 enum class CmdLineKind : std::uint8_t {
@@ -41,13 +43,14 @@ struct OptParser {
 
 // A tokenizer over `params`, starting at the first one. The no-value lists
 // are stored but have no effect: nothing here ever fills them.
-OptParser initOptParser(std::vector<std::string> params, std::string shortNoVal = {},
-                        std::vector<std::string> longNoVal = {},
-                        bool allowWhitespaceAfterColon = true);
+EMBLEMWRIGHT_CLI_API OptParser initOptParser(std::vector<std::string> params,
+                                             std::string shortNoVal = {},
+                                             std::vector<std::string> longNoVal = {},
+                                             bool allowWhitespaceAfterColon = true);
 
 // Reads the next token into p.kind, p.key and p.val. Once the parameters are
 // exhausted every call yields cmdEnd.
-void next(OptParser& p);
+EMBLEMWRIGHT_CLI_API void next(OptParser& p);
 
 // A long option's key and the position just after it in its parameter.
 struct Word {
@@ -59,11 +62,11 @@ struct Word {
 // first blank, tab, ':' or '='; if it starts with '"' it runs to the next '"'
 // instead (quotes dropped, `end` just past the closing one, or the end of
 // `param` when there is none). The key may be empty.
-Word parseWord(std::string_view param, std::size_t i);
+EMBLEMWRIGHT_CLI_API Word parseWord(std::string_view param, std::size_t i);
 
 // Reads one short option at byte `i` of the current parameter (p.idx must
 // name one) into p, and moves p.pos / p.idx / p.inShortState on to the next
 // token.
-void handleShortOption(OptParser& p, std::size_t i);
+EMBLEMWRIGHT_CLI_API void handleShortOption(OptParser& p, std::size_t i);
 
 }  // namespace emblemwright::cli

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "emblemwright/cli/export.hpp"
+
 namespace emblemwright::cli {
 
 // The parameters of `commandLine` (UTF-8 bytes), the program name dropped.
@@ -13,6 +15,6 @@ namespace emblemwright::cli {
 // skipped before a parameter but belong to one once it has started; '"'
 // opens and closes quoted stretches, '""' inside one is a literal quote,
 // and backslashes are literal unless a run of them precedes a quote.
-std::vector<std::string> splitCommandLine(std::string_view commandLine);
+EMBLEMWRIGHT_CLI_API std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
 }  // namespace emblemwright::cli

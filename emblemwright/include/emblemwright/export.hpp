@@ -1,0 +1,13 @@
+// EMBLEMWRIGHT_API marks what emblemwright::emblemwright exports;
+// frame/export.hpp says how the markers work.
+#pragma once
+
+#include "frame/export.hpp"
+
+#if !defined(EMBLEMWRIGHT_SHARED)
+#define EMBLEMWRIGHT_API FRAME_VISIBLE
+#elif defined(EMBLEMWRIGHT_BUILDING_EMBLEMWRIGHT)
+#define EMBLEMWRIGHT_API FRAME_DLL_EXPORT
+#else
+#define EMBLEMWRIGHT_API FRAME_DLL_IMPORT
+#endif
