@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite: the release build, clang++ with library assertions,
-# and the sanitizer build. Assumes ./setup.sh --deps has installed the tools.
+# the sanitizer build, and the installed package as another project uses
+# it. Assumes ./setup.sh --deps has installed the tools.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -8,3 +9,6 @@ for preset in release clang asan; do
   echo "== $preset"
   cmake --workflow --preset "$preset"
 done
+
+echo "== installed package, man page"
+scripts/test_consumer.sh
