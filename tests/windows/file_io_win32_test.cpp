@@ -1,0 +1,199 @@
+// The Windows file layer on its own: UTF-8 names through the wide calls,
+// Win32 errors as errno numbers with the C runtime's texts, and the
+// replace-by-rename store (what it keeps, what it leaves behind, what it
+// refuses).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "file_io.hpp"
+#include "files.hpp"
+#include "frame/failure.hpp"
+#include "process_win32.hpp"
+
+namespace {
+
+using emblemwright::internal::readWholeFile;
+using emblemwright::internal::storeFile;
+using testsupport::narrow;
+using testsupport::TempDir;
+using testsupport::widen;
+
+void expectIOError(const std::function<void()>& action, const std::string& message) {
+  try {
+    action();
+    ADD_FAILURE() << "no failure; expected IOError " << message;
+  } catch (const frame::Failure& failure) {
+    EXPECT_EQ(failure.name(), "IOError");
+    EXPECT_EQ(failure.message(), message);
+  }
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(widen(dir))))
+    names.push_back(narrow(entry.path().filename().wstring()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+DWORD attributesOf(const std::string& path) { return GetFileAttributesW(widen(path).c_str()); }
+
+TEST(WindowsFileIo, Utf8NamesReachTheFileSystemAsUtf16) {
+  TempDir dir;
+  const std::string name = "b\xC3\xA4" "dge-\xE6\x97\xA5\xE6\x9C\xAC-\xF0\x9F\x98\x80.svg";
+  storeFile(dir.file(name), "a\nb");
+  std::vector<std::wstring> wide;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(widen(dir.path()))))
+    wide.push_back(entry.path().filename().wstring());
+  EXPECT_EQ(wide, std::vector<std::wstring>{L"b\u00e4dge-\u65e5\u672c-\U0001F600.svg"});
+  EXPECT_EQ(readWholeFile(dir.file(name)).view(), "a\nb");
+}
+
+TEST(WindowsFileIo, BytesAreStoredAndReadUnchanged) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  bytes += "\r\n\n\x1A\r";
+  storeFile(dir.file("all.bin"), bytes);
+  EXPECT_EQ(testsupport::readFile(dir.file("all.bin")), bytes);
+  EXPECT_EQ(readWholeFile(dir.file("all.bin")).view(), bytes);
+  storeFile(dir.file("empty.bin"), "");
+  EXPECT_EQ(readWholeFile(dir.file("empty.bin")).size, 0u);
+}
+
+// Another process holding the file open without letting others write it,
+// as an editor does.
+class Lock {
+ public:
+  explicit Lock(const std::string& path)
+      : handle_(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+  ~Lock() {
+    if (held()) CloseHandle(handle_);
+  }
+  bool held() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST(WindowsFileIo, ErrorsReadAsErrnoWithTheRuntimeText) {
+  struct Case {
+    int line;
+    bool store;        // storeFile, else readWholeFile
+    std::string name;  // inside the test folder
+    std::string message;
+  };
+  const std::string kNoEntry = "errno: 2 `No such file or directory`";
+  const std::string kDirectory = "errno: 21 `Is a directory`";
+  const Case kCases[] = {
+      {__LINE__, false, "missing.png", kNoEntry},
+      {__LINE__, false, "missing/icon.png", kNoEntry},
+      {__LINE__, false, "", kNoEntry},
+      {__LINE__, true, "missing/badge.svg", kNoEntry},
+      {__LINE__, false, "sub", kDirectory},
+      {__LINE__, true, "sub", kDirectory},
+      {__LINE__, true, "sub/", kDirectory},
+      {__LINE__, true, "sub\\", kDirectory},
+      {__LINE__, true, "locked.svg", "errno: 13 `Permission denied`"},
+      {__LINE__, true, "bad?name.svg", "errno: 22 `Invalid argument`"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    std::filesystem::create_directory(std::filesystem::path(widen(dir.file("sub"))));
+    testsupport::writeFile(dir.file("locked.svg"), "kept");
+    const std::string path = c.name.empty() ? std::string() : dir.file(c.name);
+    {
+      const Lock lock(dir.file("locked.svg"));
+      ASSERT_TRUE(lock.held());
+      if (c.store) {
+        expectIOError([&] { storeFile(path, "new"); }, c.message);
+      } else {
+        expectIOError([&] { readWholeFile(path); }, c.message);
+      }
+    }
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"locked.svg", "sub"}));
+    EXPECT_EQ(testsupport::readFile(dir.file("locked.svg")), "kept");
+  }
+}
+
+TEST(WindowsFileIo, ReadOnlyFileIsNotReplaced) {
+  TempDir dir;
+  const std::string target = dir.file("read-only.svg");
+  testsupport::writeFile(target, "kept");
+  ASSERT_TRUE(SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_READONLY));
+  const HANDLE probe = CreateFileW(widen(target).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    // Wine keeps the flag as missing write permission, which root ignores.
+    CloseHandle(probe);
+    SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "the read-only flag is not enforced here";
+  }
+  expectIOError([&] { storeFile(target, "new"); }, "errno: 13 `Permission denied`");
+  EXPECT_EQ(testsupport::readFile(target), "kept");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"read-only.svg"});
+  SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(WindowsFileIo, ReplaceLeavesNoTemporaryFileAndKeepsHiddenFlag) {
+  TempDir dir;
+  const std::string target = dir.file("badge.svg");
+  storeFile(target, "first");
+  SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_HIDDEN);
+  storeFile(target, "second");
+  EXPECT_EQ(readWholeFile(target).view(), "second");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"badge.svg"});
+  EXPECT_NE(attributesOf(target) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+TEST(WindowsFileIo, FileOpenForReadingIsReplacedWholeOrNotAtAll) {
+  // A viewer may hold the badge open. Whether Windows lets the rename
+  // through depends on its version; either way there is no partial file
+  // and no temporary file left behind.
+  TempDir dir;
+  const std::string target = dir.file("open.svg");
+  storeFile(target, "first");
+  const HANDLE reader = CreateFileW(widen(target).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::string expected = "second";
+  try {
+    storeFile(target, "second");
+  } catch (const frame::Failure& failure) {
+    EXPECT_EQ(failure.message(), "errno: 13 `Permission denied`");
+    expected = "first";
+  }
+  CloseHandle(reader);
+  EXPECT_EQ(readWholeFile(target).view(), expected);
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"open.svg"});
+}
+
+TEST(WindowsFileIo, DevicesAreWrittenAndReadDirectly) {
+  storeFile("NUL", "into the void");
+  EXPECT_EQ(readWholeFile("NUL").size, 0u);
+}
+
+TEST(WindowsFileIo, DriveRelativeNameGetsItsTemporaryFileOnTheSameDrive) {
+  // "X:name" is relative to the current folder of drive X.
+  TempDir dir;
+  const std::wstring previous = std::filesystem::current_path().wstring();
+  std::filesystem::current_path(std::filesystem::path(widen(dir.path())));
+  const std::wstring drive = std::filesystem::current_path().wstring().substr(0, 2);
+  storeFile(narrow(drive) + "drive.svg", "x");
+  std::filesystem::current_path(std::filesystem::path(previous));
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"drive.svg"});
+}
+
+}  // namespace
