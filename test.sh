@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test suite: the release build, clang++ with library assertions,
-# the sanitizer build, and the installed package as another project uses
-# it. Assumes ./setup.sh --deps has installed the tools.
+# the sanitizer build, the installed package as another project uses it,
+# and the Windows programs cross-built and run under Wine. Assumes
+# ./setup.sh --deps has installed the tools (the Windows step installs its
+# own).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,3 +14,6 @@ done
 
 echo "== installed package, man page"
 scripts/test_consumer.sh
+
+echo "== Windows programs under Wine"
+scripts/test_windows.sh
