@@ -17,6 +17,9 @@ namespace emblemwright::internal {
 namespace {
 
 constexpr std::size_t kPipeChunk = 64 * 1024;
+// Bytes of the target's name kept in its temporary name: with the dot and
+// ".tmp-PID-N" that stays far below the usual 255-byte limit.
+constexpr std::size_t kTemporaryStem = 100;
 
 int openRetrying(const char* name, int flags, mode_t mode = 0) {
   int fd;
@@ -63,12 +66,55 @@ void writeAll(int fd, std::string_view text) {
   }
 }
 
+// Writes `text` as the whole content of `name` in place. A regular file
+// gets the room for the text reserved first, and is cut to the text's
+// length only after it is written, so a full disk or a file size limit is
+// reported before a byte of the old content changes.
 void writeDirect(const std::string& name, std::string_view text) {
-  Descriptor file(openRetrying(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  Descriptor file(openRetrying(name.c_str(), O_WRONLY | O_CREAT, 0666));
   if (file.get() < 0) raiseEIO(errno);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) raiseEIO(errno);
+  if (!S_ISREG(info.st_mode)) {
+    writeAll(file.get(), text);  // a device or a FIFO: nothing to keep
+    file.close();
+    return;
+  }
+#if defined(__linux__)
+  if (!text.empty() && ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+    raiseEIO(errno);
+  }  // a file system without fallocate is written as it is
+#endif
   writeAll(file.get(), text);
+  if (::ftruncate(file.get(), static_cast<off_t>(text.size())) != 0) raiseEIO(errno);
   file.close();
 }
+
+// For the whole store: a write past the file size limit (SIGXFSZ) or into
+// a pipe nobody reads (SIGPIPE) fails with EFBIG or EPIPE, reported like any
+// other write error, instead of ending the process with a temporary file
+// left behind.
+class WriteSignalsIgnored {
+ public:
+  WriteSignalsIgnored() noexcept {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &savedFileSize_);
+    ::sigaction(SIGPIPE, &ignore, &savedPipe_);
+  }
+  WriteSignalsIgnored(const WriteSignalsIgnored&) = delete;
+  WriteSignalsIgnored& operator=(const WriteSignalsIgnored&) = delete;
+  ~WriteSignalsIgnored() {
+    ::sigaction(SIGXFSZ, &savedFileSize_, nullptr);
+    ::sigaction(SIGPIPE, &savedPipe_, nullptr);
+  }
+
+ private:
+  struct sigaction savedFileSize_ {};
+  struct sigaction savedPipe_ {};
+};
 
 // Keeps interrupts from ending the process between creating the temporary
 // file and renaming it, so none is ever left behind; a pending Ctrl-C is
@@ -115,7 +161,10 @@ void replaceByRename(const std::string& target, std::string_view text, int keepM
   if (base.empty()) return writeDirect(target, text);  // names a directory; open reports it
 
   InterruptsHeld held;
-  const std::string stem = dir + "." + base + ".tmp-" + std::to_string(::getpid()) + "-";
+  // A name as long as the file system allows leaves no room for a suffix;
+  // the temporary name keeps only the start of it.
+  const std::string stem =
+      dir + "." + base.substr(0, kTemporaryStem) + ".tmp-" + std::to_string(::getpid()) + "-";
   int fd = -1;
   std::string tempName;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -171,6 +220,7 @@ FileBytes readWholeFile(std::string_view path) {
 }
 
 void storeFile(std::string_view path, std::string_view text) {
+  const WriteSignalsIgnored writeSignals;
   std::string target(path);
   struct stat info {};
   if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {

@@ -1,4 +1,6 @@
-// POSIX side of the frame: standard error through write(2), _exit.
+// POSIX side of the frame: standard error through write(2), _exit, and a
+// standard error that may be a closed pipe.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,7 +9,10 @@
 
 namespace frame::internal {
 
-void setUpConsole() noexcept {}
+// A report written to a pipe whose reader has gone (`badge_cli 2>&1 | head
+// -c0`) must not end the run by SIGPIPE: the write fails quietly and the
+// status stays 1. The store reports EPIPE for an output pipe the same way.
+void setUpConsole() noexcept { ::signal(SIGPIPE, SIG_IGN); }
 
 void writeToStderr(const char* data, std::size_t size) noexcept {
   while (size > 0) {

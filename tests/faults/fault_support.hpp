@@ -1,0 +1,59 @@
+// Helpers shared by the fault, soak and memcheck tests: reading a failure
+// report, the exact I/O failure texts, comparing large files, and running a
+// program as an unprivileged user when the tests run as root.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace faults {
+
+// A two-line failure report taken apart: the raise-site line without its
+// line feed, the operation name that ends it, and everything after it.
+struct Report {
+  std::string siteLine, procname, rest;
+};
+Report splitReport(const std::string& err);
+
+// "errno: N `text`" as the programs print it for `errorNumber`.
+std::string errnoMessage(int errorNumber);
+
+// True when both files exist and hold the same bytes; reads in chunks, so
+// files of hundreds of megabytes are fine.
+bool sameBytes(const std::string& a, const std::string& b);
+
+// Runs programs as a user that file permissions apply to. When the tests
+// run as root that is `nobody` through setpriv; otherwise the current user.
+class Unprivileged {
+ public:
+  Unprivileged();
+  // Empty when usable; otherwise why not (for GTEST_SKIP).
+  const std::string& unusable() const noexcept { return unusable_; }
+  // Gives `path` to that user, so that only its mode bits decide.
+  void own(const std::string& path) const;
+  testsupport::RunResult run(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& workingDir) const;
+
+ private:
+  std::vector<std::string> prefix_;  // setpriv and its options, or nothing
+  std::string unusable_;
+};
+
+// True when the programs were built with AddressSanitizer, which reserves
+// terabytes of address space and cannot run under valgrind.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+}  // namespace faults
