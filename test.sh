@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test suite: the release build, clang++ with library assertions,
-# the sanitizer build, the installed package as another project uses it,
-# and the Windows programs cross-built and run under Wine. Assumes
+# the sanitizer build, the fuzz targets with the fault, soak and memcheck
+# runs, the installed package as another project uses it, and the Windows
+# programs cross-built and run under Wine. Assumes
 # ./setup.sh --deps has installed the tools (the Windows step installs its
 # own).
 set -euo pipefail
@@ -11,6 +12,9 @@ for preset in release clang asan; do
   echo "== $preset"
   cmake --workflow --preset "$preset"
 done
+
+echo "== fuzzing, soak, memcheck"
+scripts/test_hardening.sh
 
 echo "== installed package, man page"
 scripts/test_consumer.sh
