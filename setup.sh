@@ -6,18 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev
-          libxml2-utils librsvg2-bin python3 groff-base pkgconf)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+. scripts/install_missing.sh
+install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
+  libclang-rt-14-dev valgrind libxml2-utils librsvg2-bin python3 groff-base pkgconf
 [ "${1:-}" = "--deps" ] && exit 0
 
 cmake --preset release >/dev/null

@@ -11,15 +11,8 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 
 # groff checks the man page, pkg-config reads the .pc file.
-need=()
-command -v groff >/dev/null || need+=(groff-base)
-command -v pkg-config >/dev/null || need+=(pkgconf)
-if ((${#need[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+. scripts/install_missing.sh
+install_missing groff-base pkgconf
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
