@@ -3,7 +3,8 @@
 // Icons can be megabytes, so the output is sized exactly up front and
 // allocated once: the characters are written as one run at the front of the
 // string, and only when a separator is wanted are the lines spread out in
-// place, back to front, to make room for it.
+// place, back to front, to make room for it. The run comes from encodeRun:
+// the AVX2 loop where the processor has it, the scalar core elsewhere.
 #include "svgtext/base64.hpp"
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base64_core.hpp"
 #include "base64_scalar.hpp"
 
 namespace svgtext {
@@ -32,6 +34,15 @@ static_assert(coreEncodes("foobar", "Zm9vYmFy"));
 static_assert(coreEncodes("\xff\xff\xfe", "///+"));
 
 }  // namespace
+
+char* encodeRun(std::string_view bytes, char* out) noexcept {
+#ifdef SVGTEXT_BASE64_AVX2
+  // Below one vector step the scalar core is all there is to run.
+  if (bytes.size() >= 32 && cpuHasAvx2()) return encodeAvx2(bytes, out);
+#endif
+  return encodeScalar(bytes, out);
+}
+
 }  // namespace internal
 
 namespace {
@@ -50,7 +61,7 @@ void addEncoded(std::string& out, std::string_view bytes) {
   checkEncodable(bytes);
   const std::size_t start = out.size();
   out.resize(start + internal::encodedLength(bytes.size()));
-  [[maybe_unused]] const char* const end = internal::encodeScalar(bytes, out.data() + start);
+  [[maybe_unused]] const char* const end = internal::encodeRun(bytes, out.data() + start);
   assert(end == out.data() + out.size());
 }
 
@@ -71,7 +82,7 @@ std::string encode(std::string_view bytes, std::size_t lineLength, std::string_v
 
   std::string out(size, '\0');
   char* const begin = out.data();
-  [[maybe_unused]] const char* const runEnd = internal::encodeScalar(bytes, begin);
+  [[maybe_unused]] const char* const runEnd = internal::encodeRun(bytes, begin);
   assert(runEnd == begin + chars);
 
   if (breaks != 0) {

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace svgtext::internal {
 
@@ -16,15 +19,29 @@ inline constexpr std::string_view kAlphabet =
 static_assert(kAlphabet.size() == 64);
 
 // The two characters of every 12-bit value, so a 3-byte group takes two
-// lookups instead of four. 4096 pairs, 8 KiB.
-inline constexpr std::array<char, 2 * 4096> kPairTable = [] {
-  std::array<char, 2 * 4096> table{};
+// lookups instead of four: each entry is the 2-byte object holding the two
+// characters in text order, whatever the host's byte order. 4096 pairs, 8 KiB.
+using CharPair = std::array<char, 2>;
+inline constexpr std::array<std::uint16_t, 4096> kPairTable = [] {
+  std::array<std::uint16_t, 4096> table{};
   for (std::size_t v = 0; v < 4096; ++v) {
-    table[2 * v] = kAlphabet[v >> 6];
-    table[2 * v + 1] = kAlphabet[v & 0x3F];
+    table[v] = std::bit_cast<std::uint16_t>(CharPair{kAlphabet[v >> 6], kAlphabet[v & 0x3F]});
   }
   return table;
 }();
+
+// Writes the two characters of `pair` at `out`. At run time that is one
+// 2-byte store: g++ leaves the char-by-char form as two, and the whole core
+// runs a third slower for it.
+constexpr void putPair(char* out, std::uint16_t pair) noexcept {
+  if (std::is_constant_evaluated()) {
+    const CharPair chars = std::bit_cast<CharPair>(pair);
+    out[0] = chars[0];
+    out[1] = chars[1];
+  } else {
+    std::memcpy(out, &pair, sizeof pair);
+  }
+}
 
 // 4 characters per started group of 3 bytes.
 // @pre bytes <= (SIZE_MAX / 4) * 3, so the result does not wrap
@@ -43,12 +60,8 @@ constexpr char* encodeScalar(std::string_view bytes, char* out) noexcept {
   std::size_t i = 0;
   for (; i < fullGroups; i += 3) {
     const std::uint32_t group = byteAt(i) << 16 | byteAt(i + 1) << 8 | byteAt(i + 2);
-    const char* high = &kPairTable[2 * (group >> 12)];
-    const char* low = &kPairTable[2 * (group & 0xFFF)];
-    out[0] = high[0];
-    out[1] = high[1];
-    out[2] = low[0];
-    out[3] = low[1];
+    putPair(out, kPairTable[group >> 12]);
+    putPair(out + 2, kPairTable[group & 0xFFF]);
     out += 4;
   }
   // `A` is written "QQ==", `AB` "QUI=".

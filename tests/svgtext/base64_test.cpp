@@ -1,14 +1,18 @@
 // Base64 text: the RFC 4648 vectors, every padding case, agreement with a
-// plain bit-at-a-time encoder over all lengths and byte values, and where
-// line separators go (and that an empty one gives a single run).
+// plain bit-at-a-time encoder over all lengths and byte values, the vector
+// core against the scalar one, and where line separators go (and that an
+// empty one gives a single run).
 #include "svgtext/base64.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 
+#include "base64_core.hpp"
 #include "base64_scalar.hpp"
 
 namespace {
@@ -176,6 +180,65 @@ TEST(Base64, ScalarCoreWritesExactlyItsLength) {
     EXPECT_EQ(buffer.substr(0, length), referenceEncode(bytes));
   }
 }
+
+std::string randomBytes(std::mt19937_64& random, std::size_t size) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+// Both cores into buffers with a guard byte after the text, so that a core
+// writing past encodedLength shows too.
+void expectCoresAgree(const std::string& bytes,
+                      char* (*core)(std::string_view, char*) noexcept) {
+  const std::size_t length = svgtext::internal::encodedLength(bytes.size());
+  std::string expected(length + 1, '#');
+  std::string actual(length + 1, '#');
+  ASSERT_EQ(svgtext::internal::encodeScalar(bytes, expected.data()), expected.data() + length);
+  ASSERT_EQ(core(bytes, actual.data()), actual.data() + length);
+  ASSERT_EQ(actual, expected);
+}
+
+// The lengths cross every block and tail boundary of the vector loop (24
+// bytes consumed per 32 read, two blocks per step); the large ones run the
+// main loop for long and end at each tail length.
+const std::size_t kLargeSizes[] = {1 << 16, (1 << 20) + 1, (1 << 20) + 2, 3 * 1000 * 1000 + 31};
+
+TEST(Base64, DispatchedCoreMatchesScalarCore) {
+  std::mt19937_64 random(7);
+  for (std::size_t size = 0; size <= 1000; ++size) {
+    SCOPED_TRACE(size);
+    expectCoresAgree(randomBytes(random, size), svgtext::internal::encodeRun);
+  }
+  for (const std::size_t size : kLargeSizes) {
+    SCOPED_TRACE(size);
+    expectCoresAgree(randomBytes(random, size), svgtext::internal::encodeRun);
+  }
+}
+
+#ifdef SVGTEXT_BASE64_AVX2
+TEST(Base64, Avx2CoreMatchesScalarCore) {
+  if (!svgtext::internal::cpuHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+  std::mt19937_64 random(11);
+  for (std::size_t size = 0; size <= 1000; ++size) {
+    SCOPED_TRACE(size);
+    expectCoresAgree(randomBytes(random, size), svgtext::internal::encodeAvx2);
+  }
+  for (const std::size_t size : kLargeSizes) {
+    SCOPED_TRACE(size);
+    expectCoresAgree(randomBytes(random, size), svgtext::internal::encodeAvx2);
+  }
+  // Every byte value at every position of a block, alone and at one place
+  // of each group among random neighbours.
+  for (unsigned value = 0; value < 256; ++value) {
+    SCOPED_TRACE(value);
+    expectCoresAgree(std::string(96, static_cast<char>(value)), svgtext::internal::encodeAvx2);
+    std::string mixed = randomBytes(random, 96);
+    for (std::size_t i = value % 3; i < mixed.size(); i += 3) mixed[i] = static_cast<char>(value);
+    expectCoresAgree(mixed, svgtext::internal::encodeAvx2);
+  }
+}
+#endif
 
 TEST(Base64, AppendingKeepsWhatWasThereAndMatchesEncode) {
   for (std::size_t size = 0; size <= 100; ++size) {
