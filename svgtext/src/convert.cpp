@@ -117,6 +117,19 @@ void addFloat(std::string& out, double value) {
     out.append(value < 0 ? "-inf" : "inf");
     return;
   }
+  // Whole and half values below 10^15, which is what badge baselines are:
+  // "%.16g" writes every digit of them and at most ".5", so their text is
+  // made here without the C library's much slower conversion. Zero keeps
+  // the general path for its sign.
+  const double twice = value * 2;
+  if (value != 0 && std::fabs(value) < 1e15 && twice == std::trunc(twice)) {
+    const auto halves = static_cast<std::int64_t>(twice);
+    const std::int64_t whole = halves / 2;  // toward zero, as the text is
+    if (halves < 0) out.push_back('-');
+    addInt(out, whole < 0 ? -whole : whole);
+    out.append(halves % 2 != 0 ? ".5" : ".0");
+    return;
+  }
   std::array<char, 65> buffer;
   const std::size_t length = writeFloatToBuffer(buffer, value);
   internal::appendFloatText(out, std::string_view(buffer.data(), length));

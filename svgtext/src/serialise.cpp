@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "escape.hpp"
+#include "frame/failure.hpp"
 #include "svgtext/serialise.hpp"
 
 namespace svgtext {
@@ -32,6 +33,19 @@ bool noWhitespace(const std::vector<XmlNode>& children) {
   return false;
 }
 
+// Calls `visit` with each attribute in slot order. The walk stops at the
+// last occupied slot: a table of a few names in 64 slots is mostly empty.
+template <class Visit>
+void forEachAttribute(const StringTableObj& table, Visit visit) {
+  auto left = table.counter();
+  for (std::size_t i = 0; left > 0; ++i) {
+    if (const StringTableObj::Entry* entry = table.slot(i)) {
+      visit(*entry);
+      --left;
+    }
+  }
+}
+
 // The unescaped size of the text, plus the indentation an element-only
 // layout would add at every level: the output is reserved once from this,
 // and only escapes make it grow. It mirrors the layout loosely on purpose;
@@ -42,11 +56,9 @@ std::size_t estimateSize(const XmlNode& node, std::size_t indent) {
 
   std::size_t size = 2 * node->fTag().size() + 5;
   if (const StringTable& attr = node->fAttr()) {
-    for (std::size_t i = 0; i < attr->slotCount(); ++i) {
-      if (const StringTableObj::Entry* entry = attr->slot(i)) {
-        size += entry->name.size() + entry->value.size() + 4;
-      }
-    }
+    forEachAttribute(*attr, [&size](const StringTableObj::Entry& entry) {
+      size += entry.name.size() + entry.value.size() + 4;
+    });
   }
   const std::vector<XmlNode>& children = node->s();
   const std::size_t childIndent = indent + 2;
@@ -60,15 +72,13 @@ void addElement(std::string& out, const XmlNodeObj& node, std::int64_t indent, s
   out.push_back('<');
   out.append(tag);
   if (const StringTable& attr = node.fAttr()) {
-    for (std::size_t i = 0; i < attr->slotCount(); ++i) {
-      const StringTableObj::Entry* entry = attr->slot(i);
-      if (!entry) continue;
+    forEachAttribute(*attr, [&out](const StringTableObj::Entry& entry) {
       out.push_back(' ');
-      out.append(entry->name);
+      out.append(entry.name);
       out.append("=\"");
-      internal::appendEscapedAttr(out, entry->value);
+      internal::appendEscapedAttr(out, entry.value);
       out.push_back('"');
-    }
+    });
   }
 
   const std::vector<XmlNode>& children = node.s();
@@ -78,7 +88,11 @@ void addElement(std::string& out, const XmlNodeObj& node, std::int64_t indent, s
   }
   out.push_back('>');
 
-  const std::int64_t childIndent = indent + step;
+  // A caller's indentation near the int64 limit must not wrap around.
+  std::int64_t childIndent;
+  if (__builtin_add_overflow(indent, step, &childIndent)) {
+    throw frame::OverflowError("over- or underflow", FRAME_SITE("add"));
+  }
   if (children.size() == 1 || noWhitespace(children)) {
     for (const XmlNode& child : children) add(out, child, childIndent, step, lineBreaks);
   } else {

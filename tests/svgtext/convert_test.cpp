@@ -94,6 +94,14 @@ TEST(FloatToStr, Forms) {
       {__LINE__, -2.5, "-2.5"},
       {__LINE__, 0.0001, "0.0001"},  // the smallest exponent still written plainly
       {__LINE__, 123456.5, "123456.5"},
+      // The edges of the fast path for whole and half values.
+      {__LINE__, -0.5, "-0.5"},
+      {__LINE__, 0.5, "0.5"},
+      {__LINE__, 0.25, "0.25"},
+      {__LINE__, 999999999999999.5, "999999999999999.5"},
+      {__LINE__, -999999999999999.5, "-999999999999999.5"},
+      {__LINE__, 1e15, "1000000000000000.0"},
+      {__LINE__, -1e15 - 0.5, "-1000000000000000.0"},
       // 2^53: sixteen digits, the largest exponent still written plainly.
       {__LINE__, 9007199254740992.0, "9007199254740992.0"},
       // 2^53 + 1 is not a double; the literal rounds to 2^53.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "escape.hpp"
+#include "frame/failure.hpp"
 #include "svgtext/element.hpp"
 #include "svgtext/serialise.hpp"
 
@@ -260,6 +262,17 @@ TEST(Serialise, AddAppendsWithGivenIndentStepAndLineBreaks) {
   std::string out = "kept";
   add(out, nullptr, 0, 2, true);
   EXPECT_EQ(out, "kept");
+}
+
+TEST(Serialise, IndentationThatWouldWrapIsAnOverflow) {
+  const XmlNode root = newXmlTree("a", {newXmlTree("b", {}, nullptr)}, nullptr);
+  std::string out;
+  try {
+    add(out, root, std::numeric_limits<std::int64_t>::max(), 1, true);
+    ADD_FAILURE() << "no failure";
+  } catch (const frame::OverflowError& e) {
+    EXPECT_EQ(e.message(), "over- or underflow");
+  }
 }
 
 }  // namespace
