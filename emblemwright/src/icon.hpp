@@ -2,15 +2,29 @@
 // base64 data URI in an `image` element.
 #pragma once
 
-#include "emblemwright/badge.hpp"
-#include "geometry.hpp"
+#include <string>
+#include <string_view>
+
+#include "file_io.hpp"
 #include "svgtext/element.hpp"
 
 namespace emblemwright::internal {
 
-// Reads the icon file anew and appends the `image` element to `svg`.
+// What the `image` element's xlink:href holds before the base64 text.
+inline constexpr std::string_view kDataUriPrefix = "data:image/png;base64,";
+
+// Appends the `image` element to `svg`: `reference` is its whole xlink:href
+// value, `side` the text of the badge height, `x` that of the corner radius.
+void appendIconElement(const svgtext::XmlNode& svg, std::string reference, std::string_view side,
+                       std::string_view x, std::string_view fill);
+
+// The icon file's bytes, read anew at every rendering and never inspected:
+// whatever it holds is labelled PNG.
 // Raises IOError (raiseEIO) when the file cannot be opened or read.
-// @pre !badge.image_path.empty()
-void appendIcon(const svgtext::XmlNode& svg, const BadgeRecord& badge, const Geometry& geometry);
+FileBytes readIcon(std::string_view path);
+
+// Appends the base64 text of the icon's bytes to `out` (to follow the
+// prefix). No byte of it needs escaping in an attribute value.
+void addIconText(std::string& out, const FileBytes& icon);
 
 }  // namespace emblemwright::internal
