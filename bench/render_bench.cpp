@@ -1,0 +1,108 @@
+// toSvg of whole badges: the two program badges, long texts, and icons of
+// growing size (read from a file at every rendering, as in real use).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "emblemwright/badge.hpp"
+#include "emblemwright/render.hpp"
+
+namespace {
+
+using emblemwright::Badge;
+using emblemwright::newBadge;
+using emblemwright::Revision;
+
+// sample_shadow's badge, drawn by revision 3.
+Badge shadowBadge() {
+  Badge b = newBadge("Open source", "\xE2\x9D\xA4", "plastic", "#77dd77", "#212121", "#e0e0e0",
+                     "#dd7777", 100, 20);
+  b->label_shadow = true;
+  b->dx = 1;
+  b->dy = 1;
+  return b;
+}
+
+// badge_cli without options, drawn by revision 2.
+Badge cliDefaultBadge() {
+  return newBadge("", "", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120, 20);
+}
+
+// Icon files of the sizes asked for, in one temporary folder removed at exit.
+class IconFiles {
+ public:
+  ~IconFiles() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::string& path(std::size_t bytes) {
+    auto it = paths_.find(bytes);
+    if (it != paths_.end()) return it->second;
+    if (dir_.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "emblemwright-bench-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+      dir_ = pattern;
+    }
+    const std::string name = (dir_ / ("icon-" + std::to_string(bytes) + ".png")).string();
+    std::string content(bytes, '\0');
+    for (std::size_t i = 0; i < bytes; ++i) content[i] = static_cast<char>((i * 2654435761u) >> 13);
+    std::ofstream(name, std::ios::binary) << content;
+    return paths_.emplace(bytes, name).first->second;
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::map<std::size_t, std::string> paths_;
+};
+
+IconFiles& iconFiles() {
+  static IconFiles files;
+  return files;
+}
+
+void renderLoop(benchmark::State& state, const Badge& badge, Revision revision) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text = emblemwright::toSvg(badge, revision);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["doc_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_ToSvg_SampleShadow(benchmark::State& state) { renderLoop(state, shadowBadge(), Revision::v3); }
+BENCHMARK(BM_ToSvg_SampleShadow);
+
+void BM_ToSvg_CliDefault(benchmark::State& state) { renderLoop(state, cliDefaultBadge(), Revision::v2); }
+BENCHMARK(BM_ToSvg_CliDefault);
+
+void BM_ToSvg_Text40(benchmark::State& state) {
+  constexpr std::string_view label = "Continuous integration, every platform..";
+  constexpr std::string_view value = "passing on x86-64 and arm64, 1289 tests.";
+  static_assert(label.size() == 40 && value.size() == 40);
+  renderLoop(state, newBadge(label, value, "flat", "#555", "#4c1", "#fff", "#fff", 900, 20),
+             Revision::v3);
+}
+BENCHMARK(BM_ToSvg_Text40);
+
+// sample_shadow's badge with an icon, whose size in bytes is the argument.
+// 1, 10 and 100 MiB show how the cost grows: the first still fits in the
+// processor's caches, the other two do not.
+void BM_ToSvg_Icon(benchmark::State& state) {
+  const auto bytes = static_cast<std::size_t>(state.range(0));
+  Badge b = shadowBadge();
+  emblemwright::setIcon(b, iconFiles().path(bytes));
+  renderLoop(state, b, Revision::v3);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ToSvg_Icon)
+    ->Arg(2 << 10)->Arg(1 << 20)->Arg(10 << 20)->Arg(100 << 20)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

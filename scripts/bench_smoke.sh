@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# CI's check that the benchmarks and bench/compare.sh keep building and
+# running; it measures nothing worth reading. Builds the bench preset, runs
+# every benchmark once with a tiny minimum time, then compare.sh in its
+# smoke form (which skips the peers with a message when npm or the registry
+# is not there).
+#   scripts/bench_smoke.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${EMBLEMWRIGHT_BENCH_BUILD:-build/bench}
+cmake --preset bench -B "$build" >/dev/null
+cmake --build "$build"
+"$build/bench/emblemwright_bench" --benchmark_min_time=0.001 >/dev/null
+EMBLEMWRIGHT_BENCH_BUILD="$build" bench/compare.sh --smoke
