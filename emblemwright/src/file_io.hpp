@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace emblemwright::internal {
 
@@ -16,6 +18,17 @@ struct FileBytes {
   std::size_t size = 0;
   std::string_view view() const noexcept { return {data.get(), size}; }
 };
+
+// Doubles a full read buffer of `capacity` bytes, keeping what it holds:
+// pipes and devices, whose size is not known up front, grow this way.
+inline void growIfFull(FileBytes& bytes, std::size_t& capacity) {
+  if (bytes.size < capacity) return;
+  const std::size_t grown = capacity * 2;
+  auto larger = std::make_unique_for_overwrite<char[]>(grown);
+  std::memcpy(larger.get(), bytes.data.get(), bytes.size);
+  bytes.data = std::move(larger);
+  capacity = grown;
+}
 
 // All bytes of the file at `path`, read to its end in binary mode. Works for
 // non-regular files too (a pipe, /dev/stdin).

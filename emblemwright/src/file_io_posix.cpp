@@ -201,13 +201,7 @@ FileBytes readWholeFile(std::string_view path) {
   std::size_t capacity = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : kPipeChunk;
   FileBytes bytes{std::make_unique_for_overwrite<char[]>(capacity), 0};
   for (;;) {
-    if (bytes.size == capacity) {
-      const std::size_t grown = capacity * 2;
-      auto larger = std::make_unique_for_overwrite<char[]>(grown);
-      std::memcpy(larger.get(), bytes.data.get(), bytes.size);
-      bytes.data = std::move(larger);
-      capacity = grown;
-    }
+    growIfFull(bytes, capacity);
     const ssize_t n = ::read(file.get(), bytes.data.get() + bytes.size, capacity - bytes.size);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -272,13 +272,7 @@ FileBytes readWholeFile(std::string_view path) {
   }
   FileBytes bytes{std::make_unique_for_overwrite<char[]>(capacity), 0};
   for (;;) {
-    if (bytes.size == capacity) {
-      const std::size_t grown = capacity * 2;
-      auto larger = std::make_unique_for_overwrite<char[]>(grown);
-      std::memcpy(larger.get(), bytes.data.get(), bytes.size);
-      bytes.data = std::move(larger);
-      capacity = grown;
-    }
+    growIfFull(bytes, capacity);
     const std::size_t room = capacity - bytes.size;
     DWORD got = 0;
     if (!ReadFile(file.get(), bytes.data.get() + bytes.size,
