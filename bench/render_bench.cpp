@@ -12,6 +12,7 @@
 
 #include "emblemwright/badge.hpp"
 #include "emblemwright/render.hpp"
+#include "sample_badges.hpp"
 
 namespace {
 
@@ -19,20 +20,8 @@ using emblemwright::Badge;
 using emblemwright::newBadge;
 using emblemwright::Revision;
 
-// sample_shadow's badge, drawn by revision 3.
-Badge shadowBadge() {
-  Badge b = newBadge("Open source", "\xE2\x9D\xA4", "plastic", "#77dd77", "#212121", "#e0e0e0",
-                     "#dd7777", 100, 20);
-  b->label_shadow = true;
-  b->dx = 1;
-  b->dy = 1;
-  return b;
-}
-
-// badge_cli without options, drawn by revision 2.
-Badge cliDefaultBadge() {
-  return newBadge("", "", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120, 20);
-}
+using testsupport::cliDefaultBadge;  // badge_cli without options, revision 2
+using testsupport::shadowBadge;      // sample_shadow's badge, revision 3
 
 // Icon files of the sizes asked for, in one temporary folder removed at exit.
 class IconFiles {

@@ -8,6 +8,7 @@
 #include "files.hpp"
 #include "frame/failure.hpp"
 #include "golden.hpp"
+#include "sample_badges.hpp"
 
 namespace emblemwright {
 void PrintTo(Revision r, std::ostream* os) { *os << "v" << static_cast<int>(r); }
@@ -21,22 +22,12 @@ using emblemwright::Revision;
 using emblemwright::toSvg;
 using testsupport::matchesGolden;
 
-Badge openSource() {
-  Badge b = newBadge("Open source", "\xE2\x9D\xA4", "plastic", "#77dd77", "#212121", "#e0e0e0",
-                     "#dd7777", 100, 20);
-  b->label_shadow = true;
-  b->dx = 1;
-  b->dy = 1;
-  return b;
-}
-
-Badge cliDefaults() {
-  return newBadge("", "", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120, 20);
-}
+using testsupport::cliDefaultBadge;
+using testsupport::shadowBadge;
 
 TEST(Render, WorkedExamples) {
-  EXPECT_TRUE(matchesGolden("v3_open_source_shadow.svg", toSvg(openSource(), Revision::v3)));
-  EXPECT_TRUE(matchesGolden("v2_cli_defaults.svg", toSvg(cliDefaults(), Revision::v2)));
+  EXPECT_TRUE(matchesGolden("v3_open_source_shadow.svg", toSvg(shadowBadge(), Revision::v3)));
+  EXPECT_TRUE(matchesGolden("v2_cli_defaults.svg", toSvg(cliDefaultBadge(), Revision::v2)));
 
   testsupport::TempDir dir;
   testsupport::writeFile(dir.file("empty.png"), "");
@@ -152,7 +143,7 @@ TEST_P(EveryRevision, UnreadableIconsRaiseIOErrorWithTheErrno) {
 }
 
 TEST_P(EveryRevision, ShadowDefinitionsOnlyInTheCurrentRevision) {
-  const std::string document = toSvg(openSource(), GetParam());
+  const std::string document = toSvg(shadowBadge(), GetParam());
   const bool current = GetParam() == Revision::v3;
   for (const char* marker : {"<defs>", "<filter", "filter=", "url(#drop_shadow)"}) {
     SCOPED_TRACE(marker);
@@ -161,7 +152,7 @@ TEST_P(EveryRevision, ShadowDefinitionsOnlyInTheCurrentRevision) {
 }
 
 TEST_P(EveryRevision, RenderingTwiceGivesTheSameTextAndLeavesTheBadge) {
-  const Badge badge = openSource();
+  const Badge badge = shadowBadge();
   const std::string first = toSvg(badge, GetParam());
   EXPECT_EQ(toSvg(badge, GetParam()), first);
   EXPECT_EQ(badge->label, "Open source");
@@ -192,7 +183,7 @@ TEST(Render, StylesChangeValuesNotElements) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
-    const Badge badge = openSource();
+    const Badge badge = shadowBadge();
     badge->style = c.style;
     const std::string document = toSvg(badge, Revision::v3);
     EXPECT_NE(document.find("rx=\"" + c.radius + "\" height=\"20\" ry=\"" + c.radius + "\" />\n    <rect"),
@@ -200,7 +191,7 @@ TEST(Render, StylesChangeValuesNotElements) {
     EXPECT_NE(document.find("<stop stop-opacity=\"" + c.opacity + "\" offset=\"1\" />"), std::string::npos);
     // The same elements and attributes as the plastic badge; only values
     // (radius, opacity and the positions that follow the radius) differ.
-    EXPECT_EQ(withoutValues(document), withoutValues(toSvg(openSource(), Revision::v3)));
+    EXPECT_EQ(withoutValues(document), withoutValues(toSvg(shadowBadge(), Revision::v3)));
   }
 }
 
@@ -215,7 +206,7 @@ TEST(Render, TextYForSmallFontSizes) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
-    const Badge badge = cliDefaults();
+    const Badge badge = cliDefaultBadge();
     emblemwright::setFontSize(badge, c.fontSize);
     EXPECT_NE(toSvg(badge, Revision::v2).find("<text y=\"" + c.y + "\""), std::string::npos);
   }
