@@ -11,17 +11,15 @@ install(TARGETS emblemwright_failure emblemwright_frame emblemwright_svgtext
                 emblemwright_emblemwright emblemwright_cli
         EXPORT emblemwrightTargets)
 
-# One folder of headers per component. The svgtext/ and frame/ folders sit
-# inside include/emblemwright/ so that the generic names claim nothing in
-# the shared include folder; the targets add include/emblemwright/ to their
-# users' include path for them.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/emblemwright/include/emblemwright
+# One include root: every installed header is emblemwright/<component>/...
+# (or emblemwright/*.hpp for the badge library itself), so the generic
+# component names claim nothing in the shared include folder.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/failure/include/emblemwright
+                  ${PROJECT_SOURCE_DIR}/svgtext/include/emblemwright
+                  ${PROJECT_SOURCE_DIR}/emblemwright/include/emblemwright
+                  ${PROJECT_SOURCE_DIR}/emblemwright/cli/include/emblemwright
+                  ${PROJECT_SOURCE_DIR}/frame/include/emblemwright
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-        FILES_MATCHING PATTERN "*.hpp")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/emblemwright/cli/include/emblemwright/cli
-                  ${PROJECT_SOURCE_DIR}/svgtext/include/svgtext
-                  ${PROJECT_SOURCE_DIR}/frame/include/frame
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/emblemwright
         FILES_MATCHING PATTERN "*.hpp")
 
 install(EXPORT emblemwrightTargets

@@ -1,5 +1,5 @@
 # What every compiled emblemwright library shares. Its symbols are hidden
-# except those its API marker (<NAME>_API, see frame/export.hpp) names, in
+# except those its API marker (<NAME>_API, see emblemwright/failure/export.hpp) names, in
 # static builds as well, so that both builds compile the same code; while
 # it is built as a shared library `building_define` turns its marker into
 # an export. A shared library carries the project version, and its soname

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "emblemwright/cli/command_line.hpp"
-#include "frame/frame.hpp"
+#include "emblemwright/frame/frame.hpp"
 #include "fuzz_input.hpp"
 #include "settings.hpp"
 #include "xml_reader.hpp"

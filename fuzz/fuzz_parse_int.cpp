@@ -12,9 +12,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "frame/failure.hpp"
+#include "emblemwright/failure/failure.hpp"
 #include "fuzz_input.hpp"
-#include "svgtext/convert.hpp"
+#include "emblemwright/svgtext/convert.hpp"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "svgtext/element.hpp"
-#include "svgtext/serialise.hpp"
-#include "svgtext/string_table.hpp"
+#include "emblemwright/svgtext/element.hpp"
+#include "emblemwright/svgtext/serialise.hpp"
+#include "emblemwright/svgtext/string_table.hpp"
 #include "xml_reader.hpp"
 
 namespace {

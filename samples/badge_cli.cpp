@@ -1,7 +1,7 @@
 // badge_cli: one badge from command-line options, written to "CLI.svg"
 // unless --filename names another file.
 #include "emblemwright/cli/command_line.hpp"
-#include "frame/frame.hpp"
+#include "emblemwright/frame/frame.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // A taller badge with an icon and a larger font, drawn by revision 1.
 #include "emblemwright/render.hpp"
-#include "frame/frame.hpp"
+#include "emblemwright/frame/frame.hpp"
 #include "sample_icon.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // A badge with a drop shadow behind its label, drawn by the current
 // renderer. The shadow fields have no setter; they are assigned directly.
 #include "emblemwright/render.hpp"
-#include "frame/frame.hpp"
+#include "emblemwright/frame/frame.hpp"
 
 namespace {
 

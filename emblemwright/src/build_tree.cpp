@@ -27,11 +27,11 @@
 #include "build_tree.hpp"
 #include "geometry.hpp"
 #include "icon.hpp"
-#include "svgtext/base64.hpp"
-#include "svgtext/convert.hpp"
-#include "svgtext/element.hpp"
-#include "svgtext/serialise.hpp"
-#include "svgtext/string_table.hpp"
+#include "emblemwright/svgtext/base64.hpp"
+#include "emblemwright/svgtext/convert.hpp"
+#include "emblemwright/svgtext/element.hpp"
+#include "emblemwright/svgtext/serialise.hpp"
+#include "emblemwright/svgtext/string_table.hpp"
 
 namespace emblemwright {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "checked.hpp"
-#include "frame/failure.hpp"
+#include "emblemwright/failure/failure.hpp"
 
 namespace emblemwright::internal {
 

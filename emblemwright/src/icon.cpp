@@ -6,8 +6,8 @@
 
 #include <utility>
 
-#include "svgtext/base64.hpp"
-#include "svgtext/string_table.hpp"
+#include "emblemwright/svgtext/base64.hpp"
+#include "emblemwright/svgtext/string_table.hpp"
 
 namespace emblemwright::internal {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "file_io.hpp"
-#include "svgtext/element.hpp"
+#include "emblemwright/svgtext/element.hpp"
 
 namespace emblemwright::internal {
 

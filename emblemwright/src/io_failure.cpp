@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/failure.hpp"
+#include "emblemwright/failure/failure.hpp"
 
 namespace emblemwright::internal {
 

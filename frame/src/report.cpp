@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/frame.hpp"
+#include "emblemwright/frame/frame.hpp"
 #include "platform.hpp"
 
 namespace frame {

@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "frame/frame.hpp"
+#include "emblemwright/frame/frame.hpp"
 #include "platform.hpp"
 
 namespace frame {

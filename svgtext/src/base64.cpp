@@ -5,7 +5,7 @@
 // string, and only when a separator is wanted are the lines spread out in
 // place, back to front, to make room for it. The run comes from encodeRun:
 // the AVX2 loop where the processor has it, the scalar core elsewhere.
-#include "svgtext/base64.hpp"
+#include "emblemwright/svgtext/base64.hpp"
 
 #include <array>
 #include <cassert>

@@ -5,7 +5,7 @@
 // the locale except the C library's float formatting, whose decimal comma is
 // mended afterwards. The parser accepts only ASCII: a sign, digits and
 // underscores after a digit; no white space, no base prefix.
-#include "svgtext/convert.hpp"
+#include "emblemwright/svgtext/convert.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "convert_float.hpp"
-#include "frame/failure.hpp"
+#include "emblemwright/failure/failure.hpp"
 
 namespace svgtext {
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "frame/failure.hpp"
-#include "svgtext/element.hpp"
+#include "emblemwright/failure/failure.hpp"
+#include "emblemwright/svgtext/element.hpp"
 
 namespace svgtext {
 namespace {

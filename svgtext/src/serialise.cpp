@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "escape.hpp"
-#include "frame/failure.hpp"
-#include "svgtext/serialise.hpp"
+#include "emblemwright/failure/failure.hpp"
+#include "emblemwright/svgtext/serialise.hpp"
 
 namespace svgtext {
 namespace {

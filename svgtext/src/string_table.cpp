@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "murmur3.hpp"
-#include "svgtext/string_table.hpp"
+#include "emblemwright/svgtext/string_table.hpp"
 
 namespace svgtext {
 namespace {

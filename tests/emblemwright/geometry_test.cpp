@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "frame/failure.hpp"
+#include "emblemwright/failure/failure.hpp"
 #include "geometry.hpp"
 
 namespace {

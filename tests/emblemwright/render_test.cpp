@@ -6,7 +6,7 @@
 
 #include "emblemwright/render.hpp"
 #include "files.hpp"
-#include "frame/failure.hpp"
+#include "emblemwright/failure/failure.hpp"
 #include "golden.hpp"
 #include "sample_badges.hpp"
 

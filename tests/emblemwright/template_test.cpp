@@ -12,7 +12,7 @@
 #include "build_tree.hpp"
 #include "emblemwright/render.hpp"
 #include "files.hpp"
-#include "frame/failure.hpp"
+#include "emblemwright/failure/failure.hpp"
 
 namespace {
 

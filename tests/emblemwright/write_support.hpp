@@ -6,7 +6,7 @@
 #include <string>
 
 #include "emblemwright/badge.hpp"
-#include "frame/failure.hpp"
+#include "emblemwright/failure/failure.hpp"
 
 namespace {
 

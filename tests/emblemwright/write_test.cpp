@@ -8,7 +8,7 @@
 
 #include "emblemwright/render.hpp"
 #include "files.hpp"
-#include "frame/failure.hpp"
+#include "emblemwright/failure/failure.hpp"
 #include "write_support.hpp"
 
 namespace {

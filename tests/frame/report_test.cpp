@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/frame.hpp"
+#include "emblemwright/frame/frame.hpp"
 #include "run_program.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <thread>
 
-#include "frame/frame.hpp"
+#include "emblemwright/frame/frame.hpp"
 
 namespace {
 

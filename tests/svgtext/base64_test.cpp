@@ -2,7 +2,7 @@
 // plain bit-at-a-time encoder over all lengths and byte values, the vector
 // core against the scalar one, and where line separators go (and that an
 // empty one gives a single run).
-#include "svgtext/base64.hpp"
+#include "emblemwright/svgtext/base64.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Integer and float texts and the decimal parser: the exact forms the badge
 // file depends on, and every accept/reject rule of the parser with its
 // failure type, message and raise site.
-#include "svgtext/convert.hpp"
+#include "emblemwright/svgtext/convert.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "convert_float.hpp"
-#include "frame/failure.hpp"
+#include "emblemwright/failure/failure.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/failure.hpp"
-#include "svgtext/element.hpp"
+#include "emblemwright/failure/failure.hpp"
+#include "emblemwright/svgtext/element.hpp"
 
 namespace svgtext {
 namespace {

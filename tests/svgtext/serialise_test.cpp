@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "escape.hpp"
-#include "frame/failure.hpp"
-#include "svgtext/element.hpp"
-#include "svgtext/serialise.hpp"
+#include "emblemwright/failure/failure.hpp"
+#include "emblemwright/svgtext/element.hpp"
+#include "emblemwright/svgtext/serialise.hpp"
 
 namespace svgtext {
 namespace {

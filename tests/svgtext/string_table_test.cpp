@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "murmur3.hpp"
-#include "svgtext/string_table.hpp"
+#include "emblemwright/svgtext/string_table.hpp"
 
 namespace svgtext {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "file_io.hpp"
 #include "files.hpp"
-#include "frame/failure.hpp"
+#include "emblemwright/failure/failure.hpp"
 #include "process_win32.hpp"
 
 namespace {

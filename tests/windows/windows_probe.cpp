@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/frame.hpp"
+#include "emblemwright/frame/frame.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "emblemwright/cli/command_line.hpp"
 #include "emblemwright/cli/opt_parser.hpp"
 #include "emblemwright/render.hpp"
-#include "svgtext/convert.hpp"
+#include "emblemwright/svgtext/convert.hpp"
 
 namespace emblemwright::cli {
 namespace internal {

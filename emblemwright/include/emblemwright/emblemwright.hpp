@@ -11,9 +11,9 @@
 #include "emblemwright/badge.hpp"     // Badge, newBadge, the setters
 #include "emblemwright/render.hpp"    // toSvg, write
 #include "emblemwright/revision.hpp"  // Revision, kCurrentRevision
-#include "frame/failure.hpp"          // ValueError, OverflowError, IOError, ...
-#include "svgtext/base64.hpp"
-#include "svgtext/convert.hpp"
-#include "svgtext/element.hpp"
-#include "svgtext/serialise.hpp"
-#include "svgtext/string_table.hpp"
+#include "emblemwright/failure/failure.hpp"          // ValueError, OverflowError, IOError, ...
+#include "emblemwright/svgtext/base64.hpp"
+#include "emblemwright/svgtext/convert.hpp"
+#include "emblemwright/svgtext/element.hpp"
+#include "emblemwright/svgtext/serialise.hpp"
+#include "emblemwright/svgtext/string_table.hpp"

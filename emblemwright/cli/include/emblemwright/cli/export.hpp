@@ -1,8 +1,8 @@
 // EMBLEMWRIGHT_CLI_API marks what emblemwright::cli exports;
-// frame/export.hpp says how the markers work.
+// emblemwright/failure/export.hpp says how the markers work.
 #pragma once
 
-#include "frame/export.hpp"
+#include "emblemwright/failure/export.hpp"
 
 #if !defined(EMBLEMWRIGHT_SHARED)
 #define EMBLEMWRIGHT_CLI_API FRAME_VISIBLE

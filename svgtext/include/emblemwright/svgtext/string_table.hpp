@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "svgtext/export.hpp"
+#include "emblemwright/svgtext/export.hpp"
 
 namespace svgtext {
 

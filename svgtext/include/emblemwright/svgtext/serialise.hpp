@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "svgtext/element.hpp"
-#include "svgtext/export.hpp"
+#include "emblemwright/svgtext/element.hpp"
+#include "emblemwright/svgtext/export.hpp"
 
 namespace svgtext {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame/export.hpp"
-#include "frame/failure.hpp"
+#include "emblemwright/failure/export.hpp"
+#include "emblemwright/failure/failure.hpp"
 
 namespace frame {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "svgtext/export.hpp"
-#include "svgtext/string_table.hpp"
+#include "emblemwright/svgtext/export.hpp"
+#include "emblemwright/svgtext/string_table.hpp"
 
 namespace svgtext {
 

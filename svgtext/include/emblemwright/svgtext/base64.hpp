@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "svgtext/export.hpp"
+#include "emblemwright/svgtext/export.hpp"
 
 namespace svgtext {
 

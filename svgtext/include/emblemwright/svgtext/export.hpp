@@ -1,8 +1,8 @@
-// SVGTEXT_API marks what emblemwright::svgtext exports; frame/export.hpp
+// SVGTEXT_API marks what emblemwright::svgtext exports; emblemwright/failure/export.hpp
 // says how the markers work.
 #pragma once
 
-#include "frame/export.hpp"
+#include "emblemwright/failure/export.hpp"
 
 #if !defined(EMBLEMWRIGHT_SHARED)
 #define SVGTEXT_API FRAME_VISIBLE

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/export.hpp"
+#include "emblemwright/failure/export.hpp"
 
 namespace frame {
 
