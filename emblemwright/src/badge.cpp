@@ -18,12 +18,40 @@ Badge newBadge(std::string_view label, std::string_view value, std::string_view 
   badge->value_color = value_color;
   badge->width = width;
   badge->height = height;
+  badge->width_set = true;
+  return badge;
+}
+
+Badge makeBadge(const BadgeOptions& options) {
+  auto badge = std::make_shared<BadgeRecord>();
+  badge->style = options.style;
+  badge->label = options.label;
+  badge->value = options.value;
+  badge->label_text_color = options.label_text_color;
+  badge->value_text_color = options.value_text_color;
+  badge->label_color = options.label_color;
+  badge->value_color = options.value_color;
+  badge->font = options.font;
+  badge->font_size = options.font_size.value_or(kDefaultFontSize);
+  badge->font_size_set = options.font_size.has_value();
+  badge->width = options.width.value_or(kDefaultWidth);
+  badge->width_set = options.width.has_value();
+  badge->height = options.height;
+  badge->image_path = options.image_path;
+  badge->image_color = options.image_color;
+  badge->label_shadow = options.label_shadow;
+  badge->value_shadow = options.value_shadow;
+  badge->dx = options.dx;
+  badge->dy = options.dy;
   return badge;
 }
 
 void setFont(const Badge& badge, std::string_view font) { badge->font = font; }
 
-void setFontSize(const Badge& badge, std::int64_t size) { badge->font_size = size; }
+void setFontSize(const Badge& badge, std::int64_t size) {
+  badge->font_size = size;
+  badge->font_size_set = true;
+}
 
 void setIcon(const Badge& badge, std::string_view path, std::string_view color) {
   badge->image_path = path;

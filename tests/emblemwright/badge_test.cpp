@@ -47,4 +47,31 @@ TEST(Badge, SettersChangeTheSharedRecordAndCopyTheirTexts) {
   EXPECT_EQ(b->image_path, "");
 }
 
+TEST(Badge, MakeBadgeTakesFieldsByNameAndKnowsWhatWasLeftUnset) {
+  const Badge plain = makeBadge({.label = "build", .value = "passing"});
+  EXPECT_EQ(plain->label, "build");
+  EXPECT_EQ(plain->value, "passing");
+  EXPECT_EQ(plain->style, "plastic");
+  EXPECT_EQ(plain->label_color, "#212121");
+  EXPECT_EQ(plain->value_text_color, "#212121");
+  EXPECT_EQ(plain->font_size, 12);
+  EXPECT_EQ(plain->width, 120);
+  EXPECT_EQ(plain->height, 20);
+  EXPECT_FALSE(plain->font_size_set);
+  EXPECT_FALSE(plain->width_set);
+
+  const Badge chosen = makeBadge({.value_color = "#4c1", .font_size = 14, .width = 90});
+  EXPECT_EQ(chosen->value_color, "#4c1");
+  EXPECT_EQ(chosen->font_size, 14);
+  EXPECT_EQ(chosen->width, 90);
+  EXPECT_TRUE(chosen->font_size_set);
+  EXPECT_TRUE(chosen->width_set);
+
+  EXPECT_TRUE(newBadge("", "", "", "", "", "", "", 0, 0)->width_set);
+  const Badge sized = newBadge("", "", "", "", "", "", "", 0, 0);
+  EXPECT_FALSE(sized->font_size_set);
+  setFontSize(sized, 12);
+  EXPECT_TRUE(sized->font_size_set);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,17 +39,53 @@ struct BadgeRecord {
   bool value_shadow = false;
   std::int64_t dx = 0;            // drop-shadow offsets
   std::int64_t dy = 0;
+  // Whether the caller chose the font size and the width. The revisions
+  // read font_size and width as they are; the fitted layout uses its own
+  // font size (11) when none was chosen, and fits the width to the texts,
+  // taking a chosen width as the least it may be.
+  bool font_size_set = false;
+  bool width_set = false;
 };
 
 using Badge = std::shared_ptr<BadgeRecord>;
 
-// A new badge. Note the argument order: the two box colours come before the
+// A new badge; its width counts as chosen. Note the argument order: the two box colours come before the
 // two text colours, and the style third.
 EMBLEMWRIGHT_API Badge newBadge(std::string_view label, std::string_view value,
                                 std::string_view style, std::string_view label_color,
                                 std::string_view value_color, std::string_view label_text_color,
                                 std::string_view value_text_color, std::int64_t width,
                                 std::int64_t height);
+
+// A badge built by field name, for designated initialisers:
+//   makeBadge({.label = "build", .value = "passing", .value_color = "#4c1"})
+// The defaults are badge_cli's. A font size or width left unset reads as
+// badge_cli's (12 and 120) in the revisions, and as the fitted layout's own
+// in that layout. Colours are taken as given (see palette.hpp to resolve
+// names).
+struct BadgeOptions {
+  std::string label{};
+  std::string value{};
+  std::string style = "plastic";
+  std::string label_color = "#212121";
+  std::string value_color = "#e0e0e0";
+  std::string label_text_color = "#e0e0e0";
+  std::string value_text_color = "#212121";
+  std::string font{kDefaultFont};
+  std::optional<std::int64_t> font_size{};
+  std::optional<std::int64_t> width{};
+  std::int64_t height = 20;
+  std::string image_path{};
+  std::string image_color{};
+  bool label_shadow = false;
+  bool value_shadow = false;
+  std::int64_t dx = 0;
+  std::int64_t dy = 0;
+};
+
+inline constexpr std::int64_t kDefaultWidth = 120;
+
+EMBLEMWRIGHT_API Badge makeBadge(const BadgeOptions& options);
 
 EMBLEMWRIGHT_API void setFont(const Badge& badge, std::string_view font);
 EMBLEMWRIGHT_API void setFontSize(const Badge& badge, std::int64_t size);

@@ -8,7 +8,8 @@
 // are not included: they belong to programs, not to users of the library.
 #pragma once
 
-#include "emblemwright/badge.hpp"     // Badge, newBadge, the setters
+#include "emblemwright/badge.hpp"     // Badge, newBadge, makeBadge, the setters
+#include "emblemwright/palette.hpp"   // resolveColor
 #include "emblemwright/render.hpp"    // toSvg, write
 #include "emblemwright/revision.hpp"  // Revision, kCurrentRevision
 #include "emblemwright/failure/failure.hpp"          // ValueError, OverflowError, IOError, ...

@@ -9,7 +9,9 @@
 
 namespace emblemwright {
 
-enum class Revision : std::uint8_t { v1 = 1, v2 = 2, v3 = 3 };
+// v1-v3 are the exact, specified geometries; fitted measures the texts and
+// is the layout meant for people (readable at any text length).
+enum class Revision : std::uint8_t { v1 = 1, v2 = 2, v3 = 3, fitted = 4 };
 
 inline constexpr Revision kCurrentRevision = Revision::v3;
 
@@ -32,6 +34,7 @@ constexpr RevisionTraits traitsOf(Revision revision) noexcept {
     case Revision::v1: return {LabelBoxRule::extentMinusFontSize, false};
     case Revision::v2: return {LabelBoxRule::extent, false};
     case Revision::v3: break;
+    case Revision::fitted: break;  // TODO(fitted layout): its own row
   }
   return {LabelBoxRule::extentMinusLabelBytes, true};
 }
