@@ -12,9 +12,12 @@
 
 #ifdef SVGTEXT_BASE64_AVX2
 
+#include <cpuid.h>
 #include <immintrin.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "base64_scalar.hpp"
 
@@ -55,7 +58,38 @@ __attribute__((target("avx2"))) inline __m256i encodeBlock(const char* in) noexc
 
 }  // namespace
 
-bool cpuHasAvx2() noexcept { return __builtin_cpu_supports("avx2"); }
+namespace {
+
+// Asked with cpuid directly rather than __builtin_cpu_supports: that builtin
+// links in a constructor which probes the processor when any program starts,
+// a cost every short run pays though most badges never reach the vector path.
+bool askCpuForAvx2() noexcept {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid_max(0, nullptr) < 7) return false;
+  __cpuid(1, eax, ebx, ecx, edx);
+  constexpr unsigned kOsxsave = 1u << 27, kAvx = 1u << 28;
+  if ((ecx & (kOsxsave | kAvx)) != (kOsxsave | kAvx)) return false;
+  // The system must save the vector registers: XMM and YMM state in XCR0.
+  unsigned xcr0Low = 0, xcr0High = 0;
+  __asm__("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+  if ((xcr0Low & 0x6u) != 0x6u) return false;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  constexpr unsigned kAvx2 = 1u << 5;
+  return (ebx & kAvx2) != 0;
+}
+
+}  // namespace
+
+bool cpuHasAvx2() noexcept {
+  // 0 until asked, then 1 (no) or 2 (yes). Racing threads both ask and agree.
+  static std::atomic<std::uint8_t> known{0};
+  std::uint8_t answer = known.load(std::memory_order_relaxed);
+  if (answer == 0) {
+    answer = askCpuForAvx2() ? 2 : 1;
+    known.store(answer, std::memory_order_relaxed);
+  }
+  return answer == 2;
+}
 
 __attribute__((target("avx2"))) char* encodeAvx2(std::string_view bytes, char* out) noexcept {
   const char* in = bytes.data();

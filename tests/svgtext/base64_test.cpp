@@ -217,6 +217,12 @@ TEST(Base64, DispatchedCoreMatchesScalarCore) {
 }
 
 #ifdef SVGTEXT_BASE64_AVX2
+// The library asks cpuid itself, to keep the compiler's start-up probe out
+// of every program; the compiler's answer is the reference.
+TEST(Base64, OwnAvx2CheckAgreesWithTheCompilers) {
+  EXPECT_EQ(svgtext::internal::cpuHasAvx2(), __builtin_cpu_supports("avx2") != 0);
+}
+
 TEST(Base64, Avx2CoreMatchesScalarCore) {
   if (!svgtext::internal::cpuHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
   std::mt19937_64 random(11);
