@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Measures emblemwright beside the JavaScript badge makers and the machine's
-# own floor, in one run, and prints the ratios the performance targets are
-# stated in (docs/performance.md).
+# own floor, in one run, and prints the table of docs/performance.md.
 #
-#   bench/compare.sh            the full run (a few minutes)
-#   bench/compare.sh --smoke    every step once, briefly: numbers too short to
+#   bench/compare.sh            the full run (about five minutes)
+#   bench/compare.sh --smoke    every step, briefly: numbers too short to
 #                               trust, for CI to keep the script working
 #
-# Steps: build the `bench` preset; run our benchmarks; install badgen and
-# badge-maker with npm into a temporary folder and time their in-process
-# renders of the same badges (skipped, with a message, without npm or a
-# registry); time whole badge_cli runs against a static C program that
-# writes a 1 KB file, with hyperfine (or a plain loop); measure the peak RSS
-# of a badge_cli run with a 50 MiB icon with GNU time. Nothing is written
-# into the repository but the build folder.
+# Every comparison runs in rounds (at least 5), both sides in each round in
+# turn, and reports the median of the rounds' ratios with their minimum and
+# maximum; bench/compare.py does the measuring. This script builds the
+# `bench` preset (the programs as shipped, and badge_cli's dynamically
+# linked twin), writes and compiles the static C floor (bench/floor.c,
+# writing the very bytes badge_cli writes), installs badgen and badge-maker
+# with npm into a temporary folder (the peer rows are skipped, with a
+# message, without npm or a registry) and makes the icon files. Nothing is
+# written into the repository but the build folder.
 #
 # Environment: EMBLEMWRIGHT_BENCH_BUILD (default build/bench) names the build
 # folder; it is configured with the bench preset when it has no build yet.
@@ -27,10 +28,17 @@ case "${1:-}" in
   *) echo "usage: bench/compare.sh [--smoke]" >&2; exit 2 ;;
 esac
 
+# rounds; whole-run pairs per round and unrecorded runs first; peer runs and
+# icon runs per round; seconds per benchmark per round; peer warm-up and
+# per-round budget in ms; repetitions of the other benchmarks; icon sizes of
+# the whole runs and of the in-process benchmark.
 if ((smoke)); then
-  min_time=0.01 repetitions=1 peer_budget_ms=100 cli_runs=20 cli_warmup=3 peer_cli_runs=3 npm_timeout=60
+  rounds=5 pairs=4 warmup=2 peer_runs=1 growth_runs=1 min_time=0.01 peer_warm_ms=50 peer_budget_ms=20
+  repetitions=1 npm_timeout=60 icon_mib=(1 2 4) gib_icon=0 bench_icon_sizes="1048576, 10485760"
 else
-  min_time=0.5 repetitions=3 peer_budget_ms=2000 cli_runs=1000 cli_warmup=100 peer_cli_runs=30 npm_timeout=300
+  rounds=7 pairs=300 warmup=50 peer_runs=4 growth_runs=3 min_time=0.3 peer_warm_ms=2000 peer_budget_ms=300
+  repetitions=3 npm_timeout=300 icon_mib=(1 10 100) gib_icon=1
+  bench_icon_sizes="1048576, 10485760, 104857600"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/emblemwright-compare.XXXXXX")
@@ -38,18 +46,15 @@ trap 'rm -rf "$work"' EXIT
 say() { printf '== %s\n' "$*" >&2; }
 
 # --- tools -------------------------------------------------------------------
-# hyperfine and GNU time are Debian packages; install them when this user
-# may, and do without otherwise.
-missing=()
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-[ -x /usr/bin/time ] || missing+=(time)
-if ((${#missing[@]})) && command -v apt-get >/dev/null; then
+# strace counts the system calls of a run; install it from Debian when this
+# user may, and leave that row out otherwise.
+if ! command -v strace >/dev/null && command -v apt-get >/dev/null; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
-  say "installing ${missing[*]}"
+  say "installing strace"
   { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
-      $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >&2 ||
-    say "could not install ${missing[*]}: falling back"
+      $sudo apt-get install -y -qq --no-install-recommends strace; } >&2 ||
+    say "could not install strace: the system-call row is left out"
 fi
 
 # --- build -------------------------------------------------------------------
@@ -60,29 +65,70 @@ if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
 fi
 say "building $build"
 cmake --build "$build" >/dev/null
-bench_exe="$build/bench/emblemwright_bench"
-badge_cli="$build/samples/badge_cli"
-badge_cli_static="$build/bench/badge_cli_static"  # absent where no static C library is
+# The twin exists only where the programs are linked fully static.
+cmake --build "$build" --target badge_cli_dynamic >/dev/null 2>&1 || true
+abs() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+bench_exe=$(abs "$build/bench/emblemwright_bench")
+badge_cli=$(abs "$build/samples/badge_cli")
+badge_cli_dynamic=""
+[ -x "$build/samples/badge_cli_dynamic" ] && badge_cli_dynamic=$(abs "$build/samples/badge_cli_dynamic")
 
-# --- our benchmarks ----------------------------------------------------------
-say "running our benchmarks"
-"$bench_exe" --benchmark_min_time="$min_time" --benchmark_repetitions="$repetitions" \
-  --benchmark_out="$work/ours.json" --benchmark_out_format=json >/dev/null 2>"$work/bench.log" ||
-  { cat "$work/bench.log" >&2; exit 1; }
+# --- the floor ---------------------------------------------------------------
+mkdir -p "$work/run"
+(cd "$work/run" && "$badge_cli" --label=build --value=passing)
+python3 - "$work/run/CLI.svg" >"$work/floor_bytes.h" <<'EOF'
+import sys
+data = open(sys.argv[1], "rb").read()
+print('static const char kFloorName[] = "CLI.svg";')
+print("static const unsigned char kFloorBytes[] = {")
+for i in range(0, len(data), 16):
+    print("  " + ", ".join(str(b) for b in data[i:i + 16]) + ",")
+print("};")
+EOF
+cc -O2 -static -I"$work" bench/floor.c -o "$work/floor" ||
+  { echo "compare.sh: the floor needs a C compiler and the static C library" >&2; exit 1; }
+cc -O2 -static bench/peak_rss.c -o "$work/peak_rss"
+(cd "$work/run" && cp CLI.svg expected.svg && rm CLI.svg && "$work/floor" && cmp -s CLI.svg expected.svg) ||
+  { echo "compare.sh: the floor does not write badge_cli's bytes" >&2; exit 1; }
+
+# --- icons -------------------------------------------------------------------
+icons_json="" icon_sizes=""
+for mib in "${icon_mib[@]}"; do
+  bytes=$((mib << 20))
+  head -c "$bytes" /dev/urandom >"$work/icon-$mib.png"
+  icons_json+="${icons_json:+, }\"$bytes\": \"$work/icon-$mib.png\""
+  icon_sizes+="${icon_sizes:+, }$bytes"
+done
+head -c 1048576 /dev/urandom >"$work/icon-1m.png"
+icon_gib=""
+if ((gib_icon)); then
+  # Only where it fits: the run holds the icon and its document in memory.
+  avail_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null || echo 0)
+  disk_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
+  if ((avail_kb > 6 << 20 && disk_kb > 6 << 20)); then
+    head -c $((1 << 30)) /dev/urandom >"$work/icon-gib.png"
+    icon_gib="$work/icon-gib.png"
+  else
+    say "less than 6 GiB of memory or disk free: the 1 GiB icon run is left out"
+  fi
+fi
 
 # --- the peers ---------------------------------------------------------------
-head -c 1048576 /dev/urandom >"$work/icon-1m.png"
-peers_json=""
-peer_note=""
+peers="" peer_note="" node=""
 if ! command -v npm >/dev/null || ! command -v node >/dev/null; then
   peer_note="npm or node missing: peer comparison skipped"
 else
+  node=$(command -v node)
   say "installing badgen and badge-maker with npm (temporary folder)"
   mkdir -p "$work/peers"
   if timeout "$npm_timeout" npm install --prefix "$work/peers" --no-audit --no-fund --no-save \
        --loglevel=error --fetch-retries=1 badgen@3.3.2 badge-maker@6.0.0 >"$work/npm.log" 2>&1; then
-    say "timing the peers in process"
-    peers_json=$(node bench/peers.mjs "$work/peers" "$work/icon-1m.png" "$peer_budget_ms")
+    peers="$work/peers"
+    cat >"$peers/badgen-cli.js" <<'EOF'
+const { badgen } = require('badgen');
+const { writeFileSync } = require('fs');
+writeFileSync('badgen.svg', badgen({ label: 'build', status: 'passing' }));
+EOF
   else
     peer_note="npm install failed (offline or no registry): peer comparison skipped"
     tail -3 "$work/npm.log" >&2 || true
@@ -90,218 +136,31 @@ else
 fi
 [ -n "$peer_note" ] && say "$peer_note"
 
-# --- whole runs --------------------------------------------------------------
-# The floor: a static C program that writes a 1 KB file and exits.
-cat >"$work/floor.c" <<'EOF'
-#include <fcntl.h>
-#include <unistd.h>
-int main(void) {
-  static char text[1024];
-  for (int i = 0; i < 1024; ++i) text[i] = (char)('a' + i % 26);
-  int fd = open("floor.svg", O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0 || write(fd, text, sizeof text) != (ssize_t)sizeof text || close(fd) != 0) return 1;
-  return 0;
-}
+# --- measure -----------------------------------------------------------------
+python3 - "$work/config.json" <<EOF
+import json, sys
+json.dump({
+    "work": "$work", "bench": "$bench_exe", "badge_cli": "$badge_cli",
+    "badge_cli_dynamic": "$badge_cli_dynamic", "floor": "$work/floor", "peak_rss": "$work/peak_rss",
+    "strace": "$(command -v strace || true)", "node": "$node", "peers": "$peers",
+    "peer_note": "$peer_note", "peers_script": "$(abs bench/peers.mjs)",
+    "icon_1m": "$work/icon-1m.png", "icons": {$icons_json}, "icon_sizes": [$icon_sizes],
+    "bench_icon_sizes": [$bench_icon_sizes],
+    "icon_gib": "$icon_gib",
+    "rounds": $rounds, "pairs": $pairs, "warmup": $warmup, "peer_runs": $peer_runs,
+    "growth_runs": $growth_runs, "min_time": $min_time, "peer_warm_ms": $peer_warm_ms,
+    "peer_budget_ms": $peer_budget_ms, "repetitions": $repetitions, "smoke": bool($smoke),
+}, open(sys.argv[1], "w"), indent=1)
 EOF
-floor_note="static"
-cc -O2 -static "$work/floor.c" -o "$work/floor" 2>/dev/null ||
-  { floor_note="dynamic (no static C library)"; cc -O2 "$work/floor.c" -o "$work/floor"; }
 
-if [ -n "$peers_json" ]; then
-  cat >"$work/peers/badgen-cli.js" <<'EOF'
-const { badgen } = require('badgen');
-const { writeFileSync } = require('fs');
-writeFileSync('badgen.svg', badgen({ label: 'build', status: 'passing' }));
-EOF
-fi
-
-mkdir -p "$work/run"
-cli_abs=$(cd "$(dirname "$badge_cli")" && pwd)/$(basename "$badge_cli")
-static_abs=""
-[ -x "$badge_cli_static" ] && static_abs=$(cd "$(dirname "$badge_cli_static")" && pwd)/$(basename "$badge_cli_static")
-runs_json="$work/runs.json"
-say "timing whole runs"
-(
-  cd "$work/run"
-  if command -v hyperfine >/dev/null; then
-    static_run=()
-    if [ -n "$static_abs" ]; then
-      static_run=(--command-name badge_cli_static "$static_abs --label=build --value=passing")
-    fi
-    hyperfine -N --warmup "$cli_warmup" --runs "$cli_runs" --export-json "$runs_json" \
-      --command-name floor "$work/floor" \
-      --command-name badge_cli "$cli_abs --label=build --value=passing" "${static_run[@]}" \
-      >/dev/null 2>&1
-    # Node starts slowly: the peers get fewer runs.
-    if [ -n "$peers_json" ]; then
-      hyperfine -N --warmup 2 --runs "$peer_cli_runs" --export-json "$work/peer-runs.json" \
-        --command-name node_empty "node -e ''" \
-        --command-name badgen_cli "node $work/peers/badgen-cli.js" \
-        --command-name badge_maker_cli \
-        "node $work/peers/node_modules/badge-maker/lib/badge-cli.js build passing :green" \
-        >/dev/null 2>&1
-    fi
-  else
-    # A plain loop: each command started by the shell, so both carry the
-    # same fork cost; the median per-run time is reported.
-    say "hyperfine missing: timing with a shell loop"
-    printf '{"results": [' >"$runs_json"
-    first=1
-    for entry in "floor|$work/floor" "badge_cli|$cli_abs --label=build --value=passing"; do
-      name=${entry%%|*}
-      read -r -a argv <<<"${entry#*|}"
-      times=()
-      for ((r = 0; r < cli_runs; ++r)); do
-        t0=$(date +%s%N); "${argv[@]}" >/dev/null; t1=$(date +%s%N)
-        times+=("$((t1 - t0))")
-      done
-      ((first)) || printf ',' >>"$runs_json"
-      first=0
-      printf '{"command": "%s", "times": [%s]}' "$name" \
-        "$(printf '%s\n' "${times[@]}" | awk '{printf "%s%.9f", NR > 1 ? "," : "", $1 / 1e9}')" >>"$runs_json"
-    done
-    printf ']}' >>"$runs_json"
-  fi
-)
-
-# --- peak memory -------------------------------------------------------------
-say "peak RSS with a 50 MiB icon"
-icon_bytes=$((50 * 1024 * 1024))
-head -c "$icon_bytes" /dev/urandom >"$work/icon-50m.png"
-rss_kb=""
-if [ -x /usr/bin/time ]; then
-  rss_kb=$(cd "$work/run" && /usr/bin/time -f '%M' "$cli_abs" --image_path="$work/icon-50m.png" \
-             --filename=big.svg 2>&1 >/dev/null | tail -1)
-else
-  rss_kb=$(cd "$work/run" && python3 -c '
-import resource, subprocess, sys
-subprocess.run(sys.argv[1:], check=True)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$cli_abs" --image_path="$work/icon-50m.png" --filename=big.svg)
-fi
-rm -f "$work/run/big.svg" "$work/icon-50m.png"
-
-# --- the table ---------------------------------------------------------------
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
 avx2=no
 grep -qw avx2 /proc/cpuinfo 2>/dev/null && avx2=yes
-echo
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: ${cpu:-unknown cpu}, $(nproc) cores, AVX2 $avx2, $(uname -sr)," \
      "load average $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
-echo "compiler: $(c++ --version | head -1); node: $(node --version 2>/dev/null || echo none)"
+echo "compiler: $(c++ --version | head -1); $(ldd --version 2>/dev/null | head -1 | sed 's/^ldd //');" \
+     "node: $(node --version 2>/dev/null || echo none)"
+python3 bench/compare.py --config "$work/config.json"
 echo
-python3 - "$work/ours.json" "$runs_json" "$work/peer-runs.json" "$rss_kb" "$icon_bytes" \
-  "${peers_json:-null}" "$floor_note" "$peer_note" "$smoke" <<'EOF'
-import json, os, statistics, sys
-
-ours_path, runs_path, peer_runs_path, rss_kb, icon_bytes, peers, floor_note, peer_note, smoke = sys.argv[1:]
-peers = json.loads(peers)
-ours = {}
-for b in json.load(open(ours_path))["benchmarks"]:
-    # With repetitions, the median aggregate; else the single run.
-    name = b.get("run_name", b["name"])
-    if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
-        continue
-    if b.get("run_type") == "aggregate" or name not in ours:
-        ours[name] = b
-
-def ns(name):
-    b = ours[name]
-    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
-    return b["real_time"] * scale
-
-def rate(name):  # bytes per second of input
-    return ours[name]["bytes_per_second"]
-
-def whole_runs(path):
-    if not os.path.exists(path):
-        return {}
-    return {r["command"]: statistics.median(r["times"]) for r in json.load(open(path))["results"]}
-
-runs = whole_runs(runs_path)
-runs.update(whole_runs(peer_runs_path))
-
-rows = []  # measure, ours, reference, ratio text, target, holds
-def row(measure, ours_text, ref_text="", ratio="", target="", holds=None):
-    rows.append((measure, ours_text, ref_text, ratio, target, "" if holds is None else "yes" if holds else "NO"))
-
-def fmt_ns(v):
-    if v < 1e3: return f"{v:.0f} ns"
-    if v < 1e6: return f"{v / 1e3:.2f} µs"
-    return f"{v / 1e6:.2f} ms"
-
-typical = ns("BM_ToSvg_SampleShadow")
-icon1m = ns("BM_ToSvg_Icon/1048576")
-if peers:
-    r = peers["badgen_typical_ns"] / typical
-    row("typical badge in process (sample_shadow)", fmt_ns(typical), "badgen " + fmt_ns(peers["badgen_typical_ns"]),
-        f"{r:.1f}× faster", "≥ 10×", r >= 10)
-    r = peers["badgen_icon_ns"] / icon1m
-    row("badge with a 1 MiB icon in process", fmt_ns(icon1m), "badgen " + fmt_ns(peers["badgen_icon_ns"]),
-        f"{r:.1f}× faster", "≥ 4×", r >= 4)
-    r = peers["badge_maker_typical_ns"] / typical
-    row("typical badge in process", fmt_ns(typical), "badge-maker " + fmt_ns(peers["badge_maker_typical_ns"]),
-        f"{r:.0f}× faster")
-    r = peers["badge_maker_icon_ns"] / icon1m
-    row("badge with a 1 MiB icon in process", fmt_ns(icon1m), "badge-maker " + fmt_ns(peers["badge_maker_icon_ns"]),
-        f"{r:.0f}× faster")
-else:
-    row("typical badge in process (sample_shadow)", fmt_ns(typical), "(peers skipped)", "", "≥ 10× badgen")
-    row("badge with a 1 MiB icon in process", fmt_ns(icon1m), "(peers skipped)", "", "≥ 4× badgen")
-row("typical badge, badge_cli's defaults (rev. 2)", fmt_ns(ns("BM_ToSvg_CliDefault")))
-row("badge with 40-byte label and value", fmt_ns(ns("BM_ToSvg_Text40")))
-row("badge with a 2 KiB icon (file read included)", fmt_ns(ns("BM_ToSvg_Icon/2048")))
-
-for size, label in (("1048576", "1 MiB"), ("33554432", "32 MiB")):
-    core = rate(f"BM_EncodeDispatchedCore/{size}") / 1e9
-    row(f"encode {label}, dispatched core", f"{core:.1f} GB/s", "", "", "≥ 4 GB/s (AVX2)", core >= 4)
-    scalar = rate(f"BM_EncodeScalarCore/{size}") / 1e9
-    row(f"encode {label}, scalar core", f"{scalar:.2f} GB/s", "", "", "≥ 1.5 GB/s", scalar >= 1.5)
-    whole = rate(f"BM_Encode/{size}") / 1e9
-    row(f"encode {label}, into a new string", f"{whole:.2f} GB/s")
-
-if "floor" in runs and "badge_cli" in runs:
-    r = runs["badge_cli"] / runs["floor"]
-    row("badge_cli whole run (median)", fmt_ns(runs["badge_cli"] * 1e9),
-        f"C floor ({floor_note}) " + fmt_ns(runs["floor"] * 1e9), f"{r:.2f}× the floor", "≤ 1.3×", r <= 1.3)
-if "floor" in runs and "badge_cli_static" in runs:
-    r = runs["badge_cli_static"] / runs["floor"]
-    row("badge_cli linked fully static (not shipped)", fmt_ns(runs["badge_cli_static"] * 1e9),
-        f"C floor ({floor_note}) " + fmt_ns(runs["floor"] * 1e9), f"{r:.2f}× the floor")
-for peer, label in (("badgen_cli", "badgen in a 4-line script"), ("badge_maker_cli", "badge-maker's CLI"),
-                    ("node_empty", "node -e ''")):
-    if peer in runs and "badge_cli" in runs:
-        r = runs[peer] / runs["badge_cli"]
-        row("badge_cli whole run (median)", fmt_ns(runs["badge_cli"] * 1e9), f"{label} " + fmt_ns(runs[peer] * 1e9),
-            f"{r:.0f}× faster")
-
-if rss_kb:
-    ratio = int(rss_kb) * 1024 / int(icon_bytes)
-    row("peak RSS, badge_cli with a 50 MiB icon", f"{int(rss_kb) / 1024:.1f} MiB", "icon 50.0 MiB",
-        f"{ratio:.2f}× the icon", "≤ 3×", ratio <= 3)
-
-def growth(small, large, what):
-    r = ns(large) / ns(small)
-    row(f"growth: {what}", f"{fmt_ns(ns(small))} → {fmt_ns(ns(large))}", "", f"{r:.1f}× for 10×", "≤ ~11×", r <= 11.5)
-growth("BM_ToText/1000", "BM_ToText/10000", "toText, 1,000 → 10,000 nodes")
-growth("BM_ToText/10000", "BM_ToText/100000", "toText, 10,000 → 100,000 nodes")
-growth("BM_ToSvg_Icon/1048576", "BM_ToSvg_Icon/10485760", "toSvg, 1 MiB → 10 MiB icon")
-growth("BM_ToSvg_Icon/10485760", "BM_ToSvg_Icon/104857600", "toSvg, 10 MiB → 100 MiB icon")
-growth("BM_Tokenizer/1000", "BM_Tokenizer/10000", "tokenizer, 1,000 → 10,000 parameters")
-per_put = {n: ns(f"BM_TablePut/{n}") / n for n in (10, 50, 200)}
-row("attribute table: time per put at 10 / 50 / 200 names", " / ".join(fmt_ns(v) for v in per_put.values()),
-    "", "", "flat (amortised O(1))")
-row("attribute tables of one revision-3 badge (17)", fmt_ns(ns("BM_AttributeTables_OneBadge")))
-row("parseInt, one short text", fmt_ns(ns("BM_ParseInt") / 4))
-
-widths = [max(len(str(r[i])) for r in rows + [("measure", "ours", "reference", "ratio", "target", "holds")])
-          for i in range(6)]
-def line(cells):
-    return "| " + " | ".join(str(c).ljust(w) for c, w in zip(cells, widths)) + " |"
-print(line(("measure", "ours", "reference", "ratio", "target", "holds")))
-print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-for r in rows:
-    print(line(r))
-if smoke == "1":
-    print("\n(smoke run: every step ran once, briefly; the numbers are not meant to be read)")
-EOF
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"

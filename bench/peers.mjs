@@ -1,57 +1,63 @@
 // The peers' in-process render times, for bench/compare.sh: the same badges
-// as our benchmarks, each timed in a loop for a fixed wall-clock budget.
+// as our benchmarks, timed round by round so that the driver can run our
+// side between the peers' rounds (A B A B) while node stays warm.
 //
-//   node bench/peers.mjs PEERS_DIR ICON_FILE BUDGET_MS
+//   node bench/peers.mjs PEERS_DIR ICON_FILE WARM_MS
 //
-// PEERS_DIR holds node_modules with badgen and badge-maker. The icon badge
-// reads and encodes the file at every render, as toSvg does. Prints one JSON
-// object of nanoseconds per render.
+// PEERS_DIR holds node_modules with badgen and badge-maker. Each badge is
+// first rendered for WARM_MS, so that the JIT has settled (badge-maker
+// takes three times as long per call in its first second), and one line
+// {"ready": true} is printed. Then every line read from stdin is a budget in
+// milliseconds: each badge is timed for that long, and one line of JSON
+// with the nanoseconds per render is printed. The icon badge reads and
+// encodes the file at every render, as toSvg does.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { createInterface } from 'node:readline';
 import { pathToFileURL } from 'node:url';
 
-const [peersDir, iconFile, budgetText] = process.argv.slice(2);
-const budgetMs = Number(budgetText ?? 1000);
+const [peersDir, iconFile, warmText] = process.argv.slice(2);
+const warmMs = Number(warmText ?? 2000);
 const require = createRequire(`${peersDir}/`);
 const { badgen } = require('badgen');
 const { makeBadge } = await import(pathToFileURL(require.resolve('badge-maker')).href);
 
-// Runs `render` in batches until the budget is spent, after a warm-up of a
-// tenth of it; returns the time per call.
-function nsPerCall(render) {
-  let sink = 0;
-  const run = (ms) => {
-    let calls = 0;
-    let batch = 1;
-    const start = process.hrtime.bigint();
-    const end = start + BigInt(Math.round(ms * 1e6));
-    let now = start;
-    while (now < end) {
-      for (let i = 0; i < batch; ++i) sink += render().length;
-      calls += batch;
-      batch = Math.min(batch * 2, 4096);
-      now = process.hrtime.bigint();
-    }
-    return Number(now - start) / calls;
-  };
-  run(budgetMs / 10);
-  const ns = run(budgetMs);
-  if (sink === 0) throw new Error('no output');
-  return ns;
+let sink = 0;
+// Runs `render` in growing batches until `ms` have passed; returns the time
+// per call.
+function nsPerCall(render, ms) {
+  let calls = 0;
+  let batch = 1;
+  const start = process.hrtime.bigint();
+  const end = start + BigInt(Math.round(ms * 1e6));
+  let now = start;
+  while (now < end) {
+    for (let i = 0; i < batch; ++i) sink += render().length;
+    calls += batch;
+    batch = Math.min(batch * 2, 4096);
+    now = process.hrtime.bigint();
+  }
+  return Number(now - start) / calls;
 }
 
 // sample_shadow's texts and colours; the peers draw their own shapes.
 const typical = { label: 'Open source', status: '\u2764', color: '212121', labelColor: '77dd77' };
-const result = {
-  badgen_typical_ns: nsPerCall(() => badgen(typical)),
-  badgen_icon_ns: nsPerCall(() =>
-    badgen({ ...typical, icon: `data:image/png;base64,${readFileSync(iconFile).toString('base64')}` })),
-  badge_maker_typical_ns: nsPerCall(() =>
-    makeBadge({ label: 'Open source', message: '\u2764', color: '#212121', labelColor: '#77dd77' })),
-  badge_maker_icon_ns: nsPerCall(() =>
-    makeBadge({
-      label: 'Open source', message: '\u2764', color: '#212121', labelColor: '#77dd77',
-      logoBase64: `data:image/png;base64,${readFileSync(iconFile).toString('base64')}`,
-    })),
+const typicalMaker = { label: 'Open source', message: '\u2764', color: '#212121', labelColor: '#77dd77' };
+const iconUri = () => `data:image/png;base64,${readFileSync(iconFile).toString('base64')}`;
+const badges = {
+  badgen_typical_ns: () => badgen(typical),
+  badgen_icon_ns: () => badgen({ ...typical, icon: iconUri() }),
+  badge_maker_typical_ns: () => makeBadge(typicalMaker),
+  badge_maker_icon_ns: () => makeBadge({ ...typicalMaker, logoBase64: iconUri() }),
 };
-console.log(JSON.stringify(result));
+
+for (const render of Object.values(badges)) nsPerCall(render, warmMs);
+if (sink === 0) throw new Error('no output');
+console.log(JSON.stringify({ ready: true, warm_ms: warmMs }));
+
+for await (const line of createInterface({ input: process.stdin })) {
+  const budgetMs = Number(line);
+  const round = {};
+  for (const [name, render] of Object.entries(badges)) round[name] = nsPerCall(render, budgetMs);
+  console.log(JSON.stringify(round));
+}
