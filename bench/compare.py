@@ -191,7 +191,8 @@ class Table:
 def whole_runs(cfg, env, table):
     say("whole runs: badge_cli beside the static C floor, paired run by run")
     run_args = ["--label=build", "--value=passing"]
-    commands = {"floor": [cfg["floor"]], "badge_cli": [cfg["badge_cli"], *run_args]}
+    commands = {"floor": [cfg["floor"]], "badge_cli": [cfg["badge_cli"], *run_args],
+                "floor_rename": [cfg["floor_rename"]]}
     if cfg.get("badge_cli_dynamic"):
         commands["badge_cli_dynamic"] = [cfg["badge_cli_dynamic"], *run_args]
     runs = interleaved(commands, cfg["rounds"], cfg["pairs"], cfg["warmup"], env)
@@ -204,12 +205,19 @@ def whole_runs(cfg, env, table):
         table.row("badge_cli with the shared C library (memcheck twin)",
                   fmt_ns(runs["badge_cli_dynamic"].median_ns()), f"C floor {fmt_ns(floor.median_ns())}",
                   fmt_spread(paired_ratios(runs["badge_cli_dynamic"], floor)))
+    table.row("C floor through a temporary file and rename", fmt_ns(runs["floor_rename"].median_ns()),
+              f"C floor {fmt_ns(floor.median_ns())}", fmt_spread(paired_ratios(runs["floor_rename"], floor)))
+    table.row("badge_cli whole run", fmt_ns(runs["badge_cli"].median_ns()),
+              f"C floor through rename {fmt_ns(runs['floor_rename'].median_ns())}",
+              fmt_spread(paired_ratios(runs["badge_cli"], runs["floor_rename"])))
     table.row("page faults per run (median)", f"{runs['badge_cli'].median_faults():.0f}",
               f"C floor {floor.median_faults():.0f}")
     if cfg.get("strace"):
         ours, ours_calls = syscalls(cfg["strace"], commands["badge_cli"], env, cfg["work"])
         floors, floor_calls = syscalls(cfg["strace"], commands["floor"], env, cfg["work"])
-        table.row("system calls after execve", str(ours), f"C floor {floors}", f"{ours / floors:.2f}×")
+        renames, _ = syscalls(cfg["strace"], commands["floor_rename"], env, cfg["work"])
+        table.row("system calls after execve", str(ours), f"C floor {floors}, through rename {renames}",
+                  f"{ours / floors:.2f}×")
         print("system calls of badge_cli: " + ", ".join(f"{n} {c}" for n, c in sorted(ours_calls.items())),
               file=sys.stderr)
         print("system calls of the floor: " + ", ".join(f"{n} {c}" for n, c in sorted(floor_calls.items())),

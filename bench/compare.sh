@@ -85,7 +85,8 @@ for i in range(0, len(data), 16):
     print("  " + ", ".join(str(b) for b in data[i:i + 16]) + ",")
 print("};")
 EOF
-cc -O2 -static -I"$work" bench/floor.c -o "$work/floor" ||
+{ cc -O2 -static -I"$work" bench/floor.c -o "$work/floor" &&
+    cc -O2 -static -DFLOOR_RENAME -I"$work" bench/floor.c -o "$work/floor_rename"; } ||
   { echo "compare.sh: the floor needs a C compiler and the static C library" >&2; exit 1; }
 cc -O2 -static bench/peak_rss.c -o "$work/peak_rss"
 (cd "$work/run" && cp CLI.svg expected.svg && rm CLI.svg && "$work/floor" && cmp -s CLI.svg expected.svg) ||
@@ -141,7 +142,8 @@ python3 - "$work/config.json" <<EOF
 import json, sys
 json.dump({
     "work": "$work", "bench": "$bench_exe", "badge_cli": "$badge_cli",
-    "badge_cli_dynamic": "$badge_cli_dynamic", "floor": "$work/floor", "peak_rss": "$work/peak_rss",
+    "badge_cli_dynamic": "$badge_cli_dynamic", "floor": "$work/floor",
+    "floor_rename": "$work/floor_rename", "peak_rss": "$work/peak_rss",
     "strace": "$(command -v strace || true)", "node": "$node", "peers": "$peers",
     "peer_note": "$peer_note", "peers_script": "$(abs bench/peers.mjs)",
     "icon_1m": "$work/icon-1m.png", "icons": {$icons_json}, "icon_sizes": [$icon_sizes],
