@@ -99,7 +99,7 @@ TEST(IconFaults, UnreadableIconIsReportedAndTheBadgeKept) {
     ASSERT_EQ(::chmod(dir.file("icon.png").c_str(), 0), 0);
     if (hadBadge) writeFile(dir.file("CLI.svg"), kPrevious);
     const RunResult run = user.run(kBadgeCli, {"--image_path=icon.png"}, dir.path());
-    expectReport(run, "raiseEIO", errnoMessage(EACCES) + " [IOError]");
+    expectReport(run, "raiseEIO", "cannot open icon `icon.png`: " + errnoMessage(EACCES) + " [IOError]");
     if (hadBadge) {
       EXPECT_EQ(readFile(dir.file("CLI.svg")), kPrevious);
       EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"CLI.svg", "icon.png"}));
@@ -214,7 +214,8 @@ TEST(OutputFaults, PermissionsOfTheUserAreRespected) {
       expectSuccess(run);
       EXPECT_TRUE(readFile(path) == expected);
     } else {
-      expectReport(run, "raiseEIO", errnoMessage(c.error) + " [IOError]");
+      expectReport(run, "raiseEIO",
+                   "cannot open `out/" + c.file + "` for writing: " + errnoMessage(c.error) + " [IOError]");
       if (c.hadBadge) {
         EXPECT_EQ(readFile(path), kPrevious);
       }
