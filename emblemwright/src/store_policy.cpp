@@ -34,21 +34,17 @@ using platform::Place;
 constexpr std::size_t kTemporaryStem = 100;
 constexpr int kTemporaryAttempts = 100;
 
-class InterruptsHeld {
+// A platform state held for a scope: `enter` at once, `leave` at its end.
+template <void (*enter)() noexcept, void (*leave)() noexcept>
+class Scoped {
  public:
-  InterruptsHeld() noexcept { platform::holdInterrupts(); }
-  InterruptsHeld(const InterruptsHeld&) = delete;
-  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
-  ~InterruptsHeld() { platform::releaseInterrupts(); }
+  Scoped() noexcept { enter(); }
+  Scoped(const Scoped&) = delete;
+  Scoped& operator=(const Scoped&) = delete;
+  ~Scoped() { leave(); }
 };
-
-class WriteSignalsIgnored {
- public:
-  WriteSignalsIgnored() noexcept { platform::ignoreWriteSignals(); }
-  WriteSignalsIgnored(const WriteSignalsIgnored&) = delete;
-  WriteSignalsIgnored& operator=(const WriteSignalsIgnored&) = delete;
-  ~WriteSignalsIgnored() { platform::restoreWriteSignals(); }
-};
+using InterruptsHeld = Scoped<platform::holdInterrupts, platform::releaseInterrupts>;
+using WriteSignalsIgnored = Scoped<platform::ignoreWriteSignals, platform::restoreWriteSignals>;
 
 // "`.badge.svg.tmp-`": what every temporary name for `base` starts with.
 std::string temporaryPrefix(const std::string& base) { return "." + base.substr(0, kTemporaryStem) + ".tmp-"; }

@@ -27,6 +27,10 @@
 namespace {
 
 using faults::errnoMessage;
+using faults::expectSuccess;
+using faults::kPrevious;
+using faults::LargeIcon;
+using faults::patternBytes;
 using faults::sameBytes;
 using testsupport::listDir;
 using testsupport::readFile;
@@ -37,20 +41,9 @@ using testsupport::writeFile;
 
 const std::string kBadgeCli = BADGE_CLI;
 const std::string kShell = "/bin/sh";
-const std::string kPrevious = "<svg>the badge from the last run</svg>";
 
 void expectReport(const RunResult& run, const std::string& message) {
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  const faults::Report report = faults::splitReport(run.err);
-  EXPECT_EQ(report.procname, "raiseEIO") << run.err;
-  EXPECT_EQ(report.rest, "Error: unhandled exception: " + message + " [IOError]\n");
-}
-
-void expectSuccess(const RunResult& run) {
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+  faults::expectReport(run, "raiseEIO", message + " [IOError]");
 }
 
 RunResult shell(const std::string& script, const std::vector<std::string>& args, const std::string& dir) {
@@ -305,17 +298,6 @@ TEST(StoreFaults, HardLinksShareTheNewBytes) {
   EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"e.svg", "e2.svg"}));
 }
 
-// Bytes that differ at every offset, so a cut copy is seen.
-std::string patternBytes(std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  unsigned state = seed * 2654435761u + 1;
-  for (char& b : bytes) {
-    state = state * 1103515245u + 12345u;
-    b = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
-
 // A dangling link names where the badge goes: a run that fails leaves
 // nothing there, and the link stays.
 TEST(StoreFaults, DanglingLinkFailureLeavesNothing) {
@@ -328,11 +310,6 @@ TEST(StoreFaults, DanglingLinkFailureLeavesNothing) {
   expectReport(run, errnoMessage(EFBIG));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.svg")));
   EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"link.svg"});
-}
-
-void makeSparseFile(const std::string& path, off_t size) {
-  writeFile(path, "");
-  ASSERT_EQ(::truncate(path.c_str(), size), 0) << std::strerror(errno);
 }
 
 // Runs badge_cli in `dir` with `args` and sends `signal` after `delay`;
@@ -351,32 +328,21 @@ wait "$pid")",
                all, dir);
 }
 
-// How long a run with `args` takes, and its document in `reference`.
-std::chrono::steady_clock::duration timedRun(const std::vector<std::string>& args, const std::string& dir) {
-  const auto started = std::chrono::steady_clock::now();
-  const RunResult run = runProgram(kBadgeCli, args, dir);
-  EXPECT_EQ(run.status, 0) << run.err;
-  return std::chrono::steady_clock::now() - started;
-}
-
 // SIGTERM and SIGHUP over a run with a large icon through a dangling link:
 // the file it names is absent or complete, never cut.
 TEST(StoreFaults, SignalsThroughADanglingLinkLeaveAWholeFileOrNone) {
-  TempDir icons;
-  const std::string icon = icons.file("large.png");
-  makeSparseFile(icon, 150 * 1024 * 1024);
-  const auto duration = timedRun({"--image_path=" + icon, "--filename=" + icons.file("reference.svg")}, icons.path());
+  const LargeIcon icon(150 * 1024 * 1024);
   std::string outcomes;
   for (const char* signal : {"TERM", "HUP"}) {
     for (const double fraction : {0.3, 0.7, 0.9, 0.97}) {
       SCOPED_TRACE(std::string(signal) + " at " + std::to_string(fraction));
       TempDir dir;
       std::filesystem::create_symlink("target.svg", dir.file("link.svg"));
-      const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(duration * fraction);
-      const RunResult run = runAndSignal({"--image_path=" + icon, "--filename=link.svg"}, dir.path(), signal, after);
+      const RunResult run =
+          runAndSignal({"--image_path=" + icon.path(), "--filename=link.svg"}, dir.path(), signal, icon.after(fraction));
       const bool written = testsupport::exists(dir.file("target.svg"));
       if (written) {
-        EXPECT_TRUE(sameBytes(dir.file("target.svg"), icons.file("reference.svg")));
+        EXPECT_TRUE(sameBytes(dir.file("target.svg"), icon.reference()));
       }
       if (run.status == 0) {
         EXPECT_TRUE(written);
@@ -549,18 +515,14 @@ TEST(StoreFaults, LeftoversOfDeadRunsAreRemoved) {
 // (nothing can hold SIGKILL); the next run removes it, and the badge is
 // always the previous one or the complete new one.
 TEST(StoreFaults, SigkillLeftoverIsRemovedByTheNextRun) {
-  TempDir icons;
-  const std::string icon = icons.file("large.png");
-  makeSparseFile(icon, 150 * 1024 * 1024);
-  const auto duration = timedRun({"--image_path=" + icon, "--filename=" + icons.file("reference.svg")}, icons.path());
+  const LargeIcon icon(150 * 1024 * 1024);
   std::string outcomes;
   for (const double fraction : {0.6, 0.8, 0.9, 0.95, 0.99}) {
     SCOPED_TRACE(fraction);
     TempDir dir;
     writeFile(dir.file("CLI.svg"), kPrevious);
-    const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(duration * fraction);
-    const RunResult run = runAndSignal({"--image_path=" + icon}, dir.path(), "KILL", after);
-    const bool replaced = sameBytes(dir.file("CLI.svg"), icons.file("reference.svg"));
+    const RunResult run = runAndSignal({"--image_path=" + icon.path()}, dir.path(), "KILL", icon.after(fraction));
+    const bool replaced = sameBytes(dir.file("CLI.svg"), icon.reference());
     EXPECT_TRUE(replaced || readFile(dir.file("CLI.svg")) == kPrevious);
     const bool leftover = listDir(dir.path()).size() > 1;
     outcomes += run.status == 0 ? "finished " : leftover ? "leftover " : replaced ? "replaced " : "killed ";

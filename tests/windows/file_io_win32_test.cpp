@@ -210,6 +210,8 @@ TEST(WindowsFileIo, DanglingLinkCreatesTheFileItNames) {
                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
     GTEST_SKIP() << "symbolic links cannot be made here";
   }
+  if ((attributesOf(dir.file("link.svg")) & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    GTEST_SKIP() << "a dangling link does not show as a reparse point here";
   storeFile(dir.file("link.svg"), "new");
   EXPECT_EQ(readIcon(dir.file("target.svg")).view(), "new");
   EXPECT_NE(attributesOf(dir.file("link.svg")) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
