@@ -190,9 +190,11 @@ TEST(StoreFaults, OutputNameIsNeverResolvedByBadgeCli) {
   }
   for (const std::string name : {"plain.svg", "link.svg", "dangling.svg", "new.svg"}) {
     SCOPED_TRACE(name);
-    const RunResult run = runProgram(
-        strace, {"-f", "-qq", "-e", "trace=readlink,readlinkat", "-o", "trace", kBadgeCli, "--filename=" + name},
-        dir.path());
+    // The leak checker cannot run under ptrace; the other runs check leaks.
+    const RunResult run = runProgram(strace,
+                                     {"-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                                      "trace=readlink,readlinkat", "-o", "trace", kBadgeCli, "--filename=" + name},
+                                     dir.path());
     expectSuccess(run);
     std::istringstream trace(readFile(dir.file("trace")));
     for (std::string line; std::getline(trace, line);) EXPECT_EQ(line.find(name), std::string::npos) << line;
@@ -470,6 +472,9 @@ TEST(StoreFaults, LongPathKeepsItsSafety) {
 // A temporary file that cannot be made for a reason other than the folder
 // refusing entries is reported, not a silent reason to write in place.
 TEST(StoreFaults, TemporaryFileErrorsAreReported) {
+  // The sanitizers' runtime holds descriptors of its own and needs more to
+  // report, which a limit this tight takes away.
+  if (faults::kAddressSanitizer) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   TempDir dir;
   writeFile(dir.file("CLI.svg"), kPrevious);
   // Standard streams, the badge and its folder: no descriptor left for
