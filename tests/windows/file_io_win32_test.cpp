@@ -203,15 +203,24 @@ TEST(WindowsFileIo, LeftoversOfDeadRunsAreRemoved) {
             (std::vector<std::string>{".badge.svg.tmp-" + live + "-0", ".other.svg.tmp-" + dead + "-0", "badge.svg"}));
 }
 
-// A dangling link: the file it names is created, the link kept.
+// A dangling link: the file it names is created through it, the link kept.
 TEST(WindowsFileIo, DanglingLinkCreatesTheFileItNames) {
   TempDir dir;
-  if (!CreateSymbolicLinkW(widen(dir.file("link.svg")).c_str(), widen(dir.file("target.svg")).c_str(),
-                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
-    GTEST_SKIP() << "symbolic links cannot be made here";
-  }
-  if ((attributesOf(dir.file("link.svg")) & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-    GTEST_SKIP() << "a dangling link does not show as a reparse point here";
+  auto makeLink = [&](const std::string& link, const std::string& target) {
+    return CreateSymbolicLinkW(widen(dir.file(link)).c_str(), widen(dir.file(target)).c_str(),
+                               SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+  };
+  if (!makeLink("probe.lnk", "probe.target")) GTEST_SKIP() << "symbolic links cannot be made here";
+  // The store leaves following the link to the system; see that it does.
+  const HANDLE probe = CreateFileW(widen(dir.file("probe.lnk")).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(probe, INVALID_HANDLE_VALUE);
+  CloseHandle(probe);
+  const bool followed = attributesOf(dir.file("probe.target")) != INVALID_FILE_ATTRIBUTES;
+  DeleteFileW(widen(dir.file("probe.lnk")).c_str());
+  DeleteFileW(widen(dir.file("probe.target")).c_str());
+  if (!followed) GTEST_SKIP() << "opening a dangling link here does not create the file it names";
+  ASSERT_TRUE(makeLink("link.svg", "target.svg"));
   storeFile(dir.file("link.svg"), "new");
   EXPECT_EQ(readIcon(dir.file("target.svg")).view(), "new");
   EXPECT_NE(attributesOf(dir.file("link.svg")) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
