@@ -6,6 +6,8 @@
 // "errno: 2 `No such file or directory`" as it does on POSIX. No decisions
 // are taken here; store_policy.cpp takes them.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <atomic>
 #include <cerrno>
@@ -119,8 +121,11 @@ Opened openedFrom(HANDLE handle, const std::wstring& name) {
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-// Writing, and reading the attributes the store keeps.
+// Writing, and reading the attributes the store keeps (GENERIC_WRITE
+// brings READ_CONTROL for the access list).
 constexpr DWORD kWriteAccess = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
+// A temporary file also takes the old file's access list.
+constexpr DWORD kTemporaryAccess = kWriteAccess | WRITE_DAC;
 
 Opened openNamed(const std::string& name, DWORD access, DWORD disposition) {
   const std::wstring wide = toWide(name);
@@ -247,11 +252,51 @@ int placeForNew(const std::string& name, Place& place) { return splitInto(name, 
 
 Opened createTemporary(const Place& place, const std::string& name, bool) {
   const std::wstring wide = entryName(place, name);
-  return openedFrom(CreateFileW(wide.c_str(), kWriteAccess, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
+  return openedFrom(CreateFileW(wide.c_str(), kTemporaryAccess, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
                     wide);
 }
 
+// Frees what GetSecurityInfo hands out.
+class SecurityDescriptor {
+ public:
+  SecurityDescriptor() noexcept = default;
+  SecurityDescriptor(const SecurityDescriptor&) = delete;
+  SecurityDescriptor& operator=(const SecurityDescriptor&) = delete;
+  ~SecurityDescriptor() {
+    if (descriptor != nullptr) LocalFree(descriptor);
+  }
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+};
+
+// The old file's access list goes to the new one. A new file gets its
+// creator as owner: when the old one had another, EPERM sends the store in
+// place, which keeps it. A file system without security (FAT) has nothing
+// to keep.
+int keepSecurity(HANDLE from, HANDLE to) {
+  SecurityDescriptor old, made;
+  if (GetSecurityInfo(from, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &old.owner,
+                      nullptr, &old.dacl, nullptr, &old.descriptor) != ERROR_SUCCESS)
+    return 0;
+  if (GetSecurityInfo(to, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &made.owner, nullptr, nullptr, nullptr,
+                      &made.descriptor) != ERROR_SUCCESS)
+    return 0;
+  if (old.owner == nullptr || made.owner == nullptr || !EqualSid(old.owner, made.owner)) return EPERM;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (!GetSecurityDescriptorControl(old.descriptor, &control, &revision)) return EACCES;
+  // An inherited list is inherited anew from the same folder; a protected
+  // one is set as it is.
+  const SECURITY_INFORMATION which =
+      DACL_SECURITY_INFORMATION |
+      ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+  if (SetSecurityInfo(to, SE_FILE_OBJECT, which, nullptr, nullptr, old.dacl, nullptr) != ERROR_SUCCESS) return EACCES;
+  return 0;
+}
+
 int keepIdentity(const Handle& from, const Handle& to) {
+  if (const int error = keepSecurity(handleOf(from), handleOf(to)); error != 0) return error;
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   BY_HANDLE_FILE_INFORMATION info{};

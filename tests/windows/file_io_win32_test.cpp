@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -186,6 +189,50 @@ TEST(WindowsFileIo, HardLinksShareTheNewBytes) {
   EXPECT_EQ(readIcon(first).view(), "new");
   EXPECT_EQ(readIcon(second).view(), "new");
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"e.svg", "e2.svg"}));
+}
+
+// The access list of `path` as SDDL text ("D:P(A;;FA;;;WD)"), or "".
+std::wstring accessListOf(const std::string& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PACL dacl = nullptr;
+  std::wstring wide = widen(path);
+  if (GetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                            nullptr, &descriptor) != ERROR_SUCCESS)
+    return L"";
+  LPWSTR text = nullptr;
+  std::wstring result;
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                           &text, nullptr)) {
+    result = text;
+    LocalFree(text);
+  }
+  LocalFree(descriptor);
+  return result;
+}
+
+// A file given an access list of its own keeps it when replaced.
+TEST(WindowsFileIo, AccessListSurvivesAReplace) {
+  TempDir dir;
+  const std::string target = dir.file("shared.svg");
+  storeFile(target, "first");
+  PSECURITY_DESCRIPTOR wanted = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)(A;;FR;;;BU)", SDDL_REVISION_1,
+                                                                   &wanted, nullptr));
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(wanted, &present, &dacl, &defaulted));
+  std::wstring wide = widen(target);
+  const DWORD set = SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
+                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                          nullptr, dacl, nullptr);
+  LocalFree(wanted);
+  const std::wstring before = accessListOf(target);
+  if (set != ERROR_SUCCESS || before.find(L"(A;;FR;;;BU)") == std::wstring::npos)
+    GTEST_SKIP() << "access lists are not kept by this file system";
+  storeFile(target, "second");
+  EXPECT_EQ(readIcon(target).view(), "second");
+  EXPECT_EQ(accessListOf(target), before);
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"shared.svg"});
 }
 
 // A run that was killed leaves its temporary file; the next run for the
