@@ -1,13 +1,22 @@
-// The file system as the renderer needs it, one implementation per platform
-// (file_io_posix.cpp, file_io_win32.cpp), chosen by CMake. Paths are UTF-8
-// byte strings used unchanged; nothing translates line ends.
+// The file system as the renderer needs it: a thin layer, one implementation
+// per platform (file_io_posix.cpp, file_io_win32.cpp, chosen by CMake), that
+// only opens, reads, writes, renames and reads attributes. What to do with
+// those steps when saving a badge is decided once, in store_policy.cpp.
+// Paths are UTF-8 byte strings used unchanged; nothing translates line ends.
+//
+// Calls that only move bytes raise IOError "errno: N `text`" themselves.
+// Calls whose failure the store judges (may it rename? must it give up?)
+// return the errno instead, 0 meaning success.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace emblemwright::internal {
 
@@ -30,23 +39,122 @@ inline void growIfFull(FileBytes& bytes, std::size_t& capacity) {
   capacity = grown;
 }
 
-// All bytes of the file at `path`, read to its end in binary mode. Works for
-// non-regular files too (a pipe, /dev/stdin).
-// Raises IOError "errno: N `text`" (raiseEIO) when the file cannot be
-// opened or read; a directory gives EISDIR.
-FileBytes readWholeFile(std::string_view path);
-
-// Stores `text` as the whole content of `path` so that no failure or
-// interruption leaves a partial or empty file where a complete one stood:
-// a new path or an existing regular file is written to a temporary file in
-// the same directory and renamed over it (keeping the permission bits of
-// the existing file); a symbolic link is followed and the file it names is
-// replaced; a target that exists but is not a regular file (a device, a
-// FIFO) is written directly. An existing file the caller may not write is
-// not replaced.
-// Raises IOError (raiseEIO) with the errno of opening `path` for writing, or
-// of a failed write, flush or close; "cannot write to stream" (fsWriteData)
-// for a write that took fewer bytes without an error.
+// Stores `text` as the whole content of `path` (store_policy.cpp). The name
+// is opened as given, so the kernel's checks on links and permissions
+// apply; an existing file keeps its owner, group, mode, extended attributes
+// and hard links, and no failure or interrupt leaves a partial, empty or
+// temporary file behind.
+// Raises IOError (raiseEIO): "cannot open `PATH` for writing: errno: N
+// `text`" when the name cannot be opened or created, "cannot replace `PATH`:
+// ..." when a replacement fails for another reason, "errno: N `text`" for a
+// failed write, reservation or close, and "cannot write to stream"
+// (fsWriteData) for a write that took fewer bytes without an error.
 void storeFile(std::string_view path, std::string_view text);
 
+namespace platform {
+
+// An open file or directory, closed when dropped. The native value is a
+// descriptor on POSIX and a HANDLE on Windows; -1 is "none" on both.
+class Handle {
+ public:
+  Handle() noexcept = default;
+  explicit Handle(std::intptr_t native) noexcept : native_(native) {}
+  Handle(Handle&& other) noexcept : native_(std::exchange(other.native_, -1)) {}
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      discard();
+      native_ = std::exchange(other.native_, -1);
+    }
+    return *this;
+  }
+  ~Handle() { discard(); }
+  bool valid() const noexcept { return native_ != -1; }
+  std::intptr_t native() const noexcept { return native_; }
+  // Closes now and returns the errno of a failed close, 0 otherwise: a full
+  // disk or a failed network write may only show up here.
+  int close() noexcept;
+
+ private:
+  void discard() noexcept {
+    if (valid()) close();
+  }
+  std::intptr_t native_ = -1;
+};
+
+struct Opened {
+  Handle file;
+  int error = 0;
+};
+
+struct FileFacts {
+  bool regular = false;  // else a device, FIFO or console: written directly
+  std::uint64_t links = 0;
+  std::uint64_t size = 0;
+};
+
+// Where a file's directory entry is: the directory (opened on POSIX, by
+// name on Windows) and the entry's name in it.
+struct Place {
+  Handle directory;
+  std::string directoryName;  // Windows: ends in a separator, or is empty
+  std::string base;
+};
+
+// `name` opened for reading; a directory gives EISDIR.
+Opened openForReading(const std::string& name);
+// Every byte from `file` to its end; works for pipes and devices too.
+FileBytes readAll(const Handle& file);
+
+// `name` opened for writing as given, links followed by the kernel, neither
+// created nor truncated.
+Opened openForWriting(const std::string& name);
+// Opens `name` for writing, creating the file a dangling link names.
+Opened createThrough(const std::string& name);
+// True when `name` itself is a symbolic link (a reparse point on Windows).
+bool isLink(const std::string& name);
+FileFacts factsOf(const Handle& file);
+
+// The entry of the open `file`, reached by `name`: the name's own directory
+// when its last component is that very file, else the directory of the file
+// a link resolved to, found from the handle. False when neither is certain.
+bool placeOf(const std::string& name, const Handle& file, Place& place);
+// The directory a new file `name` goes into; 0 or the errno.
+int placeForNew(const std::string& name, Place& place);
+
+// Makes `name` in `place`'s directory, failing when it exists. `forNewName`:
+// the usual permissions (0666 less the umask, default ACLs), else owner-only
+// until keepIdentity gives it those of the file it replaces.
+Opened createTemporary(const Place& place, const std::string& name, bool forNewName);
+// Gives `to` the owner, group, mode and extended attributes of `from`
+// (the hidden and similar flags on Windows); 0 or the errno.
+int keepIdentity(const Handle& from, const Handle& to);
+// Renames `from` in `place`'s directory to `place.base`, replacing it.
+int renameOver(const Place& place, const std::string& from);
+void removeEntry(const Place& place, const std::string& name) noexcept;
+// Names of the regular files in `place`'s directory that start with `prefix`.
+std::vector<std::string> entriesStartingWith(const Place& place, const std::string& prefix);
+
+std::uint64_t currentProcessId() noexcept;
+// False only when no process `pid` exists (one of another user counts).
+bool processExists(std::uint64_t pid) noexcept;
+
+// Makes sure `size` bytes fit in `file` before one of them changes: the file
+// size limit and the free room; 0 or the errno (EFBIG, ENOSPC, EDQUOT).
+int reserve(const Handle& file, std::uint64_t size);
+// Writes all of `text` at the position of `file`, from its start when
+// `fromStart`.
+void writeAll(const Handle& file, std::string_view text, bool fromStart = false);
+// Cuts `file` to `size` bytes.
+void cutTo(const Handle& file, std::uint64_t size);
+
+// Holds Ctrl-C and termination signals while a file is incomplete; a held
+// one is delivered on the outermost release. Nests.
+void holdInterrupts() noexcept;
+void releaseInterrupts() noexcept;
+// A write past the file size limit or into a pipe nobody reads fails with
+// EFBIG or EPIPE instead of ending the process. Nests.
+void ignoreWriteSignals() noexcept;
+void restoreWriteSignals() noexcept;
+
+}  // namespace platform
 }  // namespace emblemwright::internal

@@ -1,10 +1,13 @@
-// Windows file access: whole-file reads and the replace-by-rename store.
-// Paths arrive as UTF-8 and are turned into UTF-16 for the wide-character
-// Win32 calls, so a name such as "bädge-日本.svg" reaches the file system as
+// The Windows platform layer under the store and the icon reader. Paths
+// arrive as UTF-8 and are turned into UTF-16 for the wide-character Win32
+// calls, so a name such as "bädge-日本.svg" reaches the file system as
 // meant; the narrow calls would read it in the ANSI code page. Win32 errors
 // are reported as the C runtime's errno numbers, so a failure reads
-// "errno: 2 `No such file or directory`" as it does on POSIX.
+// "errno: 2 `No such file or directory`" as it does on POSIX. No decisions
+// are taken here; store_policy.cpp takes them.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <atomic>
 #include <cerrno>
@@ -18,7 +21,7 @@
 #include "file_io.hpp"
 #include "io_failure.hpp"
 
-namespace emblemwright::internal {
+namespace emblemwright::internal::platform {
 namespace {
 
 constexpr std::size_t kPipeChunk = 64 * 1024;
@@ -76,6 +79,10 @@ int errnoFor(DWORD error) noexcept {
 
 [[noreturn]] void raiseLastError() { raiseEIO(errnoFor(GetLastError())); }
 
+HANDLE handleOf(const Handle& handle) noexcept { return reinterpret_cast<HANDLE>(handle.native()); }
+
+Handle adopt(HANDLE handle) noexcept { return Handle(reinterpret_cast<std::intptr_t>(handle)); }
+
 // Bytes that are not UTF-8 become U+FFFD, as MultiByteToWideChar does by
 // default; names built by this system are always valid UTF-8.
 std::wstring toWide(std::string_view utf8) {
@@ -89,6 +96,16 @@ std::wstring toWide(std::string_view utf8) {
   return wide;
 }
 
+std::string toUtf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int units = static_cast<int>(wide.size());
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) raiseLastError();
+  std::string utf8(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, utf8.data(), bytes, nullptr, nullptr);
+  return utf8;
+}
+
 bool isDirectory(const std::wstring& name) noexcept {
   const DWORD attributes = GetFileAttributesW(name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -96,68 +113,67 @@ bool isDirectory(const std::wstring& name) noexcept {
 
 // A directory cannot be opened as a file: Windows says "access denied",
 // POSIX says EISDIR, and the report should say the latter.
-[[noreturn]] void raiseOpenError(const std::wstring& name) {
+Opened openedFrom(HANDLE handle, const std::wstring& name) {
+  if (handle != INVALID_HANDLE_VALUE) return {adopt(handle), 0};
   const DWORD error = GetLastError();
-  if (error == ERROR_ACCESS_DENIED && isDirectory(name)) raiseEIO(EISDIR);
-  raiseEIO(errnoFor(error));
+  if (error == ERROR_ACCESS_DENIED && isDirectory(name)) return {Handle(), EISDIR};
+  return {Handle(), errnoFor(error)};
 }
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) noexcept : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  bool valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const noexcept { return handle_; }
-  // Closes now and reports the failure: a full disk or a failed network
-  // write may only show up here.
-  void close() {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(handle)) raiseLastError();
-  }
-
- private:
-  HANDLE handle_;
-};
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// Writing, and reading the attributes the store keeps (GENERIC_WRITE
+// brings READ_CONTROL for the access list).
+constexpr DWORD kWriteAccess = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
+// A temporary file also takes the old file's access list.
+constexpr DWORD kTemporaryAccess = kWriteAccess | WRITE_DAC;
 
-HANDLE openExisting(const std::wstring& name, DWORD access) noexcept {
-  return CreateFileW(name.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+Opened openNamed(const std::string& name, DWORD access, DWORD disposition) {
+  const std::wstring wide = toWide(name);
+  return openedFrom(
+      CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr), wide);
 }
 
-void writeAll(HANDLE file, std::string_view text) {
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const DWORD chunk = static_cast<DWORD>(left < kMaxTransfer ? left : kMaxTransfer);
-    DWORD written = 0;
-    if (!WriteFile(file, data, chunk, &written, nullptr)) raiseLastError();
-    if (written == 0) raiseShortWrite();
-    data += written;
-    left -= written;
+// Where the directory part of `name` ends: after its last '/' or '\', or
+// after "X:" in a name relative to a drive's current folder ("D:badge.svg").
+std::size_t baseStart(std::string_view name) noexcept {
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos) return slash + 1;
+  if (name.size() >= 2 && name[1] == ':') return 2;
+  return 0;
+}
+
+bool splitInto(const std::string& name, Place& place) {
+  const std::size_t start = baseStart(name);
+  if (start == name.size()) return false;
+  place.directoryName = name.substr(0, start);
+  place.base = name.substr(start);
+  return true;
+}
+
+std::wstring entryName(const Place& place, const std::string& name) { return toWide(place.directoryName + name); }
+
+// The path of the file that an open handle refers to, links resolved.
+bool finalPath(HANDLE file, std::wstring& path) {
+  path.assign(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size == 0) return false;
+    if (size < path.size()) {
+      path.resize(size);
+      return true;
+    }
+    path.resize(size);  // too small: `size` is the length needed, the terminator included
   }
 }
 
-void writeDirect(const std::wstring& name, std::string_view text) {
-  Handle file(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) raiseOpenError(name);
-  writeAll(file.get(), text);
-  file.close();
-}
-
-// The console's Ctrl-C and Ctrl-Break, held back while a temporary file
-// exists so that none is left behind. The runtime's SIGINT handler would run
-// on a thread of its own and end the process at once; this handler, called
-// before the runtime's because it was registered after it, only notes the
-// event, and the signal is raised once the complete file is in place.
+// The console's Ctrl-C and Ctrl-Break, held back while a file is
+// incomplete. The runtime's SIGINT handler would run on a thread of its own
+// and end the process at once; this handler, called before the runtime's
+// because it was registered after it, only notes the event, and the signal
+// is raised once the complete file is in place.
 std::atomic<int> heldSignal{0};
+int interruptDepth = 0;
 
 BOOL WINAPI holdInterrupt(DWORD event) {
   if (event == CTRL_C_EVENT) {
@@ -171,103 +187,22 @@ BOOL WINAPI holdInterrupt(DWORD event) {
   return FALSE;  // closing the console or logging off is not held
 }
 
-class InterruptsHeld {
- public:
-  InterruptsHeld() noexcept { SetConsoleCtrlHandler(holdInterrupt, TRUE); }
-  InterruptsHeld(const InterruptsHeld&) = delete;
-  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
-  ~InterruptsHeld() {
-    SetConsoleCtrlHandler(holdInterrupt, FALSE);
-    if (const int sig = heldSignal.exchange(0); sig != 0) std::raise(sig);
-  }
-};
-
-// Removes the temporary file unless the rename consumed it.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::wstring name) : name_(std::move(name)) {}
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (!name_.empty()) DeleteFileW(name_.c_str());
-  }
-  const std::wstring& name() const noexcept { return name_; }
-  void release() noexcept { name_.clear(); }
-
- private:
-  std::wstring name_;
-};
-
-// Where the directory part of `name` ends: after its last '/' or '\', or
-// after "X:" in a name relative to a drive's current folder ("D:badge.svg").
-std::size_t baseStart(const std::wstring& name) noexcept {
-  const std::size_t slash = name.find_last_of(L"/\\");
-  if (slash != std::wstring::npos) return slash + 1;
-  if (name.size() >= 2 && name[1] == L':') return 2;
-  return 0;
-}
-
-// Writes `text` beside `target` and renames it over `target`. `attributes`
-// are those the new file should carry (the hidden and similar flags of the
-// file being replaced).
-void replaceByRename(const std::wstring& target, std::string_view text, DWORD attributes) {
-  const std::size_t start = baseStart(target);
-  if (start == target.size()) return writeDirect(target, text);  // names a directory; open reports it
-
-  InterruptsHeld held;
-  const std::wstring stem = target.substr(0, start) + L"." + target.substr(start) + L".tmp-" +
-                            std::to_wstring(GetCurrentProcessId()) + L"-";
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  std::wstring tempName;
-  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-    tempName = stem + std::to_wstring(attempt);
-    handle = CreateFileW(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-        GetLastError() != ERROR_ALREADY_EXISTS) {
-      break;
-    }
-  }
-  // No temporary file can be made here (a folder the user may not add to,
-  // holding a file they may write): the render has succeeded, so writing
-  // the target itself can only be cut short by a failing disk, which is
-  // reported.
-  if (handle == INVALID_HANDLE_VALUE) return writeDirect(target, text);
-
-  TemporaryFile temp(tempName);
-  Handle file(handle);
-  writeAll(file.get(), text);
-  file.close();
-  if (!MoveFileExW(temp.name().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) raiseLastError();
-  temp.release();
-}
-
-// The path of the file that an open handle refers to, links resolved.
-std::wstring finalPath(HANDLE file) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD size = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (size == 0) raiseLastError();
-    if (size < path.size()) {
-      path.resize(size);
-      return path;
-    }
-    path.resize(size);  // too small: `size` is the length needed, the terminator included
-  }
-}
-
 }  // namespace
 
-FileBytes readWholeFile(std::string_view path) {
-  const std::wstring name = toWide(path);
-  Handle file(openExisting(name, GENERIC_READ));
-  if (!file.valid()) raiseOpenError(name);
+int Handle::close() noexcept {
+  const HANDLE handle = reinterpret_cast<HANDLE>(std::exchange(native_, -1));
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  return CloseHandle(handle) ? 0 : errnoFor(GetLastError());
+}
 
+Opened openForReading(const std::string& name) { return openNamed(name, GENERIC_READ, OPEN_EXISTING); }
+
+FileBytes readAll(const Handle& file) {
   // A file on disk fits its size plus one byte, so the read that sees its
   // end needs no growth; pipes and devices grow by doubling.
   std::size_t capacity = kPipeChunk;
   LARGE_INTEGER size{};
-  if (GetFileType(file.get()) == FILE_TYPE_DISK && GetFileSizeEx(file.get(), &size)) {
+  if (GetFileType(handleOf(file)) == FILE_TYPE_DISK && GetFileSizeEx(handleOf(file), &size)) {
     capacity = static_cast<std::size_t>(size.QuadPart) + 1;
   }
   FileBytes bytes{std::make_unique_for_overwrite<char[]>(capacity), 0};
@@ -275,7 +210,7 @@ FileBytes readWholeFile(std::string_view path) {
     growIfFull(bytes, capacity);
     const std::size_t room = capacity - bytes.size;
     DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data.get() + bytes.size,
+    if (!ReadFile(handleOf(file), bytes.data.get() + bytes.size,
                   static_cast<DWORD>(room < kMaxTransfer ? room : kMaxTransfer), &got, nullptr)) {
       // A pipe whose writer has gone is at its end, not broken.
       if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) break;
@@ -287,41 +222,186 @@ FileBytes readWholeFile(std::string_view path) {
   return bytes;
 }
 
-void storeFile(std::string_view path, std::string_view text) {
-  std::wstring target = toWide(path);
-  // Opening the existing file for writing asks the question the user's own
-  // tools would: a read-only file, or one the user may not write, is not
-  // replaced. A missing file is simply created.
-  Handle probe(openExisting(target, GENERIC_WRITE));
-  if (!probe.valid()) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) raiseOpenError(target);
-    // A link whose target is missing is written through, creating that file.
-    const DWORD linkAttributes = GetFileAttributesW(target.c_str());
-    if (linkAttributes != INVALID_FILE_ATTRIBUTES && (linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      return writeDirect(target, text);
-    }
-    return replaceByRename(target, text, FILE_ATTRIBUTE_NORMAL);
-  }
-  if (GetFileType(probe.get()) != FILE_TYPE_DISK) {
-    // A device (NUL, CON) or a pipe cannot be renamed over: write it directly.
-    writeAll(probe.get(), text);
-    probe.close();
-    return;
-  }
-  // The handle sees the file a link names; the path's own attributes show
-  // whether it is a link. Replace the file it names and keep the link.
-  const DWORD pathAttributes = GetFileAttributesW(target.c_str());
-  if (pathAttributes != INVALID_FILE_ATTRIBUTES && (pathAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    target = finalPath(probe.get());
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(probe.get(), &info)) raiseLastError();
-  probe.close();
-  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  const DWORD kept = info.dwFileAttributes & kKept;
-  replaceByRename(target, text, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+Opened openForWriting(const std::string& name) { return openNamed(name, kWriteAccess, OPEN_EXISTING); }
+
+Opened createThrough(const std::string& name) { return openNamed(name, kWriteAccess, OPEN_ALWAYS); }
+
+bool isLink(const std::string& name) {
+  const DWORD attributes = GetFileAttributesW(toWide(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-}  // namespace emblemwright::internal
+FileFacts factsOf(const Handle& file) {
+  // A device (NUL, CON) or a pipe cannot be renamed over.
+  if (GetFileType(handleOf(file)) != FILE_TYPE_DISK) return {};
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handleOf(file), &info)) raiseLastError();
+  return {true, info.nNumberOfLinks,
+          (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
+}
+
+bool placeOf(const std::string& name, const Handle& file, Place& place) {
+  if (!isLink(name)) return splitInto(name, place);
+  // The handle sees the file a link names: replace that file, keep the link.
+  std::wstring resolved;
+  if (!finalPath(handleOf(file), resolved)) return false;
+  return splitInto(toUtf8(resolved), place);
+}
+
+int placeForNew(const std::string& name, Place& place) { return splitInto(name, place) ? 0 : EISDIR; }
+
+Opened createTemporary(const Place& place, const std::string& name, bool) {
+  const std::wstring wide = entryName(place, name);
+  return openedFrom(CreateFileW(wide.c_str(), kTemporaryAccess, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
+                    wide);
+}
+
+// Frees what GetSecurityInfo hands out.
+class SecurityDescriptor {
+ public:
+  SecurityDescriptor() noexcept = default;
+  SecurityDescriptor(const SecurityDescriptor&) = delete;
+  SecurityDescriptor& operator=(const SecurityDescriptor&) = delete;
+  ~SecurityDescriptor() {
+    if (descriptor != nullptr) LocalFree(descriptor);
+  }
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+};
+
+// The old file's access list goes to the new one. A new file gets its
+// creator as owner: when the old one had another, EPERM sends the store in
+// place, which keeps it. A file system without security (FAT) has nothing
+// to keep.
+int keepSecurity(HANDLE from, HANDLE to) {
+  SecurityDescriptor old, made;
+  if (GetSecurityInfo(from, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &old.owner,
+                      nullptr, &old.dacl, nullptr, &old.descriptor) != ERROR_SUCCESS)
+    return 0;
+  if (GetSecurityInfo(to, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &made.owner, nullptr, nullptr, nullptr,
+                      &made.descriptor) != ERROR_SUCCESS)
+    return 0;
+  if (old.owner == nullptr || made.owner == nullptr || !EqualSid(old.owner, made.owner)) return EPERM;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (!GetSecurityDescriptorControl(old.descriptor, &control, &revision)) return EACCES;
+  // An inherited list is inherited anew from the same folder; a protected
+  // one is set as it is.
+  const SECURITY_INFORMATION which =
+      DACL_SECURITY_INFORMATION |
+      ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+  if (SetSecurityInfo(to, SE_FILE_OBJECT, which, nullptr, nullptr, old.dacl, nullptr) != ERROR_SUCCESS) return EACCES;
+  return 0;
+}
+
+int keepIdentity(const Handle& from, const Handle& to) {
+  if (const int error = keepSecurity(handleOf(from), handleOf(to)); error != 0) return error;
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handleOf(from), &info)) return errnoFor(GetLastError());
+  const DWORD kept = info.dwFileAttributes & kKept;
+  if (kept == 0) return 0;
+  FILE_BASIC_INFO basic{};  // zero times are left as they are
+  basic.FileAttributes = kept;
+  if (!SetFileInformationByHandle(handleOf(to), FileBasicInfo, &basic, sizeof basic)) return errnoFor(GetLastError());
+  return 0;
+}
+
+int renameOver(const Place& place, const std::string& from) {
+  if (MoveFileExW(entryName(place, from).c_str(), entryName(place, place.base).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return 0;
+  const DWORD error = GetLastError();
+  // The file is open elsewhere in a way that forbids replacing its entry,
+  // though it may still be written: the store writes it in place.
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) return EBUSY;
+  return errnoFor(error);
+}
+
+void removeEntry(const Place& place, const std::string& name) noexcept {
+  try {
+    DeleteFileW(entryName(place, name).c_str());
+  } catch (...) {
+    // A name that cannot be converted was never created.
+  }
+}
+
+std::vector<std::string> entriesStartingWith(const Place& place, const std::string& prefix) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(entryName(place, prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+    std::string name = toUtf8(found.cFileName);
+    // The pattern also matches short 8.3 names; keep only real prefixes.
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) names.push_back(std::move(name));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+std::uint64_t currentProcessId() noexcept { return GetCurrentProcessId(); }
+
+bool processExists(std::uint64_t pid) noexcept {
+  if (pid > 0xFFFFFFFFu) return false;
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;  // denied: it exists
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+int reserve(const Handle& file, std::uint64_t size) {
+  LARGE_INTEGER current{};
+  if (!GetFileSizeEx(handleOf(file), &current)) return errnoFor(GetLastError());
+  // A smaller allocation would cut the file: only ever grow it.
+  if (size <= static_cast<std::uint64_t>(current.QuadPart)) return 0;
+  FILE_ALLOCATION_INFO allocation{};
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFileInformationByHandle(handleOf(file), FileAllocationInfo, &allocation, sizeof allocation)) {
+    const int error = errnoFor(GetLastError());
+    if (error == ENOSPC) return error;
+  }  // a file system that cannot reserve is written as it is
+  return 0;
+}
+
+void writeAll(const Handle& file, std::string_view text, bool fromStart) {
+  if (fromStart) {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN)) raiseLastError();
+  }
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const DWORD chunk = static_cast<DWORD>(left < kMaxTransfer ? left : kMaxTransfer);
+    DWORD written = 0;
+    if (!WriteFile(handleOf(file), data, chunk, &written, nullptr)) raiseLastError();
+    if (written == 0) raiseShortWrite();
+    data += written;
+    left -= written;
+  }
+}
+
+void cutTo(const Handle& file, std::uint64_t size) {
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(handleOf(file), end, nullptr, FILE_BEGIN) || !SetEndOfFile(handleOf(file))) raiseLastError();
+}
+
+void holdInterrupts() noexcept {
+  if (interruptDepth++ == 0) SetConsoleCtrlHandler(holdInterrupt, TRUE);
+}
+
+void releaseInterrupts() noexcept {
+  if (--interruptDepth > 0) return;
+  SetConsoleCtrlHandler(holdInterrupt, FALSE);
+  if (const int sig = heldSignal.exchange(0); sig != 0) std::raise(sig);
+}
+
+// Windows has neither SIGPIPE nor SIGXFSZ: a failed write simply fails.
+void ignoreWriteSignals() noexcept {}
+void restoreWriteSignals() noexcept {}
+
+}  // namespace emblemwright::internal::platform

@@ -4,10 +4,13 @@
 // its size plus that of the document.
 #include "icon.hpp"
 
+#include <cerrno>
+#include <string>
 #include <utility>
 
 #include "emblemwright/svgtext/base64.hpp"
 #include "emblemwright/svgtext/string_table.hpp"
+#include "io_failure.hpp"
 
 namespace emblemwright::internal {
 
@@ -23,7 +26,14 @@ void appendIconElement(const svgtext::XmlNode& svg, std::string reference, std::
   svgtext::addChild(svg, svgtext::newXmlTree("image", {}, std::move(attributes)));
 }
 
-FileBytes readIcon(std::string_view path) { return readWholeFile(path); }
+FileBytes readIcon(std::string_view path) {
+  const std::string name(path);
+  // The C calls would see only the part before the NUL byte.
+  if (name.find('\0') != std::string::npos) raiseCannotOpenIcon(path, EINVAL);
+  const platform::Opened icon = platform::openForReading(name);
+  if (icon.error != 0) raiseCannotOpenIcon(path, icon.error);
+  return platform::readAll(icon.file);
+}
 
 // Line length 75 with an empty separator is one unbroken run: addEncoded.
 void addIconText(std::string& out, const FileBytes& icon) { svgtext::addEncoded(out, icon.view()); }

@@ -20,7 +20,9 @@ void appendIconElement(const svgtext::XmlNode& svg, std::string reference, std::
 
 // The icon file's bytes, read anew at every rendering and never inspected:
 // whatever it holds is labelled PNG.
-// Raises IOError (raiseEIO) when the file cannot be opened or read.
+// Raises IOError (raiseEIO) "cannot open icon `PATH`: errno: N `text`" when
+// the file cannot be opened (a directory gives EISDIR), and "errno: N
+// `text`" when an opened one cannot be read.
 FileBytes readIcon(std::string_view path);
 
 // Appends the base64 text of the icon's bytes to `out` (to follow the

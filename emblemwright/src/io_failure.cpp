@@ -1,4 +1,4 @@
-// The two I/O failure forms.
+// The I/O failure forms.
 #include "io_failure.hpp"
 
 #include <cstring>
@@ -7,13 +7,32 @@
 #include "emblemwright/failure/failure.hpp"
 
 namespace emblemwright::internal {
+namespace {
 
-void raiseEIO(int errorNumber) {
-  std::string message = "errno: ";
+void appendErrno(std::string& message, int errorNumber) {
+  message += "errno: ";
   message += std::to_string(errorNumber);
   message += " `";
   message += std::strerror(errorNumber);
   message += '`';
+}
+
+}  // namespace
+
+void raiseEIO(int errorNumber) {
+  std::string message;
+  appendErrno(message, errorNumber);
+  throw frame::IOError(std::move(message), FRAME_SITE("raiseEIO"));
+}
+
+void raiseNamed(std::string_view what, std::string_view path, std::string_view after, int errorNumber) {
+  std::string message(what);
+  message += " `";
+  message += path;
+  message += '`';
+  message += after;
+  message += ": ";
+  appendErrno(message, errorNumber);
   throw frame::IOError(std::move(message), FRAME_SITE("raiseEIO"));
 }
 

@@ -6,8 +6,8 @@
 
 namespace frame::internal {
 
-// Console set-up before the main body runs (nothing on POSIX; on Windows
-// binary standard streams and UTF-8 code pages).
+// Console set-up before the main body runs (on POSIX SIGPIPE and SIGXFSZ
+// ignored; on Windows binary standard streams and UTF-8 code pages).
 void setUpConsole() noexcept;
 
 // Writes all `size` bytes to standard error, retrying short writes.

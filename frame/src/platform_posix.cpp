@@ -10,9 +10,14 @@
 namespace frame::internal {
 
 // A report written to a pipe whose reader has gone (`badge_cli 2>&1 | head
-// -c0`) must not end the run by SIGPIPE: the write fails quietly and the
-// status stays 1. The store reports EPIPE for an output pipe the same way.
-void setUpConsole() noexcept { ::signal(SIGPIPE, SIG_IGN); }
+// -c0`) must not end the run by SIGPIPE, nor one written to a file past the
+// file size limit (`ulimit -f`) by SIGXFSZ: the write fails quietly and the
+// status stays 1. The store reports EPIPE and EFBIG for its output the same
+// way.
+void setUpConsole() noexcept {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
 
 void writeToStderr(const char* data, std::size_t size) noexcept {
   while (size > 0) {

@@ -125,8 +125,12 @@ TEST_P(EveryRevision, UnreadableIconsRaiseIOErrorWithTheErrno) {
     std::string path, message;
   };
   const Case kCases[] = {
-      {__LINE__, dir.file("missing.png"), "errno: 2 `No such file or directory`"},
-      {__LINE__, dir.path(), "errno: 21 `Is a directory`"},
+      {__LINE__, dir.file("missing.png"),
+       "cannot open icon `" + dir.file("missing.png") + "`: errno: 2 `No such file or directory`"},
+      {__LINE__, dir.path(), "cannot open icon `" + dir.path() + "`: errno: 21 `Is a directory`"},
+      // The C calls would open "icon"; the name is refused as a whole.
+      {__LINE__, std::string("icon\0.png", 9),
+       "cannot open icon `" + std::string("icon\0.png", 9) + "`: errno: 22 `Invalid argument`"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

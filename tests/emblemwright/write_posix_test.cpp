@@ -23,7 +23,8 @@ bool runningAsRoot() { return ::geteuid() == 0; }
 TEST(Write, TrailingSlashNamesADirectory) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("sub"));
-  expectIOError([&] { emblemwright::write(plainBadge(), dir.file("sub/")); }, "errno: 21 `Is a directory`");
+  expectIOError([&] { emblemwright::write(plainBadge(), dir.file("sub/")); },
+                "cannot open `" + dir.file("sub/") + "` for writing: errno: 21 `Is a directory`");
   EXPECT_TRUE(listDir(dir.file("sub")).empty());
 }
 
@@ -34,13 +35,14 @@ TEST(Write, PermissionsAreRespected) {
   const std::string locked = dir.file("locked.svg");
   writeFile(locked, "keep");
   ::chmod(locked.c_str(), 0444);
-  expectIOError([&] { emblemwright::write(plainBadge(), locked); }, "errno: 13 `Permission denied`");
+  expectIOError([&] { emblemwright::write(plainBadge(), locked); },
+                "cannot open `" + locked + "` for writing: errno: 13 `Permission denied`");
   EXPECT_EQ(readFile(locked), "keep");
   // A read-only directory takes no new file.
   std::filesystem::create_directory(dir.file("ro"));
   ::chmod(dir.file("ro").c_str(), 0555);
   expectIOError([&] { emblemwright::write(plainBadge(), dir.file("ro/badge.svg")); },
-                "errno: 13 `Permission denied`");
+                "cannot open `" + dir.file("ro/badge.svg") + "` for writing: errno: 13 `Permission denied`");
   EXPECT_TRUE(listDir(dir.file("ro")).empty());
 }
 

@@ -60,14 +60,27 @@ TEST(Write, FailedRenderingTouchesNothing) {
   }
 }
 
-TEST(Write, UnwritableTargetsReportTheErrno) {
+TEST(Write, UnwritableTargetsReportTheNameAndTheErrno) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("sub"));
-  expectIOError([&] { emblemwright::write(plainBadge(), dir.file("missing/badge.svg")); },
-                "errno: 2 `No such file or directory`");
-  expectIOError([&] { emblemwright::write(plainBadge(), dir.file("sub")); }, "errno: 21 `Is a directory`");
-  EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"sub"});
-  EXPECT_TRUE(listDir(dir.file("sub")).empty());
+  struct Case {
+    int line;
+    std::string path;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {__LINE__, dir.file("missing/badge.svg"), "errno: 2 `No such file or directory`"},
+      {__LINE__, dir.file("sub"), "errno: 21 `Is a directory`"},
+      // The C calls would see only "a"; the name is refused as a whole.
+      {__LINE__, dir.file(std::string("a\0b.svg", 7)), "errno: 22 `Invalid argument`"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    expectIOError([&] { emblemwright::write(plainBadge(), c.path); },
+                  "cannot open `" + c.path + "` for writing: " + c.error);
+    EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(listDir(dir.file("sub")).empty());
+  }
 }
 
 }  // namespace

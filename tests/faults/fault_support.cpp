@@ -1,8 +1,10 @@
 // Helpers of the fault, soak and memcheck tests.
 #include "fault_support.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -20,6 +22,50 @@ Report splitReport(const std::string& err) {
   if (firstEnd == std::string::npos) return {"", "", err};
   const std::string first = err.substr(0, firstEnd);
   return {first, first.substr(first.rfind(' ') + 1), err.substr(firstEnd + 1)};
+}
+
+void expectReport(const testsupport::RunResult& run, const std::string& procname, const std::string& message) {
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  const Report report = splitReport(run.err);
+  EXPECT_EQ(report.procname, procname) << run.err;
+  EXPECT_EQ(report.rest, "Error: unhandled exception: " + message + "\n");
+}
+
+void expectSuccess(const testsupport::RunResult& run) {
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+std::string patternBytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  unsigned state = seed * 2654435761u + 1;
+  for (char& b : bytes) {
+    state = state * 1103515245u + 12345u;
+    b = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+void makeSparseFile(const std::string& path, off_t size) {
+  testsupport::writeFile(path, "");
+  ASSERT_EQ(::truncate(path.c_str(), size), 0) << std::strerror(errno);
+}
+
+LargeIcon::LargeIcon(off_t size) : path_(dir_.file("large.png")) {
+  makeSparseFile(path_, size);
+  const std::string output = dir_.file("reference.svg");
+  const auto started = std::chrono::steady_clock::now();
+  const auto run = testsupport::runProgram(BADGE_CLI, {"--image_path=" + path_, "--filename=" + output}, dir_.path());
+  duration_ = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(run.status, 0) << run.err;
+  reference_ = output;
+}
+
+std::chrono::milliseconds LargeIcon::after(double fraction) const {
+  const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(duration_ * fraction);
+  return std::max(at, std::chrono::milliseconds(1));
 }
 
 std::string errnoMessage(int errorNumber) {

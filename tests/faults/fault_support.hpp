@@ -3,9 +3,13 @@
 // program as an unprivileged user when the tests run as root.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "files.hpp"
 #include "run_program.hpp"
 
 namespace faults {
@@ -16,6 +20,35 @@ struct Report {
   std::string siteLine, procname, rest;
 };
 Report splitReport(const std::string& err);
+
+// What a badge file held before a run, so that a kept file is told apart.
+inline const std::string kPrevious = "<svg>the badge from the last run</svg>";
+
+// Status 1, nothing on standard output, and the report of a failure raised
+// by `procname` whose second line is `message` (type included).
+void expectReport(const testsupport::RunResult& run, const std::string& procname, const std::string& message);
+// Status 0 and nothing printed.
+void expectSuccess(const testsupport::RunResult& run);
+
+// Bytes that differ at every offset, so a shifted or cut copy is seen.
+std::string patternBytes(std::size_t size, unsigned seed);
+// A file of `size` zero bytes that takes no room on disk.
+void makeSparseFile(const std::string& path, off_t size);
+
+// A large sparse icon, the document badge_cli makes of it, and how long
+// that takes here: signals are sent at fractions of that time.
+class LargeIcon {
+ public:
+  explicit LargeIcon(off_t size);
+  const std::string& path() const noexcept { return path_; }
+  const std::string& reference() const noexcept { return reference_; }
+  std::chrono::milliseconds after(double fraction) const;
+
+ private:
+  testsupport::TempDir dir_;
+  std::string path_, reference_;
+  std::chrono::steady_clock::duration duration_{};
+};
 
 // "errno: N `text`" as the programs print it for `errorNumber`.
 std::string errnoMessage(int errorNumber);

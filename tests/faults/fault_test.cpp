@@ -34,6 +34,11 @@ extern char** environ;
 namespace {
 
 using faults::errnoMessage;
+using faults::expectReport;
+using faults::expectSuccess;
+using faults::kPrevious;
+using faults::makeSparseFile;
+using faults::patternBytes;
 using faults::sameBytes;
 using testsupport::listDir;
 using testsupport::readFile;
@@ -44,39 +49,6 @@ using testsupport::writeFile;
 
 const std::string kBadgeCli = BADGE_CLI;
 const std::string kShell = "/bin/sh";
-const std::string kPrevious = "<svg>the badge from the last run</svg>";
-
-// Status 1, nothing on standard output, and the report of a failure raised
-// by `procname` whose second line is `message` (type included).
-void expectReport(const RunResult& run, const std::string& procname, const std::string& message) {
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  const faults::Report report = faults::splitReport(run.err);
-  EXPECT_EQ(report.procname, procname) << run.err;
-  EXPECT_EQ(report.rest, "Error: unhandled exception: " + message + "\n");
-}
-
-void expectSuccess(const RunResult& run) {
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
-}
-
-// Bytes that differ at every offset, so a shifted or cut copy is seen.
-std::string patternBytes(std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  unsigned state = seed * 2654435761u + 1;
-  for (char& b : bytes) {
-    state = state * 1103515245u + 12345u;
-    b = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
-
-void makeSparseFile(const std::string& path, off_t size) {
-  writeFile(path, "");
-  ASSERT_EQ(::truncate(path.c_str(), size), 0) << std::strerror(errno);
-}
 
 // The document badge_cli writes for `args`, rendered once in a folder of its own.
 std::string referenceDocument(const std::vector<std::string>& args) {
@@ -99,7 +71,7 @@ TEST(IconFaults, UnreadableIconIsReportedAndTheBadgeKept) {
     ASSERT_EQ(::chmod(dir.file("icon.png").c_str(), 0), 0);
     if (hadBadge) writeFile(dir.file("CLI.svg"), kPrevious);
     const RunResult run = user.run(kBadgeCli, {"--image_path=icon.png"}, dir.path());
-    expectReport(run, "raiseEIO", errnoMessage(EACCES) + " [IOError]");
+    expectReport(run, "raiseEIO", "cannot open icon `icon.png`: " + errnoMessage(EACCES) + " [IOError]");
     if (hadBadge) {
       EXPECT_EQ(readFile(dir.file("CLI.svg")), kPrevious);
       EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"CLI.svg", "icon.png"}));
@@ -214,7 +186,8 @@ TEST(OutputFaults, PermissionsOfTheUserAreRespected) {
       expectSuccess(run);
       EXPECT_TRUE(readFile(path) == expected);
     } else {
-      expectReport(run, "raiseEIO", errnoMessage(c.error) + " [IOError]");
+      expectReport(run, "raiseEIO",
+                   "cannot open `out/" + c.file + "` for writing: " + errnoMessage(c.error) + " [IOError]");
       if (c.hadBadge) {
         EXPECT_EQ(readFile(path), kPrevious);
       }
@@ -395,25 +368,15 @@ TEST(FrameFaults, ReportToAClosedPipeStillGivesStatusOne) {
 // success), and the folder holds either the previous badge or the complete
 // new one, with no temporary file.
 TEST(SignalFaults, CtrlCDuringALargeBadgeLeavesAWholeFile) {
-  TempDir icons;
-  const std::string icon = icons.file("large.png");
-  makeSparseFile(icon, 200 * 1024 * 1024);
-  const auto started = std::chrono::steady_clock::now();
-  const RunResult reference =
-      runProgram(kBadgeCli, {"--image_path=" + icon, "--filename=" + icons.file("reference.svg")}, icons.path());
-  const auto duration = std::chrono::steady_clock::now() - started;
-  ASSERT_EQ(reference.status, 0) << reference.err;
-
+  const faults::LargeIcon icon(200 * 1024 * 1024);
   std::string outcomes;
   for (const double fraction : {0.05, 0.35, 0.65, 0.9, 0.98}) {
     SCOPED_TRACE(fraction);
     TempDir dir;
     writeFile(dir.file("CLI.svg"), kPrevious);
-    const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(duration * fraction);
-    const RunResult run = runProgram(kBadgeCli, {"--image_path=" + icon}, dir.path(),
-                                     std::max(after, std::chrono::milliseconds(1)));
+    const RunResult run = runProgram(kBadgeCli, {"--image_path=" + icon.path()}, dir.path(), icon.after(fraction));
     EXPECT_EQ(run.out, "");
-    const bool replaced = sameBytes(dir.file("CLI.svg"), icons.file("reference.svg"));
+    const bool replaced = sameBytes(dir.file("CLI.svg"), icon.reference());
     if (run.status == 0) {
       EXPECT_EQ(run.err, "");
       EXPECT_TRUE(replaced);

@@ -91,8 +91,8 @@ TEST(BadgeCli, FailuresReportAndLeaveTheOutputAlone) {
       {__LINE__, {"--label=xxx", "--font_size=4611686018427387904"}, "sysFatal",
        "over- or underflow [OverflowError]\n"},
       {__LINE__, {"--image_path=missing.png"}, "raiseEIO",
-       "errno: 2 `No such file or directory` [IOError]\n"},
-      {__LINE__, {"--image_path=."}, "raiseEIO", "errno: 21 `Is a directory` [IOError]\n"},
+       "cannot open icon `missing.png`: errno: 2 `No such file or directory` [IOError]\n"},
+      {__LINE__, {"--image_path=."}, "raiseEIO", "cannot open icon `.`: errno: 21 `Is a directory` [IOError]\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -122,8 +122,11 @@ TEST(BadgeCli, UnwritableOutputIsReported) {
     std::string filename, message;
   };
   const Case kCases[] = {
-      {__LINE__, "missing/CLI.svg", "errno: 2 `No such file or directory`"},
-      {__LINE__, "sub", "errno: 21 `Is a directory`"},
+      {__LINE__, "missing/CLI.svg",
+       "cannot open `missing/CLI.svg` for writing: errno: 2 `No such file or directory`"},
+      {__LINE__, "sub", "cannot open `sub` for writing: errno: 21 `Is a directory`"},
+      {__LINE__, "sub/", "cannot open `sub/` for writing: errno: 21 `Is a directory`"},
+      {__LINE__, "missing/", "cannot open `missing/` for writing: errno: 21 `Is a directory`"},
       {__LINE__, "/dev/full", "errno: 28 `No space left on device`"},
   };
   for (const Case& c : kCases) {
@@ -170,7 +173,8 @@ TEST(Samples, MissingIconIsReportedAndNothingWritten) {
     EXPECT_EQ(run.out, "");
     const Report report = splitReport(run.err);
     EXPECT_EQ(report.procname, "raiseEIO");
-    EXPECT_EQ(report.message, "Error: unhandled exception: errno: 2 `No such file or directory` [IOError]\n");
+    EXPECT_EQ(report.message, "Error: unhandled exception: cannot open icon `" + std::string(kSampleIconPath) +
+                                  "`: errno: 2 `No such file or directory` [IOError]\n");
     EXPECT_TRUE(listDir(dir.path()).empty());
   }
 }

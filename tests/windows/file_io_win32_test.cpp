@@ -1,10 +1,12 @@
 // The Windows file layer on its own: UTF-8 names through the wide calls,
-// Win32 errors as errno numbers with the C runtime's texts, and the
-// replace-by-rename store (what it keeps, what it leaves behind, what it
-// refuses).
+// Win32 errors as errno numbers with the C runtime's texts, and the store
+// over it (what it keeps, what it leaves behind, what it refuses).
 #include <gtest/gtest.h>
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,12 +16,13 @@
 
 #include "file_io.hpp"
 #include "files.hpp"
+#include "icon.hpp"
 #include "emblemwright/failure/failure.hpp"
 #include "process_win32.hpp"
 
 namespace {
 
-using emblemwright::internal::readWholeFile;
+using emblemwright::internal::readIcon;
 using emblemwright::internal::storeFile;
 using testsupport::narrow;
 using testsupport::TempDir;
@@ -53,7 +56,7 @@ TEST(WindowsFileIo, Utf8NamesReachTheFileSystemAsUtf16) {
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(widen(dir.path()))))
     wide.push_back(entry.path().filename().wstring());
   EXPECT_EQ(wide, std::vector<std::wstring>{L"b\u00e4dge-\u65e5\u672c-\U0001F600.svg"});
-  EXPECT_EQ(readWholeFile(dir.file(name)).view(), "a\nb");
+  EXPECT_EQ(readIcon(dir.file(name)).view(), "a\nb");
 }
 
 TEST(WindowsFileIo, BytesAreStoredAndReadUnchanged) {
@@ -63,9 +66,9 @@ TEST(WindowsFileIo, BytesAreStoredAndReadUnchanged) {
   bytes += "\r\n\n\x1A\r";
   storeFile(dir.file("all.bin"), bytes);
   EXPECT_EQ(testsupport::readFile(dir.file("all.bin")), bytes);
-  EXPECT_EQ(readWholeFile(dir.file("all.bin")).view(), bytes);
+  EXPECT_EQ(readIcon(dir.file("all.bin")).view(), bytes);
   storeFile(dir.file("empty.bin"), "");
-  EXPECT_EQ(readWholeFile(dir.file("empty.bin")).size, 0u);
+  EXPECT_EQ(readIcon(dir.file("empty.bin")).size, 0u);
 }
 
 // Another process holding the file open without letting others write it,
@@ -89,12 +92,12 @@ class Lock {
 TEST(WindowsFileIo, ErrorsReadAsErrnoWithTheRuntimeText) {
   struct Case {
     int line;
-    bool store;        // storeFile, else readWholeFile
+    bool store;        // storeFile, else readIcon
     std::string name;  // inside the test folder
     std::string message;
   };
-  const std::string kNoEntry = "errno: 2 `No such file or directory`";
-  const std::string kDirectory = "errno: 21 `Is a directory`";
+  const std::string kNoEntry = ": errno: 2 `No such file or directory`";
+  const std::string kDirectory = ": errno: 21 `Is a directory`";
   const Case kCases[] = {
       {__LINE__, false, "missing.png", kNoEntry},
       {__LINE__, false, "missing/icon.png", kNoEntry},
@@ -104,8 +107,8 @@ TEST(WindowsFileIo, ErrorsReadAsErrnoWithTheRuntimeText) {
       {__LINE__, true, "sub", kDirectory},
       {__LINE__, true, "sub/", kDirectory},
       {__LINE__, true, "sub\\", kDirectory},
-      {__LINE__, true, "locked.svg", "errno: 13 `Permission denied`"},
-      {__LINE__, true, "bad?name.svg", "errno: 22 `Invalid argument`"},
+      {__LINE__, true, "locked.svg", ": errno: 13 `Permission denied`"},
+      {__LINE__, true, "bad?name.svg", ": errno: 22 `Invalid argument`"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -117,9 +120,9 @@ TEST(WindowsFileIo, ErrorsReadAsErrnoWithTheRuntimeText) {
       const Lock lock(dir.file("locked.svg"));
       ASSERT_TRUE(lock.held());
       if (c.store) {
-        expectIOError([&] { storeFile(path, "new"); }, c.message);
+        expectIOError([&] { storeFile(path, "new"); }, "cannot open `" + path + "` for writing" + c.message);
       } else {
-        expectIOError([&] { readWholeFile(path); }, c.message);
+        expectIOError([&] { readIcon(path); }, "cannot open icon `" + path + "`" + c.message);
       }
     }
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"locked.svg", "sub"}));
@@ -140,7 +143,8 @@ TEST(WindowsFileIo, ReadOnlyFileIsNotReplaced) {
     SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_NORMAL);
     GTEST_SKIP() << "the read-only flag is not enforced here";
   }
-  expectIOError([&] { storeFile(target, "new"); }, "errno: 13 `Permission denied`");
+  expectIOError([&] { storeFile(target, "new"); },
+                "cannot open `" + target + "` for writing: errno: 13 `Permission denied`");
   EXPECT_EQ(testsupport::readFile(target), "kept");
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"read-only.svg"});
   SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -152,37 +156,126 @@ TEST(WindowsFileIo, ReplaceLeavesNoTemporaryFileAndKeepsHiddenFlag) {
   storeFile(target, "first");
   SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_HIDDEN);
   storeFile(target, "second");
-  EXPECT_EQ(readWholeFile(target).view(), "second");
+  EXPECT_EQ(readIcon(target).view(), "second");
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"badge.svg"});
   EXPECT_NE(attributesOf(target) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
-TEST(WindowsFileIo, FileOpenForReadingIsReplacedWholeOrNotAtAll) {
+TEST(WindowsFileIo, FileOpenForReadingIsReplacedWhole) {
   // A viewer may hold the badge open. Whether Windows lets the rename
-  // through depends on its version; either way there is no partial file
-  // and no temporary file left behind.
+  // through depends on its version; when it refuses, the file is written in
+  // place. Either way the new bytes are there and no temporary file is left.
   TempDir dir;
   const std::string target = dir.file("open.svg");
-  storeFile(target, "first");
+  storeFile(target, "first, and longer");
   const HANDLE reader = CreateFileW(widen(target).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  std::string expected = "second";
-  try {
-    storeFile(target, "second");
-  } catch (const frame::Failure& failure) {
-    EXPECT_EQ(failure.message(), "errno: 13 `Permission denied`");
-    expected = "first";
-  }
+  storeFile(target, "second");
   CloseHandle(reader);
-  EXPECT_EQ(readWholeFile(target).view(), expected);
+  EXPECT_EQ(readIcon(target).view(), "second");
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"open.svg"});
+}
+
+// Both names of a hard-linked file show the new bytes: it is written in
+// place, cut to the new length only after they are in.
+TEST(WindowsFileIo, HardLinksShareTheNewBytes) {
+  TempDir dir;
+  const std::string first = dir.file("e.svg"), second = dir.file("e2.svg");
+  storeFile(first, std::string(5000, 'o'));
+  ASSERT_TRUE(CreateHardLinkW(widen(second).c_str(), widen(first).c_str(), nullptr));
+  storeFile(first, "new");
+  EXPECT_EQ(readIcon(first).view(), "new");
+  EXPECT_EQ(readIcon(second).view(), "new");
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"e.svg", "e2.svg"}));
+}
+
+// The access list of `path` as SDDL text ("D:P(A;;FA;;;WD)"), or "".
+std::wstring accessListOf(const std::string& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PACL dacl = nullptr;
+  std::wstring wide = widen(path);
+  if (GetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                            nullptr, &descriptor) != ERROR_SUCCESS)
+    return L"";
+  LPWSTR text = nullptr;
+  std::wstring result;
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                           &text, nullptr)) {
+    result = text;
+    LocalFree(text);
+  }
+  LocalFree(descriptor);
+  return result;
+}
+
+// A file given an access list of its own keeps it when replaced.
+TEST(WindowsFileIo, AccessListSurvivesAReplace) {
+  TempDir dir;
+  const std::string target = dir.file("shared.svg");
+  storeFile(target, "first");
+  PSECURITY_DESCRIPTOR wanted = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)(A;;FR;;;BU)", SDDL_REVISION_1,
+                                                                   &wanted, nullptr));
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(wanted, &present, &dacl, &defaulted));
+  std::wstring wide = widen(target);
+  const DWORD set = SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
+                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                          nullptr, dacl, nullptr);
+  LocalFree(wanted);
+  const std::wstring before = accessListOf(target);
+  if (set != ERROR_SUCCESS || before.find(L"(A;;FR;;;BU)") == std::wstring::npos)
+    GTEST_SKIP() << "access lists are not kept by this file system";
+  storeFile(target, "second");
+  EXPECT_EQ(readIcon(target).view(), "second");
+  EXPECT_EQ(accessListOf(target), before);
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"shared.svg"});
+}
+
+// A run that was killed leaves its temporary file; the next run for the
+// same name removes it when its process is gone, never a live one's.
+TEST(WindowsFileIo, LeftoversOfDeadRunsAreRemoved) {
+  TempDir dir;
+  const std::string live = std::to_string(GetCurrentProcessId());
+  // Windows process ids are multiples of four and far below this one.
+  const std::string dead = "4294967292";
+  for (const std::string& name : std::vector<std::string>{".badge.svg.tmp-" + dead + "-0",
+                                                          ".badge.svg.tmp-" + live + "-0", ".other.svg.tmp-" + dead + "-0"})
+    testsupport::writeFile(dir.file(name), "left");
+  storeFile(dir.file("badge.svg"), "new");
+  EXPECT_EQ(namesIn(dir.path()),
+            (std::vector<std::string>{".badge.svg.tmp-" + live + "-0", ".other.svg.tmp-" + dead + "-0", "badge.svg"}));
+}
+
+// A dangling link: the file it names is created through it, the link kept.
+TEST(WindowsFileIo, DanglingLinkCreatesTheFileItNames) {
+  TempDir dir;
+  auto makeLink = [&](const std::string& link, const std::string& target) {
+    return CreateSymbolicLinkW(widen(dir.file(link)).c_str(), widen(dir.file(target)).c_str(),
+                               SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+  };
+  if (!makeLink("probe.lnk", "probe.target")) GTEST_SKIP() << "symbolic links cannot be made here";
+  // The store leaves following the link to the system; see that it does.
+  const HANDLE probe = CreateFileW(widen(dir.file("probe.lnk")).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(probe, INVALID_HANDLE_VALUE);
+  CloseHandle(probe);
+  const bool followed = attributesOf(dir.file("probe.target")) != INVALID_FILE_ATTRIBUTES;
+  DeleteFileW(widen(dir.file("probe.lnk")).c_str());
+  DeleteFileW(widen(dir.file("probe.target")).c_str());
+  if (!followed) GTEST_SKIP() << "opening a dangling link here does not create the file it names";
+  ASSERT_TRUE(makeLink("link.svg", "target.svg"));
+  storeFile(dir.file("link.svg"), "new");
+  EXPECT_EQ(readIcon(dir.file("target.svg")).view(), "new");
+  EXPECT_NE(attributesOf(dir.file("link.svg")) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
 }
 
 TEST(WindowsFileIo, DevicesAreWrittenAndReadDirectly) {
   storeFile("NUL", "into the void");
-  EXPECT_EQ(readWholeFile("NUL").size, 0u);
+  EXPECT_EQ(readIcon("NUL").size, 0u);
 }
 
 TEST(WindowsFileIo, DriveRelativeNameGetsItsTemporaryFileOnTheSameDrive) {

@@ -185,16 +185,19 @@ TEST(WindowsPrograms, FailureReportIsTwoLinesWithoutCarriageReturns) {
        "Error: unhandled exception: invalid integer: \xC3\xA4 [ValueError]\n"},
       // Win32 errors read as the C runtime's errno numbers and texts.
       {__LINE__, L"--filename=missing\\b.svg", "raiseEIO",
-       "Error: unhandled exception: errno: 2 `No such file or directory` [IOError]\n"},
+       "Error: unhandled exception: cannot open `missing\\b.svg` for writing: errno: 2 `No such file or "
+       "directory` [IOError]\n"},
       {__LINE__, L"--filename=sub", "raiseEIO",
-       "Error: unhandled exception: errno: 21 `Is a directory` [IOError]\n"},
+       "Error: unhandled exception: cannot open `sub` for writing: errno: 21 `Is a directory` [IOError]\n"},
       {__LINE__, L"--image_path=n\u00f6-icon.png", "raiseEIO",
-       "Error: unhandled exception: errno: 2 `No such file or directory` [IOError]\n"},
+       "Error: unhandled exception: cannot open icon `n\xC3\xB6-icon.png`: errno: 2 `No such file or directory` "
+       "[IOError]\n"},
       {__LINE__, L"--image_path=sub", "raiseEIO",
-       "Error: unhandled exception: errno: 21 `Is a directory` [IOError]\n"},
+       "Error: unhandled exception: cannot open icon `sub`: errno: 21 `Is a directory` [IOError]\n"},
       // Held open by this process without write sharing.
       {__LINE__, L"--filename=locked.svg", "raiseEIO",
-       "Error: unhandled exception: errno: 13 `Permission denied` [IOError]\n"},
+       "Error: unhandled exception: cannot open `locked.svg` for writing: errno: 13 `Permission denied` "
+       "[IOError]\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

@@ -13,13 +13,19 @@ namespace emblemwright {
 // The exact text of the badge's SVG document in `revision`. Reads the icon
 // file anew when the badge has one. Does not change the badge.
 // Raises OverflowError "over- or underflow" when a size leaves the int64
-// range, IOError "errno: N `text`" when the icon cannot be read.
+// range, IOError "cannot open icon `PATH`: errno: N `text`" when the icon
+// cannot be opened and "errno: N `text`" when it cannot be read.
 EMBLEMWRIGHT_API std::string toSvg(const Badge& badge, Revision revision = kCurrentRevision);
 
 // Renders the badge and stores the document in `filename`.
-// The file is touched only after rendering succeeded, and is replaced as a
-// whole: a failure never leaves an existing badge emptied or half-written.
-// Raises what toSvg raises, and IOError when the file cannot be written.
+// The file is touched only after rendering succeeded, and only its bytes
+// change: it keeps its owner, group, mode, extended attributes and hard
+// links, and a failure never leaves it emptied, half-written or a temporary
+// file beside it. The name is opened as given, so the kernel's checks on
+// links and permissions apply as for any program writing it.
+// Raises what toSvg raises, and IOError "cannot open `PATH` for writing:
+// errno: N `text`" when the name cannot be opened or created (a NUL byte in
+// it gives EINVAL), or another IOError when the file cannot be written.
 EMBLEMWRIGHT_API void write(const Badge& badge, std::string_view filename,
                             Revision revision = kCurrentRevision);
 

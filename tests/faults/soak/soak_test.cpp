@@ -177,8 +177,23 @@ bool knownFailure(const faults::Report& report) {
   if (p == "sysFatal") return is("over- or underflow [OverflowError]");
   if (p == "fsWriteData") return is("cannot write to stream [IOError]");
   if (p == "raiseEIO") {
-    for (int error : {ENOENT, EISDIR, ENOTDIR, ENOSPC, ENAMETOOLONG})
+    if (is(" [IOError]")) return true;  // a message too long for the report is left out
+    // "errno: N `text`" alone for a failed write; an open failure names
+    // the file first, as "cannot open icon `PATH`: " or
+    // "cannot open `PATH` for writing: ".
+    auto hasPrefix = [&](const std::string& prefix) { return report.rest.rfind(head + prefix, 0) == 0; };
+    const bool icon = hasPrefix("cannot open icon `"), output = hasPrefix("cannot open `");
+    for (int error : {ENOENT, EISDIR, ENOTDIR, ENOSPC, ENAMETOOLONG}) {
+      const std::string tail = faults::errnoMessage(error) + " [IOError]\n";
       if (is(faults::errnoMessage(error) + " [IOError]")) return true;
+      for (const std::string& opening : {std::string("`: "), std::string("` for writing: ")}) {
+        const std::string ending = opening + tail;
+        const bool named = opening == "`: " ? icon : output;
+        if (named && report.rest.size() >= ending.size() &&
+            report.rest.compare(report.rest.size() - ending.size(), ending.size(), ending) == 0)
+          return true;
+      }
+    }
   }
   return false;
 }

@@ -1,0 +1,245 @@
+// How a badge is saved over whatever the name holds, written once over the
+// platform layer of file_io.hpp. What careful editors do:
+//
+//   the name holds          how it is stored
+//   nothing                 temporary file in its directory, renamed into place
+//   a dangling link         the file it names created through the kernel,
+//                           written with room reserved, removed on failure
+//   a regular file, one     temporary file given the old owner, group, mode
+//   link, identity kept     and extended attributes, renamed over it
+//   any other regular file  in place: nothing cut first, room reserved,
+//                           interrupts held, cut to length at the end
+//   a device, FIFO, console written directly
+//
+// The name is always opened as given, so the kernel decides about links and
+// permissions exactly as for the user's own `echo x > name`; what the store
+// learns about the file comes from the open handle afterwards. It never
+// resolves the name itself.
+#include <cerrno>
+#include <string>
+
+#include "file_io.hpp"
+#include "io_failure.hpp"
+
+namespace emblemwright::internal {
+namespace {
+
+using platform::FileFacts;
+using platform::Handle;
+using platform::Opened;
+using platform::Place;
+
+// Bytes of the target's name kept in its temporary name: with the dot and
+// ".tmp-PID-N" that stays far below the usual 255-byte limit.
+constexpr std::size_t kTemporaryStem = 100;
+constexpr int kTemporaryAttempts = 100;
+
+// A platform state held for a scope: `enter` at once, `leave` at its end.
+template <void (*enter)() noexcept, void (*leave)() noexcept>
+class Scoped {
+ public:
+  Scoped() noexcept { enter(); }
+  Scoped(const Scoped&) = delete;
+  Scoped& operator=(const Scoped&) = delete;
+  ~Scoped() { leave(); }
+};
+using InterruptsHeld = Scoped<platform::holdInterrupts, platform::releaseInterrupts>;
+using WriteSignalsIgnored = Scoped<platform::ignoreWriteSignals, platform::restoreWriteSignals>;
+
+// "`.badge.svg.tmp-`": what every temporary name for `base` starts with.
+std::string temporaryPrefix(const std::string& base) { return "." + base.substr(0, kTemporaryStem) + ".tmp-"; }
+
+// The pid in a temporary name's "PID-N" tail, or 0 when it is not one of ours.
+std::uint64_t pidOfTemporary(std::string_view tail) noexcept {
+  const std::size_t dash = tail.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == tail.size()) return 0;
+  std::uint64_t pid = 0;
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const char c = tail[i];
+    if (i == dash) continue;
+    if (c < '0' || c > '9') return 0;
+    if (i < dash) {
+      if (pid > (UINT64_MAX - 9) / 10) return 0;
+      pid = pid * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+  }
+  return pid;
+}
+
+// A run killed outright (SIGKILL, power loss) leaves its temporary file;
+// the next run for the same name removes those whose process is gone. A
+// live process's file is never touched: it may be about to rename it.
+void removeLeftovers(const Place& place) {
+  const std::string prefix = temporaryPrefix(place.base);
+  const std::uint64_t self = platform::currentProcessId();
+  for (const std::string& name : platform::entriesStartingWith(place, prefix)) {
+    const std::uint64_t pid = pidOfTemporary(std::string_view(name).substr(prefix.size()));
+    if (pid != 0 && pid != self && !platform::processExists(pid)) platform::removeEntry(place, name);
+  }
+}
+
+// A temporary file beside `place.base`, removed again unless released.
+class Temporary {
+ public:
+  explicit Temporary(const Place& place) : place_(place) {}
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
+  ~Temporary() {
+    file.close();
+    if (!name_.empty()) platform::removeEntry(place_, name_);
+  }
+  // 0 or the errno of the first attempt that failed other than "exists".
+  int create(bool forNewName) {
+    const std::string stem = temporaryPrefix(place_.base) + std::to_string(platform::currentProcessId()) + "-";
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+      std::string name = stem + std::to_string(attempt);
+      Opened made = platform::createTemporary(place_, name, forNewName);
+      if (made.error == 0) {
+        file = std::move(made.file);
+        name_ = std::move(name);
+        return 0;
+      }
+      if (made.error != EEXIST) return made.error;
+    }
+    return EEXIST;
+  }
+  const std::string& name() const noexcept { return name_; }
+  void release() noexcept { name_.clear(); }
+
+  Handle file;
+
+ private:
+  const Place& place_;
+  std::string name_;
+};
+
+void closeOrRaise(Handle& file) {
+  if (const int error = file.close(); error != 0) raiseEIO(error);
+}
+
+bool isOutOfRoom(int error) noexcept {
+#if defined(EDQUOT)
+  if (error == EDQUOT) return true;
+#endif
+  return error == ENOSPC;
+}
+
+// The directory will not take another entry: the file itself may still be
+// written, in place.
+bool refusesNewEntry(int error) noexcept {
+  return error == EACCES || error == EPERM || error == EROFS || isOutOfRoom(error) || error == EMLINK;
+}
+
+// The temporary file cannot be made to look like the old one (another
+// owner, attributes it may not set): in place keeps all of that.
+bool cannotKeepIdentity(int error) noexcept {
+  return error == EPERM || error == EACCES || error == ENOTSUP || isOutOfRoom(error) || error == E2BIG ||
+         error == ERANGE;
+}
+
+// The file system refuses to rename over this entry (a bind-mounted file,
+// another file system, a sticky directory's rule): in place instead.
+bool renameRefused(int error) noexcept { return error == EPERM || error == EBUSY || error == EXDEV; }
+
+void writeInPlace(Handle& file, std::string_view text) {
+  const InterruptsHeld held;
+  if (const int error = platform::reserve(file, text.size()); error != 0) raiseEIO(error);
+  platform::writeAll(file, text, true);
+  platform::cutTo(file, text.size());
+  closeOrRaise(file);
+}
+
+// False when the file is to be written in place instead.
+bool replaceByRename(std::string_view path, const Place& place, const Handle& old, std::string_view text) {
+  const InterruptsHeld held;
+  Temporary temp(place);
+  if (const int error = temp.create(false); error != 0) {
+    if (refusesNewEntry(error)) return false;
+    raiseCannotReplace(path, error);
+  }
+  if (const int error = platform::keepIdentity(old, temp.file); error != 0) {
+    if (cannotKeepIdentity(error)) return false;
+    raiseCannotReplace(path, error);
+  }
+  platform::writeAll(temp.file, text);
+  closeOrRaise(temp.file);
+  if (const int error = platform::renameOver(place, temp.name()); error != 0) {
+    if (renameRefused(error)) return false;
+    raiseCannotReplace(path, error);
+  }
+  temp.release();
+  return true;
+}
+
+void storeExisting(std::string_view path, const std::string& name, Handle& file, const FileFacts& facts,
+                   std::string_view text) {
+  Place place;
+  if (platform::placeOf(name, file, place)) {
+    removeLeftovers(place);
+    // A second link would keep the old bytes under its other name.
+    if (facts.links == 1 && replaceByRename(path, place, file, text)) return;
+  }
+  writeInPlace(file, text);
+}
+
+void storeNew(std::string_view path, const std::string& name, std::string_view text) {
+  Place place;
+  if (const int error = platform::placeForNew(name, place); error != 0) raiseCannotOpenForWriting(path, error);
+  removeLeftovers(place);
+  const InterruptsHeld held;
+  Temporary temp(place);
+  if (const int error = temp.create(true); error != 0) raiseCannotOpenForWriting(path, error);
+  platform::writeAll(temp.file, text);
+  closeOrRaise(temp.file);
+  if (const int error = platform::renameOver(place, temp.name()); error != 0)
+    raiseCannotOpenForWriting(path, error);
+  temp.release();
+}
+
+// A dangling link: the kernel creates the file it names (or refuses, as
+// protected_symlinks does for a link planted by another user), and a failed
+// write removes that file again, so nothing is left where nothing was.
+void storeThroughLink(std::string_view path, const std::string& name, std::string_view text) {
+  const InterruptsHeld held;
+  Opened made = platform::createThrough(name);
+  if (made.error != 0) raiseCannotOpenForWriting(path, made.error);
+  const FileFacts facts = platform::factsOf(made.file);
+  if (!facts.regular) {
+    platform::writeAll(made.file, text);
+    return closeOrRaise(made.file);
+  }
+  // Someone else made the file first: it is theirs to keep.
+  if (facts.size != 0) return storeExisting(path, name, made.file, facts, text);
+  Place created;
+  const bool found = platform::placeOf(name, made.file, created);
+  try {
+    writeInPlace(made.file, text);
+  } catch (...) {
+    made.file.close();
+    if (found) platform::removeEntry(created, created.base);
+    throw;
+  }
+}
+
+}  // namespace
+
+void storeFile(std::string_view path, std::string_view text) {
+  const std::string name(path);
+  // The C calls would see only the part before the NUL byte.
+  if (name.find('\0') != std::string::npos) raiseCannotOpenForWriting(path, EINVAL);
+  const WriteSignalsIgnored writeSignals;
+  Opened target = platform::openForWriting(name);
+  if (target.error == ENOENT) {
+    if (platform::isLink(name)) return storeThroughLink(path, name, text);
+    return storeNew(path, name, text);
+  }
+  if (target.error != 0) raiseCannotOpenForWriting(path, target.error);
+  const FileFacts facts = platform::factsOf(target.file);
+  if (!facts.regular) {
+    platform::writeAll(target.file, text);
+    return closeOrRaise(target.file);
+  }
+  storeExisting(path, name, target.file, facts, text);
+}
+
+}  // namespace emblemwright::internal
