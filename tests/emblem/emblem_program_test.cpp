@@ -129,6 +129,8 @@ TEST(Emblem, DrawsWhatTheLibraryDrawsForTheRequest) {
       {__LINE__, {"--label=", "--value", "only"}, {.label = "", .value = "only"}},
       {__LINE__, {"a", "-5"}, {.label = "a", .value = "-5"}},
       {__LINE__, {"<&>", "\"'"}, {.label = "<&>", .value = "\"'"}},
+      // UTF-8 reaches the badge whole, on Windows through the wide command line.
+      {__LINE__, {"caf\xc3\xa9", "\xe2\x9c\x93 ok"}, {.label = "caf\xc3\xa9", .value = "\xe2\x9c\x93 ok"}},
       {__LINE__, {"coverage", "93%", "--color", "brightgreen", "--label-color", "333", "--text-color", "black",
                   "--label-text-color", "#ffff", "--style", "flat-square", "--font", "Verdana", "--font-size", "14",
                   "--width", "150", "--shadow"},
