@@ -1,14 +1,13 @@
-// The input is read whole before the first badge: the line count gives the
-// progress bar its end, and a batch file is a few hundred bytes a badge.
-// Each line is caught on its own so that one bad badge never stops the
+// Lines are rendered as they are read, so a batch fed through a pipe by a
+// slow producer makes progress as its lines arrive. Each line is caught on its own so that one bad badge never stops the
 // others; the failure is reported in the frame's words for the line.
 #include "batch.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -31,33 +30,64 @@ using nlohmann::json;
                        FRAME_SITE("readBatch"));
 }
 
-std::string readAll(const std::string& source) {
-  const bool fromStdin = source == "-";
-  const std::string name = fromStdin ? std::string("standard input") : source;
-  std::FILE* file = fromStdin ? stdin : internal::openForReading(source);
-  if (file == nullptr) raiseReadError(name, errno);
-  std::string text;
-  std::array<char, 65536> buffer;
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) text.append(buffer.data(), n);
-  const int error = std::ferror(file) ? errno : 0;
-  if (!fromStdin) std::fclose(file);
-  if (error != 0) raiseReadError(name, error);
-  return text;
-}
-
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+// The input's lines one at a time, each as soon as it is complete.
+class LineReader {
+ public:
+  explicit LineReader(const std::string& source)
+      : name_(source == "-" ? std::string("standard input") : source), fd_(internal::openInput(source)) {
+    if (fd_ < 0) raiseReadError(name_, errno);
   }
-  return lines;
-}
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader() { internal::closeInput(fd_); }
+
+  int fd() const noexcept { return fd_; }
+  // Bytes of the input up to the end of the last line given out.
+  std::uint64_t consumed() const noexcept { return consumed_; }
+
+  // The next line without its line end ("\n" or "\r\n"), valid until the
+  // next call; nothing at the end of the input.
+  std::optional<std::string_view> next() {
+    for (;;) {
+      const std::size_t end = buffer_.find('\n', start_);
+      if (end != std::string::npos) return take(end, end + 1);
+      if (atEnd_) {
+        if (start_ == buffer_.size()) return std::nullopt;
+        return take(buffer_.size(), buffer_.size());
+      }
+      fill();
+    }
+  }
+
+ private:
+  std::string_view take(std::size_t end, std::size_t next) {
+    std::string_view line(buffer_.data() + start_, end - start_);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    consumed_ += next - start_;
+    start_ = next;
+    return line;
+  }
+
+  void fill() {
+    // Lines already given out are dropped before the buffer grows.
+    buffer_.erase(0, start_);
+    start_ = 0;
+    const std::size_t used = buffer_.size();
+    buffer_.resize(used + kChunk);
+    const std::ptrdiff_t n = internal::readSome(fd_, buffer_.data() + used, kChunk);
+    if (n < 0) raiseReadError(name_, errno);
+    buffer_.resize(used + static_cast<std::size_t>(n));
+    atEnd_ = n == 0;
+  }
+
+  static constexpr std::size_t kChunk = 65536;
+  std::string name_;
+  int fd_;
+  std::string buffer_;
+  std::size_t start_ = 0;
+  std::uint64_t consumed_ = 0;
+  bool atEnd_ = false;
+};
 
 bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
@@ -134,15 +164,16 @@ std::string jsonMessage(const json::exception& error) {
 }  // namespace
 
 BatchSummary runBatch(const std::string& source) {
-  const std::string input = readAll(source);
-  const std::vector<std::string_view> lines = linesOf(input);
+  LineReader reader(source);
   BatchSummary summary;
-  Progress progress(lines.size(), internal::stderrIsTerminal());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (blank(lines[i])) continue;
+  Progress progress(internal::regularFileSize(reader.fd()), internal::stderrIsTerminal());
+  std::size_t lineNumber = 0;
+  while (const std::optional<std::string_view> text = reader.next()) {
+    ++lineNumber;
+    if (blank(*text)) continue;
     std::optional<std::string> problem;
     try {
-      const Line line = requestOf(lines[i]);
+      const Line line = requestOf(*text);
       emit(resolve(line.request), line.output);
       ++summary.written;
     } catch (const json::exception& error) {
@@ -154,9 +185,9 @@ BatchSummary runBatch(const std::string& source) {
     }
     if (problem) {
       ++summary.failed;
-      progress.say("emblem: line " + std::to_string(i + 1) + ": " + *problem + "\n");
+      progress.say("emblem: line " + std::to_string(lineNumber) + ": " + *problem + "\n");
     }
-    progress.update(i + 1);
+    progress.update(summary.written + summary.failed, reader.consumed());
   }
   progress.finish();
   progress.say("emblem: " + std::to_string(summary.written) + " written, " + std::to_string(summary.failed) +

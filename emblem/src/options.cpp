@@ -171,7 +171,7 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
                          " cannot be given with it");
       }
     }
-    if (batch == kEmpty) throw UsageError("--batch needs a file name, or '-' for standard input");
+    if (batch == kEmpty || batch.empty()) throw UsageError("--batch needs a file name, or '-' for standard input");
     run.batch = batch;
     return run;
   }

@@ -1,7 +1,9 @@
 // What emblem asks of the operating system beyond the standard library.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace emblem::internal {
@@ -10,8 +12,20 @@ namespace emblem::internal {
 // where a progress bar may be drawn.
 bool stderrIsTerminal() noexcept;
 
-// Opens the file named by the UTF-8 `path` for binary reading; null with
-// errno set when it cannot.
-std::FILE* openForReading(const std::string& path) noexcept;
+// A file descriptor for reading the file named by the UTF-8 `path` in
+// binary, or standard input's for "-"; -1 with errno set when it cannot be
+// opened.
+int openInput(const std::string& path) noexcept;
+
+// Reads what is there, up to `size` bytes, waiting only until some arrive:
+// a batch fed through a pipe is rendered line by line as it comes. Returns
+// 0 at the end and -1 with errno set on an error.
+std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) noexcept;
+
+// The size of the regular file `fd` reads, or nothing for a pipe or device.
+std::optional<std::uint64_t> regularFileSize(int fd) noexcept;
+
+// Closes what openInput opened (standard input stays open).
+void closeInput(int fd) noexcept;
 
 }  // namespace emblem::internal

@@ -1,5 +1,6 @@
 #include "progress.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace emblem {
@@ -16,11 +17,12 @@ void put(const std::string& text) {
 
 }  // namespace
 
-Progress::Progress(std::size_t total, bool enabled)
-    : total_(total), enabled_(enabled), start_(std::chrono::steady_clock::now()) {}
+Progress::Progress(std::optional<std::uint64_t> inputSize, bool enabled)
+    : inputSize_(inputSize), enabled_(enabled), start_(std::chrono::steady_clock::now()) {}
 
-void Progress::update(std::size_t done) {
-  done_ = done;
+void Progress::update(std::size_t badges, std::uint64_t bytesRead) {
+  badges_ = badges;
+  bytesRead_ = bytesRead;
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - start_ < kQuietTime || now - lastDraw_ < kRedrawEvery) return;
@@ -29,11 +31,17 @@ void Progress::update(std::size_t done) {
 }
 
 void Progress::draw() {
-  const std::size_t filled = total_ == 0 ? kBarWidth : done_ * kBarWidth / total_;
   std::string bar = "\r[";
-  bar.append(filled, '=');
-  bar.append(kBarWidth - filled, ' ');
-  bar += "] " + std::to_string(done_) + "/" + std::to_string(total_);
+  if (inputSize_) {
+    const std::uint64_t size = *inputSize_;
+    const std::size_t filled =
+        size == 0 ? kBarWidth : static_cast<std::size_t>(std::min(bytesRead_, size) * kBarWidth / size);
+    bar.append(filled, '=');
+    bar.append(kBarWidth - filled, ' ');
+    bar += "] " + std::to_string(badges_) + " badges";
+  } else {
+    bar += " " + std::to_string(badges_) + " badges ]";
+  }
   drawnWidth_ = bar.size() - 1;
   put(bar);
   shown_ = true;

@@ -1,10 +1,10 @@
-// The progress bar: drawn for a long batch on a terminal, never on a pipe.
-// The terminal is a pseudo-terminal that script(1) puts the program on; the
-// same batch through a pipe must then show no trace of the bar, which proves
-// the batch ran long enough for the bar to matter.
+// The progress bar: drawn for a batch that outlasts a second on a terminal,
+// never when standard error is a pipe. The terminal is a pseudo-terminal
+// that script(1) puts the program on. The batch arrives through a pipe from
+// a producer that pauses between its two lines, so it lasts long enough on
+// any machine, however fast.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "files.hpp"
@@ -15,35 +15,26 @@ namespace {
 using testsupport::RunResult;
 using testsupport::TempDir;
 
-constexpr int kLines = 25000;
-
-// A batch of new files in `folder`, long enough to outlast the bar's quiet
-// first second on a fast machine (new files are the store's quickest case).
-std::string longBatch(const std::string& folder) {
-  std::string lines;
-  for (int i = 0; i < kLines; ++i)
-    lines += R"({"label": "n", "value": "v", "output": ")" + folder + "/" + std::to_string(i) + ".svg\"}\n";
-  return lines;
-}
+constexpr const char* kSlowProducer =
+    "printf '%s\\n' '{\"label\": \"a\", \"value\": \"1\", \"output\": \"a.svg\"}'\n"
+    "sleep 1.5\n"
+    "printf '%s\\n' '{\"label\": \"b\", \"value\": \"2\", \"output\": \"b.svg\"}'\n";
 
 TEST(EmblemBatch, ProgressBarOnlyOnATerminal) {
   TempDir dir;
-  for (const char* folder : {"t", "p"}) {
-    std::filesystem::create_directory(dir.file(folder));
-    testsupport::writeFile(dir.file(std::string(folder) + ".jsonl"), longBatch(folder));
-  }
-  const std::string summary = "emblem: " + std::to_string(kLines) + " written, 0 failed";
+  testsupport::writeFile(dir.file("produce.sh"), kSlowProducer);
+  const std::string pipeline = "sh produce.sh | '" + std::string(EMBLEM) + "' --batch -";
 
-  const RunResult onTerminal = testsupport::runProgram(
-      "/usr/bin/script", {"-qec", std::string(EMBLEM) + " --batch t.jsonl", "/dev/null"}, dir.path());
+  const RunResult onTerminal =
+      testsupport::runProgram("/usr/bin/script", {"-qec", pipeline, "/dev/null"}, dir.path());
   EXPECT_EQ(onTerminal.status, 0) << onTerminal.err;
-  EXPECT_NE(onTerminal.out.find("\r[="), std::string::npos) << "no bar drawn";
-  EXPECT_NE(onTerminal.out.find("/" + std::to_string(kLines)), std::string::npos);
-  EXPECT_NE(onTerminal.out.find(summary), std::string::npos);
+  EXPECT_NE(onTerminal.out.find("\r[ 2 badges ]"), std::string::npos) << onTerminal.out;
+  EXPECT_NE(onTerminal.out.find("emblem: 2 written, 0 failed"), std::string::npos);
 
-  const RunResult onPipe = testsupport::runProgram(EMBLEM, {"--batch", "p.jsonl"}, dir.path());
+  const RunResult onPipe = testsupport::runProgram("/bin/sh", {"-c", pipeline}, dir.path());
   EXPECT_EQ(onPipe.status, 0);
-  EXPECT_EQ(onPipe.err, summary + "\n");
+  EXPECT_EQ(onPipe.err, "emblem: 2 written, 0 failed\n");
+  EXPECT_EQ(onPipe.out, "");
 }
 
 }  // namespace
