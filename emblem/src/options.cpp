@@ -143,6 +143,8 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
   // CLI11 takes its parameters last first.
   std::vector<std::string> reversed(params.rbegin(), params.rend());
   for (std::string& param : reversed) {
+    // CLI11 reads `-o=x.svg` as the file "=x.svg"; it is meant as --output.
+    if (param.starts_with("-o=")) param = "--output=" + param.substr(3);
     if (param.starts_with("--") && param.size() > 3 && param.ends_with('=')) param += kEmpty;
   }
   try {

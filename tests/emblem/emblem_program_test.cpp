@@ -204,9 +204,15 @@ TEST(Emblem, WritesFilesThroughTheStore) {
   EXPECT_EQ(readFile(dir.file("old.svg")), drawn({.label = "build", .value = "passing"}));
   EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"old.svg"});
 
-  const RunResult named = emblem(dir, {"--output=new.svg", "a", "b"});
-  ASSERT_EQ(named.status, 0) << named.err;
-  EXPECT_EQ(readFile(dir.file("new.svg")), drawn({.label = "a", .value = "b"}));
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--output=new.svg", "a", "b"}, {"a", "b", "-onew.svg"}, {"a", "-o=new.svg", "b"}}) {
+    SCOPED_TRACE(args.front());
+    TempDir other;
+    const RunResult named = emblem(other, args);
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(listDir(other.path()), std::vector<std::string>{"new.svg"});
+    EXPECT_EQ(readFile(other.file("new.svg")), drawn({.label = "a", .value = "b"}));
+  }
 }
 
 TEST(Emblem, FailuresReportTheFileAndLeaveOutputsAlone) {
