@@ -1,6 +1,7 @@
 // Lines are rendered as they are read, so a batch fed through a pipe by a
-// slow producer makes progress as its lines arrive. Each line is caught on its own so that one bad badge never stops the
-// others; the failure is reported in the frame's words for the line.
+// slow producer makes progress as its lines arrive. Each line is caught on
+// its own so that one bad badge never stops the others; the failure is
+// reported in the frame's words for the line.
 #include "batch.hpp"
 
 #include <nlohmann/json.hpp>

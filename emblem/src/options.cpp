@@ -89,8 +89,7 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
   BadgeRequest& q = run.request;
   std::vector<std::string> texts;
   std::string label, value, batch;
-  CLI::Option* textsOpt =
-      app.add_option("TEXTS", texts, "LABEL and VALUE: the left and right texts");
+  app.add_option("TEXTS", texts, "LABEL and VALUE: the left and right texts");
   CLI::Option* labelOpt = app.add_option("--label", label, "Left text, instead of LABEL");
   CLI::Option* valueOpt = app.add_option("--value", value, "Right text, instead of VALUE");
   CLI::Option* outputOpt =
@@ -126,7 +125,10 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
   // CLI11 gives an option its value even when the next parameter is
   // another option: `--value --color red` would draw "--color". An empty
   // $VAR in a script does exactly that, so it is an error here.
-  for (std::size_t i = 0; i + 1 < params.size(); ++i) {
+  // A bare "--" ends the options; what follows is texts, taken as given.
+  const std::size_t optionsEnd =
+      static_cast<std::size_t>(std::find(params.begin(), params.end(), "--") - params.begin());
+  for (std::size_t i = 0; i + 1 < optionsEnd; ++i) {
     const std::string& given = params[i];
     const std::string& next = params[i + 1];
     if (!given.starts_with("-") || given.find('=') != std::string::npos || next.size() < 2 || next[0] != '-' ||
@@ -140,13 +142,17 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
     }
   }
 
-  // CLI11 takes its parameters last first.
-  std::vector<std::string> reversed(params.rbegin(), params.rend());
-  for (std::string& param : reversed) {
+  // The texts after "--" are kept from CLI11, which would count them as
+  // unknown once extras are allowed.
+  std::vector<std::string> adjusted(params.begin(), params.begin() + static_cast<std::ptrdiff_t>(optionsEnd));
+  for (std::size_t i = 0; i < optionsEnd; ++i) {
+    std::string& param = adjusted[i];
     // CLI11 reads `-o=x.svg` as the file "=x.svg"; it is meant as --output.
     if (param.starts_with("-o=")) param = "--output=" + param.substr(3);
     if (param.starts_with("--") && param.size() > 3 && param.ends_with('=')) param += kEmpty;
   }
+  // CLI11 takes its parameters last first.
+  std::vector<std::string> reversed(adjusted.rbegin(), adjusted.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp& e) {
@@ -162,14 +168,19 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
     throw UsageError(e.what());
   }
   if (const auto extra = app.remaining(); !extra.empty()) throw UsageError(unknownOption(extra.front(), app));
+  if (optionsEnd < params.size()) {
+    texts.insert(texts.end(), params.begin() + static_cast<std::ptrdiff_t>(optionsEnd) + 1, params.end());
+  }
 
   if (batchOpt->count() > 0) {
-    std::vector<CLI::Option*> badgeOptions = {textsOpt, labelOpt, valueOpt, outputOpt, shadowOpt};
+    if (!texts.empty()) {
+      throw UsageError("--batch takes every badge from its file; LABEL and VALUE cannot be given with it");
+    }
+    std::vector<CLI::Option*> badgeOptions = {labelOpt, valueOpt, outputOpt, shadowOpt};
     for (const Field& f : fields) badgeOptions.push_back(f.option);
     for (CLI::Option* option : badgeOptions) {
       if (option->count() > 0) {
-        throw UsageError("--batch takes every badge from its file; " +
-                         (option == textsOpt ? std::string("LABEL and VALUE") : option->get_name()) +
+        throw UsageError("--batch takes every badge from its file; " + option->get_name() +
                          " cannot be given with it");
       }
     }

@@ -27,8 +27,9 @@ std::int64_t numberOf(std::string_view field, const std::string& text, std::int6
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, n);
   if (text.empty() || ec != std::errc() || ptr != end || n < least || n > most) {
-    throw UsageError(std::string(field), "invalid " + std::string(field) + " '" + text + "': expected a whole number from " +
-                     std::to_string(least) + " to " + std::to_string(most));
+    throw UsageError(std::string(field), "invalid " + std::string(field) + " '" + text +
+                                             "': expected a whole number from " + std::to_string(least) +
+                                             " to " + std::to_string(most));
   }
   return n;
 }

@@ -128,6 +128,7 @@ TEST(Emblem, DrawsWhatTheLibraryDrawsForTheRequest) {
       {__LINE__, {"--value=passing", "build"}, {.label = "build", .value = "passing"}},
       {__LINE__, {"--label=", "--value", "only"}, {.label = "", .value = "only"}},
       {__LINE__, {"a", "-5"}, {.label = "a", .value = "-5"}},
+      {__LINE__, {"--color", "red", "--", "--label", "-x="}, {.label = "--label", .value = "-x=", .color = "red"}},
       {__LINE__, {"<&>", "\"'"}, {.label = "<&>", .value = "\"'"}},
       // UTF-8 reaches the badge whole, on Windows through the wide command line.
       {__LINE__, {"caf\xc3\xa9", "\xe2\x9c\x93 ok"}, {.label = "caf\xc3\xa9", .value = "\xe2\x9c\x93 ok"}},
@@ -148,7 +149,7 @@ TEST(Emblem, DrawsWhatTheLibraryDrawsForTheRequest) {
     for (const bool explicitStdout : {false, true}) {
       TempDir dir;
       std::vector<std::string> args = c.args;
-      if (explicitStdout) args.insert(args.end(), {"-o", "-"});
+      if (explicitStdout) args.insert(args.begin(), {"-o", "-"});
       const RunResult run = emblem(dir, args);
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(run.err, "");
