@@ -92,6 +92,7 @@ TEST(Emblem, UsageErrorsExitTwoAndWriteNothing) {
        "or 8 digits with or without '#', or a CSS colour name"},
       {__LINE__, {"a", "b", "--label-text-color=12345"}, "invalid --label-text-color '12345': expected a palette"},
       {__LINE__, {"a", "b", "--color="}, "invalid --color '': expected a palette"},
+      {__LINE__, {"a", "b", "--color", "caf\xc3\xa9"}, "invalid --color 'caf\xc3\xa9': expected a palette"},
       {__LINE__, {"a", "b", "--style", "square"}, "invalid --style 'square': expected flat, flat-square or plastic"},
       {__LINE__, {"a", "b", "--font-size", "0"}, "invalid --font-size '0': expected a whole number from 1 to 100"},
       {__LINE__, {"a", "b", "--width", "wide"}, "invalid --width 'wide': expected a whole number from 0 to 10000"},
