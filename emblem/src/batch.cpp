@@ -50,8 +50,11 @@ class LineReader {
   // next call; nothing at the end of the input.
   std::optional<std::string_view> next() {
     for (;;) {
-      const std::size_t end = buffer_.find('\n', start_);
+      // A long line is searched once, not again from its start after every
+      // read.
+      const std::size_t end = buffer_.find('\n', scanned_);
       if (end != std::string::npos) return take(end, end + 1);
+      scanned_ = buffer_.size();
       if (atEnd_) {
         if (start_ == buffer_.size()) return std::nullopt;
         return take(buffer_.size(), buffer_.size());
@@ -65,13 +68,14 @@ class LineReader {
     std::string_view line(buffer_.data() + start_, end - start_);
     if (line.ends_with('\r')) line.remove_suffix(1);
     consumed_ += next - start_;
-    start_ = next;
+    start_ = scanned_ = next;
     return line;
   }
 
   void fill() {
     // Lines already given out are dropped before the buffer grows.
     buffer_.erase(0, start_);
+    scanned_ -= start_;
     start_ = 0;
     const std::size_t used = buffer_.size();
     buffer_.resize(used + kChunk);
@@ -85,7 +89,8 @@ class LineReader {
   std::string name_;
   int fd_;
   std::string buffer_;
-  std::size_t start_ = 0;
+  std::size_t start_ = 0;    // where the next line begins
+  std::size_t scanned_ = 0;  // no line end before this
   std::uint64_t consumed_ = 0;
   bool atEnd_ = false;
 };
