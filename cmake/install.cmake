@@ -1,6 +1,6 @@
 # The install rules: the libraries and their headers, all under
 # include/emblemwright/, the CMake package that find_package(emblemwright)
-# reads, the pkg-config file, and badge_cli's man page. The programs
+# reads, the pkg-config file, and the man pages of badge_cli and emblem. The programs
 # themselves are installed where they are defined, in samples/.
 include(CMakePackageConfigHelpers)
 
@@ -58,6 +58,6 @@ install(FILES ${PROJECT_BINARY_DIR}/emblemwright.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 if(EMBLEMWRIGHT_BUILD_PROGRAMS)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/badge_cli.1
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/badge_cli.1 ${PROJECT_SOURCE_DIR}/docs/emblem.1
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()

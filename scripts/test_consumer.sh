@@ -4,7 +4,8 @@
 # each installation twice: through find_package, and with nothing but the
 # flags pkg-config gives. The consumer's badge must equal the one the
 # installed badge_cli writes. Then builds the consumer once with the library
-# as a FetchContent subproject, and checks badge_cli's man page.
+# as a FetchContent subproject, and checks the man pages of badge_cli and
+# emblem.
 #   scripts/test_consumer.sh      (CXX picks the compiler, as for CMake)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,9 +29,11 @@ quiet() {
   log=$("$@" 2>&1) || { printf '%s\n' "$log" >&2; fail "failed: $*"; }
 }
 
-echo "== man page"
-warnings=$(groff -man -ww -z docs/badge_cli.1 2>&1)
-[ -z "$warnings" ] || fail "docs/badge_cli.1: $warnings"
+echo "== man pages"
+for page in docs/badge_cli.1 docs/emblem.1; do
+  warnings=$(groff -man -ww -z "$page" 2>&1)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+done
 
 # The badge the consumer draws, as badge_cli writes it.
 cli_args=(--label=build --value=passing --label_color=#555 --value_color=#4c1
@@ -50,7 +53,9 @@ for kind in static shared; do
   # Installed elsewhere than configured: the package files and the
   # programs' library path must not depend on the prefix.
   quiet cmake --install "$build" --prefix "$prefix"
-  [ -f "$prefix/share/man/man1/badge_cli.1" ] || fail "the man page was not installed"
+  for page in badge_cli.1 emblem.1; do
+    [ -f "$prefix/share/man/man1/$page" ] || fail "the man page $page was not installed"
+  done
 
   if [ "$kind" = shared ]; then
     ls "$prefix"/lib/libemblemwright*.so >/dev/null || fail "no shared libraries installed"
@@ -61,6 +66,10 @@ for kind in static shared; do
 
   expected=$work/$kind/expected.svg
   "$prefix/bin/badge_cli" "${cli_args[@]}" "--filename=$expected"
+  # The installed emblem draws the same badge when asked for revision 2.
+  "$prefix/bin/emblem" build passing --layout r2 --style plastic --label-color '#555' --color '#4c1' \
+    --label-text-color '#fff' --text-color '#fff' --width 110 --font-size 12 >"$work/$kind/emblem.svg"
+  cmp "$expected" "$work/$kind/emblem.svg"
 
   echo "-- find_package"
   quiet cmake -S tests/consumer -B "$work/$kind/consumer" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -2,7 +2,8 @@
 # The Windows test run: cross-builds the five programs and every test for
 # 64-bit Windows with MinGW-w64 (the `windows` preset, build/windows) and
 # runs the tests through wine, in a Wine prefix made fresh for each run.
-# Installs the cross compiler and wine when they are missing.
+# Installs the cross compiler and wine when they are missing. Arguments go
+# to ctest: scripts/test_windows.sh -R Emblem
 #
 # Wine's server and services are started here, before ctest and with their
 # standard streams on /dev/null: started by the first test instead, they
@@ -56,4 +57,4 @@ quiet wineserver -p
 quiet wineboot
 
 echo "== windows: test"
-ctest --preset windows -j "$(nproc)"
+ctest --preset windows -j "$(nproc)" "$@"

@@ -17,7 +17,7 @@ std::string colourOf(std::string_view field, const std::optional<std::string>& g
                      std::string_view fallback) {
   if (!given) return std::string(fallback);
   if (auto colour = emblemwright::resolveColor(*given)) return *colour;
-  throw UsageError("invalid " + std::string(field) + " '" + *given + "': expected " +
+  throw UsageError(std::string(field), "invalid " + std::string(field) + " '" + *given + "': expected " +
                    std::string(emblemwright::kColorHelp));
 }
 
@@ -27,8 +27,9 @@ std::int64_t numberOf(std::string_view field, const std::string& text, std::int6
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, n);
   if (text.empty() || ec != std::errc() || ptr != end || n < least || n > most) {
-    throw UsageError("invalid " + std::string(field) + " '" + text + "': expected a whole number from " +
-                     std::to_string(least) + " to " + std::to_string(most));
+    throw UsageError(std::string(field), "invalid " + std::string(field) + " '" + text +
+                                             "': expected a whole number from " + std::to_string(least) +
+                                             " to " + std::to_string(most));
   }
   return n;
 }
@@ -56,12 +57,12 @@ ResolvedBadge resolve(const BadgeRequest& request) {
 
   const std::string style = request.style.value_or("flat");
   if (style != "flat" && style != "flat-square" && style != "plastic") {
-    throw UsageError("invalid style '" + style + "': expected " + std::string(kStyles));
+    throw UsageError("style", "invalid style '" + style + "': expected " + std::string(kStyles));
   }
   o.style = style;
 
   if (request.icon) {
-    if (request.icon->empty()) throw UsageError("invalid icon '': expected a file name");
+    if (request.icon->empty()) throw UsageError("icon", "invalid icon '': expected a file name");
     o.image_path = *request.icon;
   }
   if (request.font) o.font = *request.font;
@@ -69,7 +70,7 @@ ResolvedBadge resolve(const BadgeRequest& request) {
   if (request.width) o.width = numberOf("width", *request.width, 0, 10000);
   if (request.layout) {
     const auto layout = layoutNamed(*request.layout);
-    if (!layout) throw UsageError("invalid layout '" + *request.layout + "': expected fitted, r1, r2 or r3");
+    if (!layout) throw UsageError("layout", "invalid layout '" + *request.layout + "': expected fitted, r1, r2 or r3");
     out.layout = *layout;
   }
   if (request.shadow) {

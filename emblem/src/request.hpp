@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "emblemwright/badge.hpp"
 #include "emblemwright/revision.hpp"
@@ -20,6 +21,16 @@ namespace emblem {
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // A message about one field, whose bare name ("label_color") it starts
+  // with after "invalid ", so that a front end can name it its own way.
+  UsageError(std::string field, const std::string& message)
+      : std::runtime_error(message), field_(std::move(field)) {}
+
+  // The field the message is about, or empty.
+  const std::string& field() const noexcept { return field_; }
+
+ private:
+  std::string field_;
 };
 
 // Each field as given; an absent field takes emblem's default.

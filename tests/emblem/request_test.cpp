@@ -67,6 +67,8 @@ TEST(Request, BadFieldsSayWhatIsAccepted) {
       ADD_FAILURE() << "accepted: " << c.message;
     } catch (const UsageError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+      // The field is named apart, for front ends that call it their own way.
+      EXPECT_EQ(std::string(e.what()).rfind("invalid " + e.field() + " ", 0), 0u) << e.what();
     }
   }
 }

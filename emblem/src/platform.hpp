@@ -1,0 +1,31 @@
+// What emblem asks of the operating system beyond the standard library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace emblem::internal {
+
+// Whether standard error is an interactive terminal (a console on Windows),
+// where a progress bar may be drawn.
+bool stderrIsTerminal() noexcept;
+
+// A file descriptor for reading the file named by the UTF-8 `path` in
+// binary, or standard input's for "-"; -1 with errno set when it cannot be
+// opened.
+int openInput(const std::string& path) noexcept;
+
+// Reads what is there, up to `size` bytes, waiting only until some arrive:
+// a batch fed through a pipe is rendered line by line as it comes. Returns
+// 0 at the end and -1 with errno set on an error.
+std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) noexcept;
+
+// The size of the regular file `fd` reads, or nothing for a pipe or device.
+std::optional<std::uint64_t> regularFileSize(int fd) noexcept;
+
+// Closes what openInput opened (standard input stays open).
+void closeInput(int fd) noexcept;
+
+}  // namespace emblem::internal
