@@ -1,6 +1,7 @@
-// The library's failures say what went wrong but not with which file; a
-// person running emblem (or a batch of a thousand lines) needs the name, so
-// the failure is raised again with it, keeping the original raise site.
+// The library names the file when one cannot be opened, but not when a read
+// or write of an open file fails; a person running emblem (or a batch of a
+// thousand lines) needs the name, so such a failure is raised again with it,
+// keeping the original raise site.
 #include "output.hpp"
 
 #include <cerrno>
@@ -14,6 +15,7 @@ namespace emblem {
 namespace {
 
 [[noreturn]] void raiseNamed(const std::string& file, const frame::IOError& failure) {
+  if (failure.message().find('`' + file + '`') != std::string::npos) throw failure;
   throw frame::IOError(file + ": " + failure.message(), failure.site());
 }
 
@@ -46,12 +48,13 @@ void emit(const ResolvedBadge& resolved, const std::string& output) {
     writeToStdout(rendered(badge, resolved));
     return;
   }
-  // An icon is rendered once on its own first, so that an unreadable icon
-  // is told apart from an unwritable output file.
-  if (!resolved.options.image_path.empty()) (void)rendered(badge, resolved);
   try {
     emblemwright::write(badge, output, resolved.layout);
   } catch (const frame::IOError& failure) {
+    // An icon that cannot be opened is named by the library; what is left
+    // unnamed happened while the output was written.
+    const std::string& icon = resolved.options.image_path;
+    if (!icon.empty() && failure.message().find("cannot open icon `" + icon + '`') != std::string::npos) throw;
     raiseNamed(output, failure);
   }
 }

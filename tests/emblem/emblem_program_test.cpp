@@ -225,11 +225,11 @@ TEST(Emblem, FailuresReportTheFileAndLeaveOutputsAlone) {
   };
   const Case kCases[] = {
       {__LINE__, {"a", "b", "-o", "missing/x.svg"},
-       "Error: unhandled exception: missing/x.svg: errno: 2 `No such file or directory` [IOError]\n"},
+       "Error: unhandled exception: cannot open `missing/x.svg` for writing: errno: 2 `No such file or directory` [IOError]\n"},
       {__LINE__, {"a", "b", "--icon", "nope.png", "-o", "keep.svg"},
-       "Error: unhandled exception: nope.png: errno: 2 `No such file or directory` [IOError]\n"},
+       "Error: unhandled exception: cannot open icon `nope.png`: errno: 2 `No such file or directory` [IOError]\n"},
       {__LINE__, {"a", "b", "--icon", "nope.png"},
-       "Error: unhandled exception: nope.png: errno: 2 `No such file or directory` [IOError]\n"},
+       "Error: unhandled exception: cannot open icon `nope.png`: errno: 2 `No such file or directory` [IOError]\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -273,10 +273,10 @@ void expectBatchResult(const TempDir& dir, const RunResult& run) {
             "emblem: line 3: unknown field 'colr'; did you mean 'color'?\n"
             "emblem: line 5: invalid color 'bluish': expected " +
                 std::string(emblemwright::kColorHelp) + "\n" +
-                "emblem: line 6: missing/dir.svg: errno: 2 `No such file or directory` [IOError]\n"
+                "emblem: line 6: cannot open `missing/dir.svg` for writing: errno: 2 `No such file or directory` [IOError]\n"
                 "emblem: line 8: expected a JSON object\n"
                 "emblem: line 9: invalid shadow: expected true or false\n"
-                "emblem: line 10: nope.png: errno: 2 `No such file or directory` [IOError]\n"
+                "emblem: line 10: cannot open icon `nope.png`: errno: 2 `No such file or directory` [IOError]\n"
                 "emblem: line 11: missing field 'value'\n"
                 "emblem: 4 written, 8 failed\n");
   // No progress bar: standard error is not a terminal.
