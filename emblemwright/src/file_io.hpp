@@ -133,6 +133,10 @@ int renameOver(const Place& place, const std::string& from);
 void removeEntry(const Place& place, const std::string& name) noexcept;
 // Names of the regular files in `place`'s directory that start with `prefix`.
 std::vector<std::string> entriesStartingWith(const Place& place, const std::string& prefix);
+// Tells `place`'s directory apart from every other one for as long as the
+// process runs (device and inode on POSIX; the name as given on Windows,
+// where two spellings of one directory merely count as two).
+std::string directoryIdentity(const Place& place);
 
 std::uint64_t currentProcessId() noexcept;
 // False only when no process `pid` exists (one of another user counts).

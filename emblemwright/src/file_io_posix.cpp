@@ -278,6 +278,12 @@ std::vector<std::string> entriesStartingWith(const Place& place, const std::stri
   return names;
 }
 
+std::string directoryIdentity(const Place& place) {
+  struct stat info {};
+  if (::fstat(fdOf(place.directory), &info) != 0) return {};
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
 std::uint64_t currentProcessId() noexcept { return static_cast<std::uint64_t>(::getpid()); }
 
 bool processExists(std::uint64_t pid) noexcept {

@@ -342,6 +342,8 @@ std::vector<std::string> entriesStartingWith(const Place& place, const std::stri
   return names;
 }
 
+std::string directoryIdentity(const Place& place) { return "name:" + place.directoryName; }
+
 std::uint64_t currentProcessId() noexcept { return GetCurrentProcessId(); }
 
 bool processExists(std::uint64_t pid) noexcept {

@@ -16,7 +16,10 @@
 // learns about the file comes from the open handle afterwards. It never
 // resolves the name itself.
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "file_io.hpp"
 #include "io_failure.hpp"
@@ -66,13 +69,46 @@ std::uint64_t pidOfTemporary(std::string_view tail) noexcept {
   return pid;
 }
 
+// The temporary-looking names of each directory this process has stored
+// into, listed once: listing the directory at every store would make a batch
+// of n badges in one directory read n² entries. A leftover that appears
+// after the listing waits for the next process.
+class LeftoverNames {
+ public:
+  // The names in `place`'s directory that start with `prefix`, taken out
+  // of the list: each is looked at once.
+  std::vector<std::string> take(const Place& place, const std::string& prefix) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::string key = platform::directoryIdentity(place);
+    auto [listed, isNew] = byDirectory_.try_emplace(key);
+    if (isNew || key.empty()) listed->second = platform::entriesStartingWith(place, ".");
+    std::vector<std::string> taken;
+    std::vector<std::string>& names = listed->second;
+    for (auto it = names.begin(); it != names.end();) {
+      if (it->compare(0, prefix.size(), prefix) == 0) {
+        taken.push_back(std::move(*it));
+        it = names.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return taken;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::vector<std::string>> byDirectory_;
+};
+
 // A run killed outright (SIGKILL, power loss) leaves its temporary file;
 // the next run for the same name removes those whose process is gone. A
 // live process's file is never touched: it may be about to rename it.
 void removeLeftovers(const Place& place) {
+  static LeftoverNames leftovers;
   const std::string prefix = temporaryPrefix(place.base);
   const std::uint64_t self = platform::currentProcessId();
-  for (const std::string& name : platform::entriesStartingWith(place, prefix)) {
+  for (const std::string& name : leftovers.take(place, prefix)) {
+    if (name.size() <= prefix.size()) continue;
     const std::uint64_t pid = pidOfTemporary(std::string_view(name).substr(prefix.size()));
     if (pid != 0 && pid != self && !platform::processExists(pid)) platform::removeEntry(place, name);
   }

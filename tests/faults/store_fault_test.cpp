@@ -516,6 +516,35 @@ TEST(StoreFaults, LeftoversOfDeadRunsAreRemoved) {
   }
 }
 
+// A batch stores many badges into one directory: the directory is listed
+// for leftovers once, not at every badge (which made a batch of n badges
+// read n² entries), and leftovers of later names are removed all the same.
+TEST(StoreFaults, BatchListsItsDirectoryOnce) {
+  const std::string strace = EMBLEMWRIGHT_STRACE;
+  if (strace.empty()) GTEST_SKIP() << "strace is missing";
+  TempDir dir;
+  const std::string dead = deadPid(dir.path()), live = std::to_string(::getpid());
+  writeFile(dir.file(".b250.svg.tmp-" + dead + "-0"), "left");
+  writeFile(dir.file(".b250.svg.tmp-" + live + "-0"), "left");
+  std::string lines;
+  for (int i = 0; i < 300; ++i) {
+    lines += R"({"label": "n", "value": ")" + std::to_string(i) + R"(", "output": "b)" + std::to_string(i) + ".svg\"}\n";
+  }
+  writeFile(dir.file("lines.jsonl"), lines);
+  const RunResult run = runProgram(strace,
+                                   {"-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=getdents64",
+                                    "-o", "trace", EMBLEM, "--batch", "lines.jsonl"},
+                                   dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream trace(readFile(dir.file("trace")));
+  int listings = 0;
+  for (std::string line; std::getline(trace, line);) listings += line.find("getdents64") != std::string::npos;
+  EXPECT_LE(listings, 6);
+  EXPECT_FALSE(std::filesystem::exists(dir.file(".b250.svg.tmp-" + dead + "-0")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file(".b250.svg.tmp-" + live + "-0")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("b299.svg")));
+}
+
 // SIGKILL at points over a large badge's run may leave its temporary file
 // (nothing can hold SIGKILL); the next run removes it, and the badge is
 // always the previous one or the complete new one.
