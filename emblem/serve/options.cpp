@@ -19,6 +19,7 @@ const std::string_view kServeUsage =
     "  --drain-seconds S        on SIGTERM/SIGINT, time given to requests in flight (default 10)\n"
     "  --header-timeout S       time a client has to send a whole request head (default 10)\n"
     "  --idle-timeout S         time a kept-alive connection may wait for its next request (default 60)\n"
+    "  --cache-kb N             drawn badges kept per worker thread, in KiB; 0: none (default 1024)\n"
     "  --access-log on|off      one line per request on standard output (default on)\n"
     "Routes: /badge/LABEL/VALUE[/COLOR][.svg], /badge/LABEL-VALUE-COLOR[.svg], /healthz, /metrics\n";
 
@@ -108,6 +109,8 @@ ServeOptions parseServeOptions(int argc, char** argv) {
       o.headerTimeout = seconds(name, value);
     } else if (name == "--idle-timeout") {
       o.idleTimeout = seconds(name, value);
+    } else if (name == "--cache-kb") {
+      o.cacheKiB = wholeNumber(name, value, 0, 1048576);
     } else if (name == "--access-log") {
       if (value != "on" && value != "off") invalid(name, value, "on or off");
       o.accessLog = value == "on";

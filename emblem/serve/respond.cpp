@@ -4,6 +4,7 @@
 #include "respond.hpp"
 
 #include <charconv>
+#include <cstdio>
 #include <exception>
 
 #include "emblemwright/render.hpp"
@@ -106,7 +107,45 @@ std::string shortProblem(std::string_view message) {
 constexpr std::string_view kSvg = "image/svg+xml; charset=utf-8";
 constexpr std::string_view kText = "text/plain; charset=utf-8";
 
+// 200, or 304 when the client holds these bytes already.
+Answer answerBadge(const RequestHead& head, bool close, const ServiceConfig& config, std::string_view date,
+                   const BadgeCache::Entry& badge, std::string& out) {
+  char cacheControl[48];
+  const int n = std::snprintf(cacheControl, sizeof cacheControl, "public, max-age=%d", config.maxAgeSeconds);
+  Reply reply;
+  reply.close = close;
+  reply.omitBody = head.method == "HEAD";
+  reply.contentType = kSvg;
+  reply.body = badge.body;
+  reply.etag = badge.tag;
+  reply.cacheControl = std::string_view(cacheControl, n > 0 ? static_cast<std::size_t>(n) : 0);
+  for (std::size_t i = 0; i < head.ifNoneMatchCount; ++i) {
+    if (noneMatchNames(head.ifNoneMatch[i], badge.tag)) {
+      reply.status = 304;
+      reply.omitBody = true;
+      break;
+    }
+  }
+  appendReply(reply, date, out);
+  return Answer{RouteLabel::badge, reply.status, reply.status == 304 ? 0 : badge.body.size()};
+}
+
 }  // namespace
+
+const BadgeCache::Entry* BadgeCache::find(std::string_view target) const {
+  const auto it = entries_.find(target);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+void BadgeCache::put(std::string_view target, std::string body, std::string tag) {
+  const std::size_t cost = target.size() + body.size() + tag.size() + 64;
+  if (cost > budget_ / 16) return;  // a big icon badge would crowd out the rest
+  if (bytes_ + cost > budget_) {
+    entries_.clear();
+    bytes_ = 0;
+  }
+  if (entries_.try_emplace(std::string(target), Entry{std::move(body), std::move(tag)}).second) bytes_ += cost;
+}
 
 std::string entityTag(std::string_view body) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -154,16 +193,17 @@ std::string errorBadge(std::string_view problem) {
 }
 
 Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, std::string_view date,
-              std::string& out) {
-  const Route route = routeTarget(head.target);
+              std::string& out, BadgeCache* cache) {
   const bool isHead = head.method == "HEAD";
+  if (cache != nullptr && (isHead || head.method == "GET")) {
+    if (const BadgeCache::Entry* hit = cache->find(head.target)) return answerBadge(head, close, config, date, *hit, out);
+  }
+  const Route route = routeTarget(head.target);
   Reply reply;
   reply.close = close;
   reply.omitBody = isHead;
   Answer result;
   std::string body;
-  std::string tag;
-  std::string cacheControl;
 
   switch (route.kind) {
     case RouteKind::badge: result.route = RouteLabel::badge; break;
@@ -193,18 +233,12 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
     reply.contentType = kSvg;
     try {
       if (route.kind == RouteKind::badRequest) throw UsageError(route.problem);
-      body = renderBadge(route, config);
-      tag = entityTag(body);
-      cacheControl = "public, max-age=" + std::to_string(config.maxAgeSeconds);
-      reply.etag = tag;
-      reply.cacheControl = cacheControl;
-      for (std::size_t i = 0; i < head.ifNoneMatchCount; ++i) {
-        if (noneMatchNames(head.ifNoneMatch[i], tag)) {
-          reply.status = 304;
-          reply.omitBody = true;
-          break;
-        }
-      }
+      BadgeCache::Entry drawn;
+      drawn.body = renderBadge(route, config);
+      drawn.tag = entityTag(drawn.body);
+      const Answer a = answerBadge(head, close, config, date, drawn, out);
+      if (cache != nullptr) cache->put(head.target, std::move(drawn.body), std::move(drawn.tag));
+      return a;
     } catch (const UsageError& e) {
       reply.status = 400;
       body = errorBadge(e.what());

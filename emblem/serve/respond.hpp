@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "http_request.hpp"
 #include "metrics.hpp"
@@ -21,6 +22,31 @@ struct ServiceConfig {
   const Metrics* metrics = nullptr;  // for /metrics
 };
 
+// Drawn badges by request target, for one worker thread. A target always
+// gives the same bytes (the icons are fixed at start-up), so a repeated URL,
+// which is most of a badge service's traffic, costs no drawing, no hashing
+// and no icon read. Bounded: when the budget is spent the cache starts
+// over, which costs one redraw per URL and keeps the bound exact.
+class BadgeCache {
+ public:
+  struct Entry {
+    std::string body;
+    std::string tag;
+  };
+  explicit BadgeCache(std::size_t budgetBytes) : budget_(budgetBytes) {}
+  const Entry* find(std::string_view target) const;
+  void put(std::string_view target, std::string body, std::string tag);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
+  std::size_t bytes_ = 0;
+  std::size_t budget_;
+};
+
 struct Answer {
   RouteLabel route = RouteLabel::none;
   int status = 0;
@@ -29,9 +55,10 @@ struct Answer {
 
 // Appends the response to a complete request head. `close` adds
 // "Connection: close" (the connection ends after this answer). `date` is
-// the Date field value.
+// the Date field value. `cache`, when given, is asked first and keeps what
+// is drawn.
 Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, std::string_view date,
-              std::string& out);
+              std::string& out, BadgeCache* cache = nullptr);
 
 // Appends the response to a head that could not be read (malformed, target
 // or headers too long); these always close the connection.

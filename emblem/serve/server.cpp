@@ -89,10 +89,11 @@ struct Shared {
 };
 
 struct Worker {
-  explicit Worker(Shared& s, MetricsShard& m) : shared(s), shard(m) {}
+  explicit Worker(Shared& s, MetricsShard& m) : shared(s), shard(m), cache(s.options.cacheKiB * 1024) {}
   asio::io_context context{1};
   Shared& shared;
   MetricsShard& shard;
+  BadgeCache cache;
   Dates dates;
   std::string log;
   std::unordered_set<Connection*> connections;  // only touched on this worker's thread
@@ -193,7 +194,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (parse.status == HeadStatus::complete) {
         const RequestHead& head = parse.head;
         closing_ = !head.keepAlive || head.announcesBody || shared_.draining.load(std::memory_order_relaxed);
-        a = answer(head, closing_, shared_.config, w.dates.http(), out_);
+        a = answer(head, closing_, shared_.config, w.dates.http(), out_,
+                   shared_.options.cacheKiB != 0 ? &w.cache : nullptr);
       } else {
         closing_ = true;
         a = answerUnreadable(parse, w.dates.http(), out_);

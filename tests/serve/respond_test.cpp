@@ -76,3 +76,44 @@ TEST(Respond, UnknownIconsAreRefusedAndKnownOnesAreTheOperatorsFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Respond, CachedAnswersAreTheDrawnOnes) {
+  emblem::serve::BadgeCache cache(1 << 20);
+  const ServiceConfig config;
+  const auto answerWith = [&](const std::string& request, emblem::serve::BadgeCache* c) {
+    const auto parse = parseHead(request);
+    std::string out;
+    answer(parse.head, false, config, "Wed, 30 Dec 2026 10:00:00 GMT", out, c);
+    return out;
+  };
+  const std::string get = "GET /badge/a/b/red HTTP/1.1\r\n\r\n";
+  const std::string drawn = answerWith(get, nullptr);
+  EXPECT_EQ(answerWith(get, &cache), drawn);  // drawn and kept
+  EXPECT_EQ(answerWith(get, &cache), drawn);  // from the cache
+  ASSERT_NE(cache.find("/badge/a/b/red"), nullptr);
+  // The method is still checked, and HEAD and 304 still apply.
+  EXPECT_EQ(answerWith("POST /badge/a/b/red HTTP/1.1\r\n\r\n", &cache).substr(0, 12), "HTTP/1.1 405");
+  EXPECT_EQ(answerWith("HEAD /badge/a/b/red HTTP/1.1\r\n\r\n", &cache), drawn.substr(0, drawn.find("\r\n\r\n") + 4));
+  const std::string tag = cache.find("/badge/a/b/red")->tag;
+  EXPECT_EQ(answerWith("GET /badge/a/b/red HTTP/1.1\r\nIf-None-Match: " + tag + "\r\n\r\n", &cache).substr(0, 12),
+            "HTTP/1.1 304");
+  // Errors are not kept.
+  answerWith("GET /badge/a/b/nocolour HTTP/1.1\r\n\r\n", &cache);
+  EXPECT_EQ(cache.find("/badge/a/b/nocolour"), nullptr);
+}
+
+TEST(Respond, TheCacheStaysWithinItsBudget) {
+  emblem::serve::BadgeCache cache(64 * 1024);
+  for (int i = 0; i < 1000; ++i) cache.put("/badge/n/" + std::to_string(i), std::string(1000, 'x'), "\"t\"");
+  int kept = 0;
+  for (int i = 0; i < 1000; ++i) kept += cache.find("/badge/n/" + std::to_string(i)) != nullptr;
+  EXPECT_GT(kept, 0);
+  EXPECT_LE(kept, 64);
+  EXPECT_NE(cache.find("/badge/n/999"), nullptr);  // the newest survive a reset
+  cache.put("/big", std::string(8 * 1024, 'x'), "\"t\"");  // over a sixteenth of the budget
+  EXPECT_EQ(cache.find("/big"), nullptr);
+}
+
+}  // namespace
