@@ -83,22 +83,23 @@ etag_of() { curl -s -o /dev/null -D - "http://127.0.0.1:$1$url_path" | sed -n 's
 ours_tag=$(etag_of "$ours_port")
 [ -n "$peer_port" ] && peer_tag=$(etag_of "$peer_port")
 
-# One wrk run; prints "rps p50_us p99_us non2xx3xx".
+# One wrk run; prints "rps p50_us p99_us non2xx3xx" (all 0 and the output
+# on standard error when wrk printed no figures).
 measure() {
   local port=$1 header=${2:-}
   local args=(-t4 -c64 -d"${seconds}s" --latency)
   [ -n "$header" ] && args+=(-H "$header")
-  wrk "${args[@]}" "http://127.0.0.1:$port$url_path" | python3 -c '
+  wrk "${args[@]}" "http://127.0.0.1:$port$url_path" >"$work/wrk.out" 2>&1 || true
+  python3 - "$work/wrk.out" <<'PY' || { cat "$work/wrk.out" >&2; echo "0 0 0 0"; }
 import re, sys
-text = sys.stdin.read()
-def us(v):
-    n, unit = float(re.match(r"[\d.]+", v).group()), re.sub(r"[\d.]+", "", v)
-    return n * {"us": 1, "ms": 1e3, "s": 1e6}[unit]
+text = open(sys.argv[1]).read()
+def us(label):
+    n, unit = re.search(label + r"\s+([\d.]+)(us|ms|s|m)\b", text).groups()
+    return float(n) * {"us": 1, "ms": 1e3, "s": 1e6, "m": 6e7}[unit]
 rps = float(re.search(r"Requests/sec:\s+([\d.]+)", text).group(1))
-p50 = us(re.search(r"50%\s+(\S+)", text).group(1))
-p99 = us(re.search(r"99%\s+(\S+)", text).group(1))
 bad = re.search(r"Non-2xx or 3xx responses:\s+(\d+)", text)
-print(f"{rps:.0f} {p50:.0f} {p99:.0f} {bad.group(1) if bad else 0}")'
+print(f"{rps:.0f} {us('50%'):.0f} {us('99%'):.0f} {bad.group(1) if bad else 0}")
+PY
 }
 
 : >"$work/runs"
