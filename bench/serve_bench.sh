@@ -131,7 +131,9 @@ def med(who, what, i):
     rows = runs.get((who, what))
     return statistics.median(r[i] for r in rows) if rows else None
 def lat(v):
-    return "—" if v is None else (f"{v / 1000:.2f} ms" if v >= 1000 else f"{v:.0f} µs")
+    if v is None:
+        return "—"
+    return f"{v / 1e6:.2f} s" if v >= 1e6 else f"{v / 1000:.2f} ms" if v >= 1000 else f"{v:.0f} µs"
 def openloop(text):
     f = text.split()
     return {f[i]: float(f[i + 1]) for i in range(0, len(f) - 1, 2)}
