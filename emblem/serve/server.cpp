@@ -142,6 +142,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     buffer_.reset(new char[kFirstBuffer]);
     capacity_ = kFirstBuffer;
     setDeadline(Clock::now() + shared_.options.idleTimeout);
+    // Accepted just before the drain began, after the drain walked this
+    // worker's connections: nothing is under way, so it ends now too.
+    if (shared_.draining.load(std::memory_order_relaxed)) {
+      finish();
+      return;
+    }
     read();
   }
 
