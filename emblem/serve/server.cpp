@@ -42,6 +42,7 @@ using boost::system::error_code;
 // client can make us hold by pipelining without reading.
 constexpr int kBatch = 64;
 constexpr std::size_t kFirstBuffer = 4096;
+constexpr std::size_t kKeptOutputBytes = 256 * 1024;
 constexpr std::size_t kReadRoom = 2048;
 // Time a closing connection is given to read the last answer before the
 // socket is closed on it.
@@ -258,6 +259,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     writing_ = false;
     if (closed_) return;
     out_.clear();
+    // A batch of large answers (icon badges, say) must not stay held by an
+    // idle connection.
+    if (out_.capacity() > kKeptOutputBytes) std::string().swap(out_);
     if (ec) {
       close();
       return;
