@@ -5,8 +5,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "emblemwright/render.hpp"
 #include "files.hpp"
@@ -23,12 +25,34 @@ using servetest::Service;
 using namespace std::chrono_literals;
 
 // The bytes `emblem` writes for the same badge. The command line and the
-// service share the front end and the library; until the command line can
-// be run for a badge, its bytes are what that pair gives. To compare with
-// the real program, run EMBLEM here with the same fields.
+// service share the front end and the library; until emblem's command line
+// writes badges, its bytes are what that pair gives. Defining
+// EMBLEM_SAME_BYTES_FROM_CLI runs the real program instead (the option
+// names below are the front end's fields, spelled as options).
 std::string emblemBytes(const emblem::BadgeRequest& request) {
+#ifdef EMBLEM_SAME_BYTES_FROM_CLI
+  std::vector<std::string> args = {"--label", request.label, "--value", request.value};
+  const auto add = [&](const char* option, const std::optional<std::string>& v) {
+    if (v) args.insert(args.end(), {option, *v});
+  };
+  add("--color", request.color);
+  add("--label-color", request.label_color);
+  add("--text-color", request.text_color);
+  add("--label-text-color", request.label_text_color);
+  add("--style", request.style);
+  add("--icon", request.icon);
+  add("--font", request.font);
+  add("--font-size", request.font_size);
+  add("--width", request.width);
+  add("--layout", request.layout);
+  if (request.shadow) args.push_back("--shadow");
+  const auto run = testsupport::runProgram(EMBLEM, args, ".");
+  EXPECT_EQ(run.status, 0) << run.err;
+  return run.out;
+#else
   const emblem::ResolvedBadge badge = emblem::resolve(request);
   return emblemwright::toSvg(emblemwright::makeBadge(badge.options), badge.layout);
+#endif
 }
 
 std::string get(const std::string& target) {
