@@ -15,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "run_program.hpp"
 
@@ -199,18 +200,21 @@ bool RawClient::send(const std::string& bytes) {
   return true;
 }
 
+RawClient::Got RawClient::receive(std::chrono::steady_clock::time_point deadline) {
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, msLeft(deadline)) <= 0) return Got::nothing;
+  char buffer[65536];
+  const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+  if (n <= 0) return Got::closed;
+  pending_.append(buffer, static_cast<std::size_t>(n));
+  return Got::bytes;
+}
+
 std::string RawClient::readAll(std::chrono::milliseconds limit) {
-  std::string out = std::move(pending_);
-  pending_.clear();
   const auto deadline = Clock::now() + limit;
-  for (;;) {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, msLeft(deadline)) <= 0) return out;
-    char buffer[65536];
-    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-    if (n <= 0) return out;
-    out.append(buffer, static_cast<std::size_t>(n));
+  while (receive(deadline) == Got::bytes) {
   }
+  return std::exchange(pending_, std::string());
 }
 
 std::vector<Response> RawClient::readResponses(std::size_t count, const std::vector<bool>& heads,
@@ -223,25 +227,15 @@ std::vector<Response> RawClient::readResponses(std::size_t count, const std::vec
     remainingHeads.erase(remainingHeads.begin(),
                          remainingHeads.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), remainingHeads.size())));
     for (Response& r : got) out.push_back(std::move(r));
-    if (out.size() >= count) return out;
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, msLeft(deadline)) <= 0) return out;
-    char buffer[65536];
-    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-    if (n <= 0) return out;
-    pending_.append(buffer, static_cast<std::size_t>(n));
+    if (out.size() >= count || receive(deadline) != Got::bytes) return out;
   }
 }
 
 bool RawClient::closedWithin(std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   for (;;) {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, msLeft(deadline)) <= 0) return false;
-    char buffer[4096];
-    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-    if (n <= 0) return true;
-    pending_.append(buffer, static_cast<std::size_t>(n));
+    const Got got = receive(deadline);
+    if (got != Got::bytes) return got == Got::closed;
   }
 }
 

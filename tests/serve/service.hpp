@@ -68,8 +68,12 @@ class RawClient {
   bool closedWithin(std::chrono::milliseconds limit);
 
  private:
+  enum class Got { bytes, nothing, closed };
+  // Waits until `deadline` for bytes and keeps them in pending_.
+  Got receive(std::chrono::steady_clock::time_point deadline);
+
   int fd_ = -1;
-  std::string pending_;
+  std::string pending_;  // received, not yet taken
 };
 
 // Parses as many whole responses from `bytes` as it holds, removing them.
