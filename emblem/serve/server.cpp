@@ -152,10 +152,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     read();
   }
 
-  // Draining: an idle connection closes now; one with a request under way
-  // closes after its answer.
+  // Draining: an idle connection ends now; one with a request under way
+  // ends after its answer. An idle connection has a read pending, which
+  // then sees the client's end.
   void drain() {
-    if (!writing_ && begin_ == end_) finish();
+    if (!writing_ && begin_ == end_) stopSending();
   }
 
  private:
@@ -182,6 +183,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (closed_) return;
     if (ec) {
       close();
+      return;
+    }
+    if (lingering_) {
+      discard();
       return;
     }
     if (begin_ == end_ && n > 0) setDeadline(Clock::now() + shared_.options.headerTimeout);
@@ -279,33 +284,32 @@ class Connection : public std::enable_shared_from_this<Connection> {
     read();
   }
 
-  // Ends the connection after the last answer: stop sending, then read and
-  // drop what the client still sends for a moment, so that closing with
-  // unread bytes does not reset the connection before the answer arrives.
+  // Ends the connection after the last answer, when no read is pending:
+  // stop sending, then read and drop what the client still sends for a
+  // moment, so that closing with unread bytes does not reset the
+  // connection before the answer arrives.
   void finish() {
-    if (closed_ || lingering_) return;
+    if (stopSending()) discard();
+  }
+
+  // False when the connection was ending already or has closed.
+  bool stopSending() {
+    if (closed_ || lingering_) return false;
     lingering_ = true;
     closing_ = true;
     error_code ec;
     socket_.shutdown(tcp::socket::shutdown_send, ec);
     if (ec) {
       close();
-      return;
+      return false;
     }
     setDeadline(Clock::now() + kLinger);
-    discard();
+    return true;
   }
 
   void discard() {
-    socket_.async_read_some(asio::buffer(buffer_.get(), capacity_),
-                            [self = shared_from_this()](error_code ec, std::size_t) {
-                              if (self->closed_) return;
-                              if (ec) {
-                                self->close();
-                              } else {
-                                self->discard();
-                              }
-                            });
+    begin_ = end_ = 0;
+    read();
   }
 
   void close() {
