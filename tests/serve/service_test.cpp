@@ -225,6 +225,23 @@ TEST_F(ServiceTest, MalformedRequestsAre400AndClose) {
   }
 }
 
+TEST_F(ServiceTest, RandomBytesNeverStopTheService) {
+  std::uint32_t state = 12345;  // a fixed sequence, so a failure repeats
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::string bytes(static_cast<std::size_t>(1000 + round * 3000), '\0');
+    for (char& c : bytes) {
+      state = state * 1664525u + 1013904223u;
+      c = static_cast<char>(state >> 24);
+    }
+    if (round % 2 == 1) bytes = "GET /" + bytes;  // past the method, into the target
+    RawClient raw(service().port());
+    raw.send(bytes);
+    EXPECT_TRUE(raw.closedWithin(3s));
+  }
+  EXPECT_EQ(curl({service().url("/healthz")}).status, 200);
+}
+
 TEST_F(ServiceTest, PipelinedRequestsAreAnsweredInOrder) {
   RawClient raw(service().port());
   const std::string targets[] = {"/badge/one/1/red", "/healthz", "/nope", "/badge/two/2/blue", "/badge/a/b/nocolour"};
