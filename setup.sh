@@ -7,10 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 . scripts/install_missing.sh
-install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
-  libclang-rt-14-dev valgrind libxml2-utils librsvg2-bin python3 groff-base pkgconf
 # emblem serve: Boost.Asio, and the clients its tests talk to it with.
 install_missing libboost-dev curl chromium libpng-dev
+install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
+  libclang-rt-14-dev valgrind libxml2-utils librsvg2-bin python3 groff-base pkgconf
 [ "${1:-}" = "--deps" ] && exit 0
 
 cmake --preset release >/dev/null
