@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "options.hpp"
+#include "serve_options.hpp"
 #include "serve.hpp"
 #include "server.hpp"
 

@@ -2,7 +2,7 @@
 // draining. Everything a response holds comes from respond.hpp.
 #pragma once
 
-#include "options.hpp"
+#include "serve_options.hpp"
 #include "respond.hpp"
 
 namespace emblem::serve {

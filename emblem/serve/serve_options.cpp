@@ -1,6 +1,6 @@
 // Options as `--name VALUE` or `--name=VALUE`; every option has a value
 // except --help.
-#include "options.hpp"
+#include "serve_options.hpp"
 
 #include <charconv>
 
