@@ -27,13 +27,14 @@ using namespace std::chrono_literals;
 // The bytes `emblem` writes for the same badge. The command line and the
 // service share the front end and the library; until emblem's command line
 // writes badges, its bytes are what that pair gives. Defining
-// EMBLEM_SAME_BYTES_FROM_CLI runs the real program instead (the option
-// names below are the front end's fields, spelled as options).
+// EMBLEM_SAME_BYTES_FROM_CLI runs the real program instead, writing to
+// standard output.
 std::string emblemBytes(const emblem::BadgeRequest& request) {
 #ifdef EMBLEM_SAME_BYTES_FROM_CLI
-  std::vector<std::string> args = {"--label", request.label, "--value", request.value};
+  // --name=VALUE, so that a text starting with a dash stays a text.
+  std::vector<std::string> args = {"--label=" + request.label, "--value=" + request.value};
   const auto add = [&](const char* option, const std::optional<std::string>& v) {
-    if (v) args.insert(args.end(), {option, *v});
+    if (v) args.push_back(std::string(option) + "=" + *v);
   };
   add("--color", request.color);
   add("--label-color", request.label_color);
