@@ -1,0 +1,283 @@
+// Responses. Badges are drawn by the library from what the shared front end
+// resolved, so a URL gives the same bytes as the command line for the same
+// badge.
+#include "respond.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <exception>
+
+#include "emblemwright/render.hpp"
+
+namespace emblem::serve {
+namespace {
+
+constexpr std::size_t kMaxProblemBytes = 80;
+
+std::uint64_t fnv1a64(std::string_view bytes) noexcept {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+void appendNumber(std::string& out, std::uint64_t n) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, result.ptr);
+}
+
+std::string_view reasonOf(int status) noexcept {
+  switch (status) {
+    case 200: return "OK";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 414: return "URI Too Long";
+    case 431: return "Request Header Fields Too Large";
+    case 503: return "Service Unavailable";
+    default: return "Internal Server Error";
+  }
+}
+
+struct Reply {
+  int status = 200;
+  std::string_view contentType{};
+  std::string_view body{};
+  std::string_view etag{};           // 200 and 304 of badges
+  std::string_view cacheControl{};   // empty: no-store
+  bool allowHeader = false;          // 405
+  bool omitBody = false;             // HEAD and 304
+  bool close = false;
+};
+
+void appendReply(const Reply& r, std::string_view date, std::string& out) {
+  out += "HTTP/1.1 ";
+  appendNumber(out, static_cast<std::uint64_t>(r.status));
+  out += ' ';
+  out += reasonOf(r.status);
+  out += "\r\nDate: ";
+  out += date;
+  out += "\r\nServer: emblem\r\n";
+  if (!r.contentType.empty()) {
+    out += "Content-Type: ";
+    out += r.contentType;
+    out += "\r\n";
+  }
+  if (r.status != 304) {
+    out += "Content-Length: ";
+    appendNumber(out, r.body.size());
+    out += "\r\n";
+  }
+  if (!r.etag.empty()) {
+    out += "ETag: ";
+    out += r.etag;
+    out += "\r\n";
+  }
+  out += "Cache-Control: ";
+  out += r.cacheControl.empty() ? std::string_view("no-store") : r.cacheControl;
+  out += "\r\nX-Content-Type-Options: nosniff\r\n";
+  if (r.allowHeader) out += "Allow: GET, HEAD\r\n";
+  if (r.close) out += "Connection: close\r\n";
+  out += "\r\n";
+  if (!r.omitBody) out += r.body;
+}
+
+// Cuts `text` to at most `limit` bytes without splitting a UTF-8 sequence.
+std::string_view cutUtf8(std::string_view text, std::size_t limit) noexcept {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// The front end's messages end in a long list of what is accepted; a badge
+// has room only for what is wrong.
+std::string shortProblem(std::string_view message) {
+  const std::size_t expected = message.find(": expected");
+  std::string_view what = message.substr(0, expected);
+  std::string text(cutUtf8(what, kMaxProblemBytes));
+  if (text.size() < what.size()) text += "...";
+  return text;
+}
+
+constexpr std::string_view kSvg = "image/svg+xml; charset=utf-8";
+constexpr std::string_view kText = "text/plain; charset=utf-8";
+
+// 200, or 304 when the client holds these bytes already.
+Answer answerBadge(const RequestHead& head, bool close, const ServiceConfig& config, std::string_view date,
+                   const BadgeCache::Entry& badge, std::string& out) {
+  char cacheControl[48];
+  const int n = std::snprintf(cacheControl, sizeof cacheControl, "public, max-age=%d", config.maxAgeSeconds);
+  Reply reply;
+  reply.close = close;
+  reply.omitBody = head.method == "HEAD";
+  reply.contentType = kSvg;
+  reply.body = badge.body;
+  reply.etag = badge.tag;
+  reply.cacheControl = std::string_view(cacheControl, n > 0 ? static_cast<std::size_t>(n) : 0);
+  for (std::size_t i = 0; i < head.ifNoneMatchCount; ++i) {
+    if (noneMatchNames(head.ifNoneMatch[i], badge.tag)) {
+      reply.status = 304;
+      reply.omitBody = true;
+      break;
+    }
+  }
+  appendReply(reply, date, out);
+  return Answer{RouteLabel::badge, reply.status, reply.status == 304 ? 0 : badge.body.size()};
+}
+
+}  // namespace
+
+const BadgeCache::Entry* BadgeCache::find(std::string_view target) const {
+  const auto it = entries_.find(target);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+void BadgeCache::put(std::string_view target, std::string body, std::string tag) {
+  const std::size_t cost = target.size() + body.size() + tag.size() + 64;
+  if (cost > budget_ / 16) return;  // a big icon badge would crowd out the rest
+  if (bytes_ + cost > budget_) {
+    entries_.clear();
+    bytes_ = 0;
+  }
+  if (entries_.try_emplace(std::string(target), Entry{std::move(body), std::move(tag)}).second) bytes_ += cost;
+}
+
+std::string entityTag(std::string_view body) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::uint64_t h = fnv1a64(body);
+  std::string tag(18, '"');
+  for (int i = 16; i >= 1; --i, h >>= 4) tag[static_cast<std::size_t>(i)] = kHex[h & 0xf];
+  return tag;
+}
+
+bool noneMatchNames(std::string_view field, std::string_view tag) noexcept {
+  while (!field.empty()) {
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\t' || field.front() == ',')) {
+      field.remove_prefix(1);
+    }
+    if (field.empty()) break;
+    if (field.front() == '*') return true;
+    if (field.substr(0, 2) == "W/") field.remove_prefix(2);
+    if (field.empty() || field.front() != '"') return false;
+    const std::size_t close = field.find('"', 1);
+    if (close == std::string_view::npos) return false;
+    if (field.substr(0, close + 1) == tag) return true;
+    field.remove_prefix(close + 1);
+  }
+  return false;
+}
+
+std::string renderBadge(const Route& route, const ServiceConfig& config) {
+  BadgeRequest request = route.request;
+  if (route.icon) {
+    const auto icon = config.icons.find(*route.icon);
+    if (icon == config.icons.end()) throw UsageError("unknown icon '" + *route.icon + "'");
+    request.icon = icon->second;
+  }
+  const ResolvedBadge badge = resolve(request);
+  return emblemwright::toSvg(emblemwright::makeBadge(badge.options), badge.layout);
+}
+
+std::string errorBadge(std::string_view problem) {
+  BadgeRequest request;
+  request.label = "error";
+  request.value = shortProblem(problem);
+  request.color = "red";
+  const ResolvedBadge badge = resolve(request);
+  return emblemwright::toSvg(emblemwright::makeBadge(badge.options), badge.layout);
+}
+
+Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, std::string_view date,
+              std::string& out, BadgeCache* cache) {
+  const bool isHead = head.method == "HEAD";
+  if (cache != nullptr && (isHead || head.method == "GET")) {
+    if (const BadgeCache::Entry* hit = cache->find(head.target)) return answerBadge(head, close, config, date, *hit, out);
+  }
+  const Route route = routeTarget(head.target);
+  Reply reply;
+  reply.close = close;
+  reply.omitBody = isHead;
+  Answer result;
+  std::string body;
+
+  switch (route.kind) {
+    case RouteKind::badge: result.route = RouteLabel::badge; break;
+    case RouteKind::badRequest: result.route = RouteLabel::badge; break;
+    case RouteKind::healthz: result.route = RouteLabel::healthz; break;
+    case RouteKind::metrics: result.route = RouteLabel::metrics; break;
+    case RouteKind::notFound: result.route = RouteLabel::none; break;
+  }
+
+  if (route.kind == RouteKind::notFound) {
+    reply.status = 404;
+    reply.contentType = kText;
+    reply.body = "not found\n";
+  } else if (head.method != "GET" && !isHead) {
+    reply.status = 405;
+    reply.contentType = kText;
+    reply.body = "only GET and HEAD are answered\n";
+    reply.allowHeader = true;
+  } else if (route.kind == RouteKind::healthz) {
+    reply.contentType = kText;
+    reply.body = "ok\n";
+  } else if (route.kind == RouteKind::metrics) {
+    body = config.metrics != nullptr ? config.metrics->render() : std::string();
+    reply.contentType = "text/plain; version=0.0.4; charset=utf-8";
+    reply.body = body;
+  } else {
+    reply.contentType = kSvg;
+    try {
+      if (route.kind == RouteKind::badRequest) throw UsageError(route.problem);
+      BadgeCache::Entry drawn;
+      drawn.body = renderBadge(route, config);
+      drawn.tag = entityTag(drawn.body);
+      const Answer a = answerBadge(head, close, config, date, drawn, out);
+      if (cache != nullptr) cache->put(head.target, std::move(drawn.body), std::move(drawn.tag));
+      return a;
+    } catch (const UsageError& e) {
+      reply.status = 400;
+      body = errorBadge(e.what());
+    } catch (const std::exception&) {
+      // An operator's icon that went away, a size out of range: not the
+      // client's fault, and nothing about the machine goes to the client.
+      reply.status = 500;
+      body = errorBadge("cannot draw this badge");
+    }
+    reply.body = body;
+  }
+  appendReply(reply, date, out);
+  result.status = reply.status;
+  result.bodyBytes = reply.status == 304 ? 0 : reply.body.size();
+  return result;
+}
+
+Answer answerUnreadable(const HeadParse& parse, std::string_view date, std::string& out) {
+  Reply reply;
+  reply.close = true;
+  reply.contentType = kText;
+  std::string body;
+  switch (parse.status) {
+    case HeadStatus::targetTooLong:
+      reply.status = 414;
+      reply.body = "request target too long\n";
+      break;
+    case HeadStatus::headersTooLarge:
+      reply.status = 431;
+      reply.body = "request header fields too large\n";
+      break;
+    default:
+      reply.status = 400;
+      body = std::string(parse.problem) + "\n";
+      reply.body = body;
+      break;
+  }
+  appendReply(reply, date, out);
+  return Answer{RouteLabel::none, reply.status, reply.body.size()};
+}
+
+}  // namespace emblem::serve

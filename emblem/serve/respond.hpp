@@ -1,0 +1,81 @@
+// Answers: from a request head to the bytes of the whole HTTP response. No
+// sockets here; the connection code only moves the bytes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "http_request.hpp"
+#include "metrics.hpp"
+#include "route.hpp"
+
+namespace emblem::serve {
+
+struct ServiceConfig {
+  int maxAgeSeconds = 300;
+  // Icon names and the operator's files they stand for, found at start-up.
+  // The only way a path reaches a badge.
+  std::map<std::string, std::string, std::less<>> icons{};
+  const Metrics* metrics = nullptr;  // for /metrics
+};
+
+// Drawn badges by request target, for one worker thread. A target always
+// gives the same bytes (the icons are fixed at start-up), so a repeated URL,
+// which is most of a badge service's traffic, costs no drawing, no hashing
+// and no icon read. Bounded: when the budget is spent the cache starts
+// over, which costs one redraw per URL and keeps the bound exact.
+class BadgeCache {
+ public:
+  struct Entry {
+    std::string body;
+    std::string tag;
+  };
+  explicit BadgeCache(std::size_t budgetBytes) : budget_(budgetBytes) {}
+  const Entry* find(std::string_view target) const;
+  void put(std::string_view target, std::string body, std::string tag);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
+  std::size_t bytes_ = 0;
+  std::size_t budget_;
+};
+
+struct Answer {
+  RouteLabel route = RouteLabel::none;
+  int status = 0;
+  std::size_t bodyBytes = 0;  // counted even when HEAD leaves the body out
+};
+
+// Appends the response to a complete request head. `close` adds
+// "Connection: close" (the connection ends after this answer). `date` is
+// the Date field value. `cache`, when given, is asked first and keeps what
+// is drawn.
+Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, std::string_view date,
+              std::string& out, BadgeCache* cache = nullptr);
+
+// Appends the response to a head that could not be read (malformed, target
+// or headers too long); these always close the connection.
+Answer answerUnreadable(const HeadParse& parse, std::string_view date, std::string& out);
+
+// The SVG document a badge route asks for. Raises UsageError when the
+// request is not a badge one can draw.
+std::string renderBadge(const Route& route, const ServiceConfig& config);
+
+// A small red badge saying what is wrong with a request.
+std::string errorBadge(std::string_view problem);
+
+// A strong entity tag for `body`: its 64-bit FNV-1a hash in hex, quoted.
+std::string entityTag(std::string_view body);
+
+// Whether an If-None-Match field value names `tag` (weak comparison, as the
+// field asks for; "*" names any).
+bool noneMatchNames(std::string_view fieldValue, std::string_view tag) noexcept;
+
+}  // namespace emblem::serve

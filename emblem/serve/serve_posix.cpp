@@ -1,0 +1,63 @@
+// `emblem serve` on POSIX systems: options, the icon names, the server.
+#include <filesystem>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include "serve_options.hpp"
+#include "serve.hpp"
+#include "server.hpp"
+
+namespace emblem {
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+bool plainName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// NAME.png in the operator's directory becomes the icon NAME. The map is
+// made once, here: a request can only pick one of its entries.
+std::map<std::string, std::string, std::less<>> iconsIn(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string, std::less<>> icons;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) throw UsageError("invalid --icons '" + dir + "': " + ec.message());
+  for (const fs::directory_entry& entry : it) {
+    const fs::path& path = entry.path();
+    if (path.extension() != ".png" || !entry.is_regular_file(ec)) continue;
+    const std::string name = path.stem().string();
+    if (plainName(name)) icons.emplace(name, fs::absolute(path, ec).string());
+  }
+  return icons;
+}
+
+}  // namespace
+
+int serveCommand(int argc, char** argv) {
+  serve::ServeOptions options;
+  serve::ServiceConfig config;
+  try {
+    options = serve::parseServeOptions(argc, argv);
+    if (options.help) {
+      std::fwrite(serve::kServeUsage.data(), 1, serve::kServeUsage.size(), stdout);
+      return 0;
+    }
+    config.maxAgeSeconds = options.maxAgeSeconds;
+    if (options.iconsDir) config.icons = iconsIn(*options.iconsDir);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "emblem serve: %s\n(emblem serve --help lists the options)\n", e.what());
+    return kUsageStatus;
+  }
+  return serve::runServer(options, std::move(config));
+}
+
+}  // namespace emblem

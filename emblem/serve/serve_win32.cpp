@@ -1,0 +1,14 @@
+// `emblem serve` on Windows: the service is built for POSIX systems, where
+// it runs in containers and behind load balancers.
+#include <cstdio>
+
+#include "serve.hpp"
+
+namespace emblem {
+
+int serveCommand(int, char**) {
+  std::fputs("emblem serve: the badge service is not built for Windows; run it on Linux\n", stderr);
+  return 1;
+}
+
+}  // namespace emblem

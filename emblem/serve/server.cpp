@@ -1,0 +1,512 @@
+// Connections on Boost.Asio: one io_context per worker thread, each
+// connection living on one of them, so that a connection's state needs no
+// lock. A connection reads, answers every complete request in its buffer in
+// order (pipelining), writes the answers in one go, and reads again.
+//
+// One deadline per connection, moved rather than re-armed on every request:
+// a new request's first byte starts the header-read timeout, which later
+// bytes do not extend (a client dripping one byte a second is dropped when
+// it runs out); between requests and while an answer is being written the
+// idle timeout applies.
+#include "server.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace emblem::serve {
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using boost::system::error_code;
+
+// Requests answered before their answers are written: bounds the memory a
+// client can make us hold by pipelining without reading.
+constexpr int kBatch = 64;
+constexpr std::size_t kFirstBuffer = 4096;
+constexpr std::size_t kKeptOutputBytes = 256 * 1024;
+constexpr std::size_t kReadRoom = 2048;
+// Time a closing connection is given to read the last answer before the
+// socket is closed on it.
+constexpr auto kLinger = std::chrono::seconds(1);
+constexpr std::size_t kMaxLoggedPath = 200;
+
+// Date texts, computed once a second per worker.
+class Dates {
+ public:
+  void refresh() {
+    const std::time_t now = std::time(nullptr);
+    if (now == second_) return;
+    second_ = now;
+    std::tm t{};
+    ::gmtime_r(&now, &t);
+    http_.assign(buffer_, std::strftime(buffer_, sizeof buffer_, "%a, %d %b %Y %H:%M:%S GMT", &t));
+    iso_.assign(buffer_, std::strftime(buffer_, sizeof buffer_, "%Y-%m-%dT%H:%M:%SZ", &t));
+  }
+  std::string_view http() const noexcept { return http_; }
+  std::string_view iso() const noexcept { return iso_; }
+
+ private:
+  std::time_t second_ = -1;
+  char buffer_[64]{};
+  std::string http_, iso_;
+};
+
+void writeAll(int fd, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a closed log stream must not stop the service
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+class Connection;
+
+struct Shared {
+  const ServeOptions& options;
+  const ServiceConfig& config;
+  Metrics& metrics;
+  std::atomic<bool> draining{false};
+  std::mutex logMutex;  // whole batches of lines, never interleaved
+};
+
+struct Worker {
+  explicit Worker(Shared& s, MetricsShard& m) : shared(s), shard(m), cache(s.options.cacheKiB * 1024) {}
+  asio::io_context context{1};
+  Shared& shared;
+  MetricsShard& shard;
+  BadgeCache cache;
+  Dates dates;
+  std::string log;
+  std::unordered_set<Connection*> connections;  // only touched on this worker's thread
+
+  void flushLog() {
+    if (log.empty()) return;
+    {
+      const std::lock_guard<std::mutex> lock(shared.logMutex);
+      writeAll(STDOUT_FILENO, log);
+    }
+    log.clear();
+  }
+};
+
+// The path as a log can show it: no query (it may carry what a user did
+// not mean to publish), no control bytes, bounded.
+void appendLoggedPath(std::string& log, std::string_view target) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const std::size_t question = target.find('?');
+  const std::string_view path = target.substr(0, question);
+  for (std::size_t i = 0; i < path.size() && i < kMaxLoggedPath; ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c < 0x21 || c > 0x7e || c == '"' || c == '\\') {
+      log += "\\x";
+      log += kHex[c >> 4];
+      log += kHex[c & 0xf];
+    } else {
+      log += static_cast<char>(c);
+    }
+  }
+  if (path.size() > kMaxLoggedPath) log += "...";
+  if (question != std::string_view::npos) log += "?...";
+}
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(tcp::socket socket, Worker& worker)
+      : socket_(std::move(socket)), timer_(worker.context), worker_(worker), shared_(worker.shared) {}
+
+  void start() {
+    worker_.connections.insert(this);
+    error_code ec;
+    socket_.set_option(tcp::no_delay(true), ec);
+    const auto peer = socket_.remote_endpoint(ec);
+    peer_ = ec ? std::string("-") : peer.address().to_string();
+    buffer_.reset(new char[kFirstBuffer]);
+    capacity_ = kFirstBuffer;
+    setDeadline(Clock::now() + shared_.options.idleTimeout);
+    // Accepted just before the drain began, after the drain walked this
+    // worker's connections: nothing is under way, so it ends now too.
+    if (shared_.draining.load(std::memory_order_relaxed)) {
+      finish();
+      return;
+    }
+    read();
+  }
+
+  // Draining: an idle connection ends now; one with a request under way
+  // ends after its answer. An idle connection has a read pending, which
+  // then sees the client's end.
+  void drain() {
+    if (!writing_ && begin_ == end_) stopSending();
+  }
+
+ private:
+  void read() {
+    if (begin_ == end_) begin_ = end_ = 0;
+    if (capacity_ - end_ < kReadRoom && begin_ > 0) {
+      std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (capacity_ - end_ < kReadRoom) {
+      // The head reader rejects any head before it needs this much.
+      const std::size_t bigger = std::min(capacity_ * 2, kMaxHeadBytes + kReadRoom);
+      std::unique_ptr<char[]> grown(new char[bigger]);
+      std::memcpy(grown.get(), buffer_.get(), end_);
+      buffer_ = std::move(grown);
+      capacity_ = bigger;
+    }
+    socket_.async_read_some(asio::buffer(buffer_.get() + end_, capacity_ - end_),
+                            [self = shared_from_this()](error_code ec, std::size_t n) { self->onRead(ec, n); });
+  }
+
+  void onRead(error_code ec, std::size_t n) {
+    if (closed_) return;
+    if (ec) {
+      close();
+      return;
+    }
+    if (lingering_) {
+      discard();
+      return;
+    }
+    if (begin_ == end_ && n > 0) setDeadline(Clock::now() + shared_.options.headerTimeout);
+    end_ += n;
+    process();
+  }
+
+  void process() {
+    Worker& w = worker_;
+    w.dates.refresh();
+    bool answeredAny = false;
+    for (int handled = 0; handled < kBatch && !closing_ && begin_ < end_; ++handled) {
+      const HeadParse parse = parseHead(std::string_view(buffer_.get() + begin_, end_ - begin_));
+      if (parse.status == HeadStatus::incomplete) break;
+      const auto started = Clock::now();
+      Answer a;
+      if (parse.status == HeadStatus::complete) {
+        const RequestHead& head = parse.head;
+        closing_ = !head.keepAlive || head.announcesBody || shared_.draining.load(std::memory_order_relaxed);
+        a = answer(head, closing_, shared_.config, w.dates.http(), out_,
+                   shared_.options.cacheKiB != 0 ? &w.cache : nullptr);
+      } else {
+        closing_ = true;
+        a = answerUnreadable(parse, w.dates.http(), out_);
+      }
+      const auto took = Clock::now() - started;
+      w.shard.record(a.route, a.status, std::chrono::duration_cast<std::chrono::nanoseconds>(took));
+      if (shared_.options.accessLog) logLine(parse, a, took);
+      // The views into the buffer are dead from here on.
+      begin_ = closing_ ? end_ : begin_ + parse.consumed;
+      answeredAny = true;
+    }
+    w.flushLog();
+    if (answeredAny && begin_ < end_) setDeadline(Clock::now() + shared_.options.headerTimeout);
+    if (!out_.empty()) {
+      write();
+    } else if (closing_) {
+      finish();
+    } else {
+      if (begin_ == end_) setDeadline(Clock::now() + shared_.options.idleTimeout);
+      read();
+    }
+  }
+
+  void logLine(const HeadParse& parse, const Answer& a, Clock::duration took) {
+    std::string& log = worker_.log;
+    log += worker_.dates.iso();
+    log += ' ';
+    log += peer_;
+    log += " \"";
+    if (parse.status == HeadStatus::complete) {
+      log += parse.head.method;
+      log += ' ';
+      appendLoggedPath(log, parse.head.target);
+    } else {
+      log += '-';
+    }
+    log += "\" ";
+    log += std::to_string(a.status);
+    log += ' ';
+    log += std::to_string(a.bodyBytes);
+    log += ' ';
+    log += std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+    log += "us\n";
+  }
+
+  void write() {
+    writing_ = true;
+    setDeadline(Clock::now() + shared_.options.idleTimeout);
+    asio::async_write(socket_, asio::buffer(out_),
+                      [self = shared_from_this()](error_code ec, std::size_t) { self->onWrite(ec); });
+  }
+
+  void onWrite(error_code ec) {
+    writing_ = false;
+    if (closed_) return;
+    out_.clear();
+    // A batch of large answers (icon badges, say) must not stay held by an
+    // idle connection.
+    if (out_.capacity() > kKeptOutputBytes) std::string().swap(out_);
+    if (ec) {
+      close();
+      return;
+    }
+    if (closing_ || (shared_.draining.load(std::memory_order_relaxed) && begin_ == end_)) {
+      finish();
+      return;
+    }
+    if (begin_ < end_) {
+      // More pipelined requests may be complete already.
+      process();
+      return;
+    }
+    setDeadline(Clock::now() + shared_.options.idleTimeout);
+    read();
+  }
+
+  // Ends the connection after the last answer, when no read is pending:
+  // stop sending, then read and drop what the client still sends for a
+  // moment, so that closing with unread bytes does not reset the
+  // connection before the answer arrives.
+  void finish() {
+    if (stopSending()) discard();
+  }
+
+  // False when the connection was ending already or has closed.
+  bool stopSending() {
+    if (closed_ || lingering_) return false;
+    lingering_ = true;
+    closing_ = true;
+    error_code ec;
+    socket_.shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) {
+      close();
+      return false;
+    }
+    setDeadline(Clock::now() + kLinger);
+    return true;
+  }
+
+  void discard() {
+    begin_ = end_ = 0;
+    read();
+  }
+
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    error_code ec;
+    socket_.close(ec);
+    timer_.cancel();
+    worker_.connections.erase(this);
+    shared_.metrics.connectionsOpen.fetch_sub(1, std::memory_order_relaxed);
+  }
+
+  void setDeadline(Clock::time_point at) {
+    deadline_ = at;
+    if (at < timerAt_) armTimer(at);
+  }
+
+  void armTimer(Clock::time_point at) {
+    timerAt_ = at;
+    const std::uint64_t generation = ++timerGeneration_;
+    timer_.expires_at(at);
+    timer_.async_wait([self = shared_from_this(), generation](error_code ec) {
+      if (ec || self->closed_ || generation != self->timerGeneration_) return;
+      self->timerAt_ = Clock::time_point::max();
+      if (Clock::now() >= self->deadline_) {
+        if (!self->lingering_) self->shared_.metrics.connectionsTimedOut.fetch_add(1, std::memory_order_relaxed);
+        self->close();
+      } else {
+        self->armTimer(self->deadline_);
+      }
+    });
+  }
+
+  tcp::socket socket_;
+  asio::steady_timer timer_;
+  Worker& worker_;
+  Shared& shared_;
+  std::string peer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0, begin_ = 0, end_ = 0;
+  std::string out_;
+  Clock::time_point deadline_{}, timerAt_ = Clock::time_point::max();
+  std::uint64_t timerGeneration_ = 0;
+  bool writing_ = false, closing_ = false, lingering_ = false, closed_ = false;
+};
+
+class Server {
+ public:
+  Server(const ServeOptions& options, const ServiceConfig& config, Metrics& metrics, unsigned threads)
+      : shared_{options, config, metrics, {}, {}}, workers_(makeWorkers(shared_, metrics, threads)) {}
+
+  // Binds and listens; an error message on failure.
+  std::string listen() {
+    error_code ec;
+    const auto address = asio::ip::make_address(shared_.options.host, ec);
+    if (ec) return "invalid address '" + shared_.options.host + "'";
+    const tcp::endpoint endpoint(address, shared_.options.port);
+    acceptor_.open(endpoint.protocol(), ec);
+    if (!ec) acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(endpoint, ec);
+    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return "cannot listen on " + shared_.options.host + ":" + std::to_string(shared_.options.port) + ": " +
+                   ec.message();
+    bound_ = acceptor_.local_endpoint(ec);
+    return {};
+  }
+
+  std::string boundText() const {
+    const std::string host = bound_.address().to_string();
+    return (bound_.address().is_v6() ? "[" + host + "]" : host) + ":" + std::to_string(bound_.port());
+  }
+
+  void run() {
+    signals_.async_wait([this](error_code ec, int) {
+      if (!ec) beginDrain();
+    });
+    accept();
+    std::vector<std::thread> threads;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+    for (auto& w : workers_) guards.push_back(asio::make_work_guard(w->context));
+    for (std::size_t i = 1; i < workers_.size(); ++i) threads.emplace_back([&w = *workers_[i]] { w.context.run(); });
+    workers_[0]->context.run();
+    for (auto& t : threads) t.join();
+  }
+
+ private:
+  static std::vector<std::unique_ptr<Worker>> makeWorkers(Shared& shared, Metrics& metrics, unsigned threads) {
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (unsigned i = 0; i < threads; ++i) workers.push_back(std::make_unique<Worker>(shared, metrics.shard(i)));
+    return workers;
+  }
+
+  // The first worker also accepts, and watches for signals.
+  Worker& home() { return *workers_[0]; }
+
+  void accept() {
+    Worker& target = *workers_[next_++ % workers_.size()];
+    acceptor_.async_accept(target.context, [this, &target](error_code ec, tcp::socket socket) {
+      if (shared_.draining) return;
+      if (ec) {
+        if (ec == asio::error::operation_aborted) return;
+        // Out of descriptors, say: wait instead of spinning on the error.
+        retry_.expires_after(std::chrono::milliseconds(50));
+        retry_.async_wait([this](error_code) { if (!shared_.draining) accept(); });
+        return;
+      }
+      Metrics& m = shared_.metrics;
+      if (static_cast<std::size_t>(m.connectionsOpen.load(std::memory_order_relaxed)) >=
+          shared_.options.maxConnections) {
+        m.connectionsRejected.fetch_add(1, std::memory_order_relaxed);
+        refuse(socket);
+      } else {
+        m.connectionsOpen.fetch_add(1, std::memory_order_relaxed);
+        m.connectionsAccepted.fetch_add(1, std::memory_order_relaxed);
+        asio::post(target.context, [s = std::move(socket), &target]() mutable {
+          std::make_shared<Connection>(std::move(s), target)->start();
+        });
+      }
+      accept();
+    });
+  }
+
+  // Over the limit: say so without waiting for the client, and close.
+  static void refuse(tcp::socket& socket) {
+    static constexpr std::string_view kBusy =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "Content-Length: 17\r\nRetry-After: 1\r\nConnection: close\r\n\r\ntoo many clients\n";
+    error_code ec;
+    socket.non_blocking(true, ec);
+    socket.write_some(asio::buffer(kBusy.data(), kBusy.size()), ec);
+    socket.shutdown(tcp::socket::shutdown_both, ec);
+    socket.close(ec);
+  }
+
+  void beginDrain() {
+    shared_.draining = true;
+    error_code ec;
+    acceptor_.close(ec);
+    retry_.cancel();
+    drainUntil_ = Clock::now() + shared_.options.drain;
+    for (auto& w : workers_) {
+      asio::post(w->context, [&worker = *w] {
+        // drain() may close and so erase: walk a copy.
+        const std::vector<Connection*> open(worker.connections.begin(), worker.connections.end());
+        for (Connection* c : open) c->drain();
+      });
+    }
+    // A second signal stops at once.
+    signals_.async_wait([this](error_code e, int) {
+      if (!e) stopAll();
+    });
+    watchDrain();
+  }
+
+  void watchDrain() {
+    if (shared_.metrics.connectionsOpen.load() <= 0 || Clock::now() >= drainUntil_) {
+      stopAll();
+      return;
+    }
+    drainTimer_.expires_after(std::chrono::milliseconds(10));
+    drainTimer_.async_wait([this](error_code ec) {
+      if (!ec) watchDrain();
+    });
+  }
+
+  void stopAll() {
+    for (auto& w : workers_) w->context.stop();
+  }
+
+  Shared shared_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  tcp::acceptor acceptor_{home().context};
+  asio::signal_set signals_{home().context, SIGINT, SIGTERM};
+  asio::steady_timer retry_{home().context};
+  asio::steady_timer drainTimer_{home().context};
+  tcp::endpoint bound_;
+  std::size_t next_ = 0;
+  Clock::time_point drainUntil_{};
+};
+
+}  // namespace
+
+int runServer(const ServeOptions& options, ServiceConfig config) {
+  // A log reader that went away must not end the service.
+  ::signal(SIGPIPE, SIG_IGN);
+  const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  Metrics metrics(threads);
+  config.metrics = &metrics;
+  Server server(options, config, metrics, threads);
+  if (const std::string problem = server.listen(); !problem.empty()) {
+    std::fprintf(stderr, "emblem serve: %s\n", problem.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "emblem serve: listening on %s\n", server.boundText().c_str());
+  std::fflush(stderr);
+  server.run();
+  return 0;
+}
+
+}  // namespace emblem::serve

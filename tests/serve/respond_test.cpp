@@ -1,0 +1,119 @@
+// Answers without a network: entity tags and their matching, and that the
+// answer to a badge URL carries the library's bytes for that badge.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "emblemwright/render.hpp"
+#include "respond.hpp"
+
+namespace {
+
+using emblem::serve::answer;
+using emblem::serve::entityTag;
+using emblem::serve::noneMatchNames;
+using emblem::serve::parseHead;
+using emblem::serve::ServiceConfig;
+
+TEST(Respond, EntityTagsAreQuotedHashesOfTheBytes) {
+  EXPECT_EQ(entityTag(""), "\"cbf29ce484222325\"");  // the FNV-1a offset basis
+  EXPECT_EQ(entityTag("a"), "\"af63dc4c8601ec8c\"");
+  EXPECT_NE(entityTag("<svg/>"), entityTag("<svg />"));
+}
+
+TEST(Respond, IfNoneMatchListsAreMatchedWeakly) {
+  const std::string tag = "\"0123456789abcdef\"";
+  struct Case {
+    int line;
+    std::string field;
+    bool matches;
+  };
+  const Case kCases[] = {
+      {__LINE__, tag, true},
+      {__LINE__, "W/" + tag, true},
+      {__LINE__, "*", true},
+      {__LINE__, "\"other\", " + tag, true},
+      {__LINE__, "\"other\" ,W/" + tag + " ", true},
+      {__LINE__, "\"other\"", false},
+      {__LINE__, "0123456789abcdef", false},  // unquoted
+      {__LINE__, "\"0123456789abcdef", false},
+      {__LINE__, "", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(noneMatchNames(c.field, tag), c.matches);
+  }
+}
+
+std::string answerTo(const std::string& request, const ServiceConfig& config = {}) {
+  const auto parse = parseHead(request);
+  EXPECT_EQ(parse.status, emblem::serve::HeadStatus::complete);
+  std::string out;
+  answer(parse.head, false, config, "Wed, 30 Dec 2026 10:00:00 GMT", out);
+  return out;
+}
+
+TEST(Respond, HeadIsGetWithoutTheBody) {
+  const std::string get = answerTo("GET /badge/a/b HTTP/1.1\r\n\r\n");
+  const std::string head = answerTo("HEAD /badge/a/b HTTP/1.1\r\n\r\n");
+  const std::size_t end = get.find("\r\n\r\n") + 4;
+  EXPECT_EQ(head, get.substr(0, end));
+  EXPECT_EQ(get.substr(end),
+            emblemwright::toSvg(emblemwright::makeBadge(emblem::resolve({.label = "a", .value = "b"}).options),
+                                emblemwright::Revision::fitted));
+}
+
+TEST(Respond, UnknownIconsAreRefusedAndKnownOnesAreTheOperatorsFiles) {
+  ServiceConfig config;
+  config.icons["logo"] = "icons/logo.png";
+  const std::string unknown = answerTo("GET /badge/a/b?icon=..%2Fetc%2Fpasswd HTTP/1.1\r\n\r\n", config);
+  EXPECT_EQ(unknown.substr(0, 12), "HTTP/1.1 400");
+  // The known name reaches the library as the operator's path; that file
+  // does not exist here, which the client learns only as a 500.
+  const std::string known = answerTo("GET /badge/a/b?icon=logo HTTP/1.1\r\n\r\n", config);
+  EXPECT_EQ(known.substr(0, 12), "HTTP/1.1 500");
+  EXPECT_EQ(known.find("icons/logo.png"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Respond, CachedAnswersAreTheDrawnOnes) {
+  emblem::serve::BadgeCache cache(1 << 20);
+  const ServiceConfig config;
+  const auto answerWith = [&](const std::string& request, emblem::serve::BadgeCache* c) {
+    const auto parse = parseHead(request);
+    std::string out;
+    answer(parse.head, false, config, "Wed, 30 Dec 2026 10:00:00 GMT", out, c);
+    return out;
+  };
+  const std::string get = "GET /badge/a/b/red HTTP/1.1\r\n\r\n";
+  const std::string drawn = answerWith(get, nullptr);
+  EXPECT_EQ(answerWith(get, &cache), drawn);  // drawn and kept
+  EXPECT_EQ(answerWith(get, &cache), drawn);  // from the cache
+  ASSERT_NE(cache.find("/badge/a/b/red"), nullptr);
+  // The method is still checked, and HEAD and 304 still apply.
+  EXPECT_EQ(answerWith("POST /badge/a/b/red HTTP/1.1\r\n\r\n", &cache).substr(0, 12), "HTTP/1.1 405");
+  EXPECT_EQ(answerWith("HEAD /badge/a/b/red HTTP/1.1\r\n\r\n", &cache), drawn.substr(0, drawn.find("\r\n\r\n") + 4));
+  const std::string tag = cache.find("/badge/a/b/red")->tag;
+  EXPECT_EQ(answerWith("GET /badge/a/b/red HTTP/1.1\r\nIf-None-Match: " + tag + "\r\n\r\n", &cache).substr(0, 12),
+            "HTTP/1.1 304");
+  // Errors are not kept.
+  answerWith("GET /badge/a/b/nocolour HTTP/1.1\r\n\r\n", &cache);
+  EXPECT_EQ(cache.find("/badge/a/b/nocolour"), nullptr);
+}
+
+TEST(Respond, TheCacheStaysWithinItsBudget) {
+  emblem::serve::BadgeCache cache(64 * 1024);
+  for (int i = 0; i < 1000; ++i) cache.put("/badge/n/" + std::to_string(i), std::string(1000, 'x'), "\"t\"");
+  int kept = 0;
+  for (int i = 0; i < 1000; ++i) kept += cache.find("/badge/n/" + std::to_string(i)) != nullptr;
+  EXPECT_GT(kept, 0);
+  EXPECT_LE(kept, 64);
+  EXPECT_NE(cache.find("/badge/n/999"), nullptr);  // the newest survive a reset
+  cache.put("/big", std::string(8 * 1024, 'x'), "\"t\"");  // over a sixteenth of the budget
+  EXPECT_EQ(cache.find("/big"), nullptr);
+}
+
+}  // namespace
