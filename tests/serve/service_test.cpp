@@ -24,13 +24,9 @@ using servetest::Response;
 using servetest::Service;
 using namespace std::chrono_literals;
 
-// The bytes `emblem` writes for the same badge. The command line and the
-// service share the front end and the library; until emblem's command line
-// writes badges, its bytes are what that pair gives. Defining
-// EMBLEM_SAME_BYTES_FROM_CLI runs the real program instead, writing to
-// standard output.
+// The bytes the real `emblem` program writes to standard output for the
+// same badge.
 std::string emblemBytes(const emblem::BadgeRequest& request) {
-#ifdef EMBLEM_SAME_BYTES_FROM_CLI
   // --name=VALUE, so that a text starting with a dash stays a text.
   std::vector<std::string> args = {"--label=" + request.label, "--value=" + request.value};
   const auto add = [&](const char* option, const std::optional<std::string>& v) {
@@ -50,10 +46,6 @@ std::string emblemBytes(const emblem::BadgeRequest& request) {
   const auto run = testsupport::runProgram(EMBLEM, args, ".");
   EXPECT_EQ(run.status, 0) << run.err;
   return run.out;
-#else
-  const emblem::ResolvedBadge badge = emblem::resolve(request);
-  return emblemwright::toSvg(emblemwright::makeBadge(badge.options), badge.layout);
-#endif
 }
 
 std::string get(const std::string& target) {
