@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 
 . scripts/install_missing.sh
 install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
-  libclang-rt-14-dev valgrind libxml2-utils librsvg2-bin python3 groff-base pkgconf
+  libclang-rt-14-dev valgrind libxml2-utils librsvg2-bin python3 groff-base pkgconf \
+  fonts-dejavu-core python3-fonttools libharfbuzz-bin
 [ "${1:-}" = "--deps" ] && exit 0
 
 cmake --preset release >/dev/null

@@ -1,0 +1,207 @@
+// measureText and its parts. The generated strings are decoded once, on
+// first use, into a run table for all code points, a direct table for
+// ASCII, and the kerning pairs (direct for two ASCII code points, a sorted
+// list for the rest): a typical badge text then costs one table read and
+// one pair read per character.
+#include "emblemwright/metrics/measure.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "dejavu_sans_table.hpp"
+#include "emblemwright/failure/failure.hpp"
+#include "emblemwright/metrics/utf8.hpp"
+
+namespace metrics {
+namespace {
+
+using internal::kDigits;
+
+constexpr std::int32_t kUnmapped = -1;
+
+struct Run {
+  char32_t first;
+  std::int32_t advance;  // kUnmapped: the font lacks these code points
+};
+
+struct Pair {
+  std::uint64_t key;  // left << 21 | right
+  std::int32_t adjustment;
+};
+
+constexpr std::uint64_t pairKey(char32_t left, char32_t right) noexcept {
+  return (static_cast<std::uint64_t>(left) << 21) | right;
+}
+
+constexpr std::array<std::int8_t, 256> makeDigitValues() {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (std::size_t i = 0; i < kDigits.size(); ++i) values[static_cast<unsigned char>(kDigits[i])] = static_cast<std::int8_t>(i);
+  return values;
+}
+constexpr std::array<std::int8_t, 256> kDigitValues = makeDigitValues();
+
+// Reads the numbers of one generated string in turn.
+class Numbers {
+ public:
+  explicit Numbers(std::string_view text) noexcept : text_(text) {}
+  bool done() const noexcept { return at_ == text_.size(); }
+  std::uint64_t next() noexcept {
+    std::uint64_t value = 0;
+    while (true) {
+      assert(at_ < text_.size());
+      const int digit = kDigitValues[static_cast<unsigned char>(text_[at_++])];
+      assert(digit >= 0);
+      value = (value << 5) | static_cast<unsigned>(digit & 31);
+      if (digit < 32) return value;
+    }
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+std::int32_t zigzagDecode(std::uint64_t value) noexcept {
+  return (value & 1) != 0 ? -static_cast<std::int32_t>((value + 1) / 2) : static_cast<std::int32_t>(value / 2);
+}
+
+// East Asian wide and fullwidth blocks: drawn one em wide by the fonts that
+// have them.
+constexpr std::pair<char32_t, char32_t> kWide[] = {
+    {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF}, {0xA960, 0xA97F}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
+    {0xFE30, 0xFE6F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF},
+    {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+};
+
+// Default-ignorable code points: nothing is drawn for them.
+constexpr std::pair<char32_t, char32_t> kInvisible[] = {
+    {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x180B, 0x180F}, {0x200B, 0x200F}, {0x202A, 0x202E},
+    {0x2060, 0x206F}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+template <std::size_t N>
+constexpr bool within(const std::pair<char32_t, char32_t> (&ranges)[N], char32_t cp) noexcept {
+  for (const auto& [low, high] : ranges) {
+    if (cp >= low && cp <= high) return true;
+  }
+  return false;
+}
+
+std::int64_t unmappedAdvance(char32_t cp) noexcept {
+  if (within(kInvisible, cp)) return 0;
+  if (within(kWide, cp)) return kUnitsPerEm;
+  return kFallbackAdvance;
+}
+
+class Tables {
+ public:
+  Tables() {
+    runs_.reserve(internal::kDejaVuSansRunCount);
+    Numbers advances(internal::kDejaVuSansAdvances);
+    char32_t first = 0;
+    while (!advances.done()) {
+      first += static_cast<char32_t>(advances.next());
+      runs_.push_back({first, static_cast<std::int32_t>(advances.next()) - 1});
+    }
+    assert(runs_.size() == internal::kDejaVuSansRunCount);
+    for (char32_t cp = 0; cp < ascii_.size(); ++cp) ascii_[cp] = static_cast<std::int16_t>(lookUp(cp));
+
+    pairs_.reserve(internal::kDejaVuSansPairCount);
+    Numbers kerning(internal::kDejaVuSansKerning);
+    char32_t left = 0;
+    while (!kerning.done()) {
+      left += static_cast<char32_t>(kerning.next());
+      char32_t right = 0;
+      for (std::uint64_t count = kerning.next(); count > 0; --count) {
+        right += static_cast<char32_t>(kerning.next());
+        const std::int32_t adjustment = zigzagDecode(kerning.next());
+        if (left < 128 && right < 128) asciiKerning_[left * 128 + right] = static_cast<std::int16_t>(adjustment);
+        pairs_.push_back({pairKey(left, right), adjustment});
+      }
+    }
+    assert(pairs_.size() == internal::kDejaVuSansPairCount);
+    assert(std::is_sorted(pairs_.begin(), pairs_.end(),
+                          [](const Pair& a, const Pair& b) { return a.key < b.key; }));
+    assert(advance(kReplacementCharacter) == kFallbackAdvance);
+  }
+
+  std::int64_t advance(char32_t cp) const noexcept {
+    if (cp < ascii_.size()) {
+      const std::int16_t a = ascii_[cp];
+      return a != kUnmapped ? a : unmappedAdvance(cp);
+    }
+    const std::int32_t a = lookUp(cp);
+    return a != kUnmapped ? a : unmappedAdvance(cp);
+  }
+
+  std::int64_t kerning(char32_t left, char32_t right) const noexcept {
+    if (left < 128 && right < 128) return asciiKerning_[left * 128 + right];
+    const std::uint64_t key = pairKey(left, right);
+    const auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                                     [](const Pair& p, std::uint64_t k) { return p.key < k; });
+    return it != pairs_.end() && it->key == key ? it->adjustment : 0;
+  }
+
+ private:
+  std::int32_t lookUp(char32_t cp) const noexcept {
+    // The last run whose first code point is at most cp.
+    const auto it = std::upper_bound(runs_.begin(), runs_.end(), cp,
+                                     [](char32_t c, const Run& r) { return c < r.first; });
+    return it == runs_.begin() ? kUnmapped : std::prev(it)->advance;
+  }
+
+  std::vector<Run> runs_;
+  std::array<std::int16_t, 128> ascii_{};
+  std::vector<Pair> pairs_;
+  std::array<std::int16_t, 128 * 128> asciiKerning_{};
+};
+
+const Tables& tables() {
+  static const Tables decoded;
+  return decoded;
+}
+
+}  // namespace
+
+std::int64_t advanceOf(char32_t codePoint) noexcept { return tables().advance(codePoint); }
+
+std::int64_t kerningOf(char32_t left, char32_t right) noexcept { return tables().kerning(left, right); }
+
+std::int64_t textAdvance(std::string_view text) noexcept {
+  const Tables& t = tables();
+  std::int64_t width = 0;
+  char32_t previous = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    char32_t cp;
+    if (lead < 0x80) {
+      cp = lead;
+      ++at;
+    } else {
+      const Utf8Step step = decodeUtf8(text, at);
+      cp = step.codePoint;
+      at += step.length;
+    }
+    width += t.advance(cp);
+    if (previous != 0) width += t.kerning(previous, cp);
+    previous = cp;
+  }
+  return width;
+}
+
+std::int64_t measureText(std::string_view text, std::int64_t fontSize) {
+  std::int64_t scaled;
+  if (__builtin_mul_overflow(textAdvance(text), fontSize, &scaled)) {
+    throw frame::OverflowError("over- or underflow", FRAME_SITE("measureText"));
+  }
+  // Rounded up, toward +infinity for negative sizes too.
+  return scaled / kUnitsPerEm + (scaled % kUnitsPerEm > 0 ? 1 : 0);
+}
+
+}  // namespace metrics
