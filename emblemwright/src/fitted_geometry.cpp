@@ -54,10 +54,10 @@ FittedParts fittedParts(const BadgeRecord& badge) {
   parts.labelLead = badge.image_path.empty() ? 0 : checkedAdd(radius, badge.height);
   parts.labelAdvance = metrics::textAdvance(badge.label);
   parts.valueAdvance = metrics::textAdvance(badge.value);
-  parts.labelWidth = checkedAdd(checkedAdd(parts.labelLead, checkedMul(pad, 2)), metrics::measureText(badge.label, F));
+  parts.labelWidth = checkedAdd(checkedAdd(parts.labelLead, checkedMul(pad, 2)), metrics::toUserUnits(parts.labelAdvance, F));
   // The end cap is F wide: a value part narrower than that (an empty value)
   // would let it cover the label part.
-  parts.valueWidth = std::max(checkedAdd(checkedMul(pad, 2), metrics::measureText(badge.value, F)), F);
+  parts.valueWidth = std::max(checkedAdd(checkedMul(pad, 2), metrics::toUserUnits(parts.valueAdvance, F)), F);
   return parts;
 }
 

@@ -2,6 +2,8 @@
 // scan, since almost every text is printable ASCII and needs no copy.
 #include "well_formed.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "emblemwright/metrics/utf8.hpp"
@@ -18,6 +20,26 @@ constexpr bool isXmlChar(const metrics::Utf8Step& step) noexcept {
   return step.valid && step.codePoint != 0xFFFE && step.codePoint != 0xFFFF;
 }
 
+// Whether every byte is printable ASCII (0x20-0x7F), eight at a time: a
+// byte below 0x20 sets its top bit when 0x20 is taken from it, a byte from
+// 0x80 has it set. A borrow can only follow a byte below 0x20, which
+// already gives false.
+bool isPrintableAscii(std::string_view text) noexcept {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+  constexpr std::uint64_t kTopBits = 0x8080808080808080u;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if (((word - kSpaces) | word) & kTopBits) return false;
+  }
+  for (; at < text.size(); ++at) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x20 || byte >= 0x80) return false;
+  }
+  return true;
+}
+
 // The texts written into the document; the style and the icon path are not.
 constexpr std::string BadgeRecord::*kDocumentTexts[] = {
     &BadgeRecord::label,      &BadgeRecord::value,          &BadgeRecord::label_text_color,
@@ -28,6 +50,7 @@ constexpr std::string BadgeRecord::*kDocumentTexts[] = {
 }  // namespace
 
 bool isWellFormedText(std::string_view text) noexcept {
+  if (isPrintableAscii(text)) return true;  // almost every text
   for (std::size_t at = 0; at < text.size();) {
     const unsigned char byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {

@@ -110,7 +110,10 @@ class Tables {
       runs_.push_back({first, static_cast<std::int32_t>(advances.next()) - 1});
     }
     assert(runs_.size() == internal::kDejaVuSansRunCount);
-    for (char32_t cp = 0; cp < ascii_.size(); ++cp) ascii_[cp] = static_cast<std::int16_t>(lookUp(cp));
+    for (char32_t cp = 0; cp < ascii_.size(); ++cp) {
+      const std::int32_t a = lookUp(cp);
+      ascii_[cp] = static_cast<std::int16_t>(a != kUnmapped ? a : unmappedAdvance(cp));
+    }
 
     pairs_.reserve(internal::kDejaVuSansPairCount);
     Numbers kerning(internal::kDejaVuSansKerning);
@@ -132,12 +135,16 @@ class Tables {
   }
 
   std::int64_t advance(char32_t cp) const noexcept {
-    if (cp < ascii_.size()) {
-      const std::int16_t a = ascii_[cp];
-      return a != kUnmapped ? a : unmappedAdvance(cp);
-    }
+    if (cp < ascii_.size()) return ascii_[cp];
     const std::int32_t a = lookUp(cp);
     return a != kUnmapped ? a : unmappedAdvance(cp);
+  }
+
+  // Both of an ASCII text's tables: the advance, fallbacks resolved, and
+  // the kerning of a pair.
+  std::int64_t asciiAdvance(unsigned char c) const noexcept { return ascii_[c]; }
+  std::int64_t asciiKerning(unsigned char left, unsigned char right) const noexcept {
+    return asciiKerning_[left * 128u + right];
   }
 
   std::int64_t kerning(char32_t left, char32_t right) const noexcept {
@@ -157,7 +164,7 @@ class Tables {
   }
 
   std::vector<Run> runs_;
-  std::array<std::int16_t, 128> ascii_{};
+  std::array<std::int16_t, 128> ascii_{};  // fallbacks resolved
   std::vector<Pair> pairs_;
   std::array<std::int16_t, 128 * 128> asciiKerning_{};
 };
@@ -176,32 +183,41 @@ std::int64_t kerningOf(char32_t left, char32_t right) noexcept { return tables()
 std::int64_t textAdvance(std::string_view text) noexcept {
   const Tables& t = tables();
   std::int64_t width = 0;
-  char32_t previous = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    char32_t cp;
-    if (lead < 0x80) {
-      cp = lead;
-      ++at;
-    } else {
-      const Utf8Step step = decodeUtf8(text, at);
-      cp = step.codePoint;
-      at += step.length;
-    }
-    width += t.advance(cp);
-    if (previous != 0) width += t.kerning(previous, cp);
-    previous = cp;
+  std::size_t at = 0;
+  // ASCII first, the common case, straight from the two small tables.
+  unsigned char previousAscii = 0;
+  for (; at < text.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c >= 0x80) break;
+    width += t.asciiAdvance(c);
+    if (at != 0) width += t.asciiKerning(previousAscii, c);
+    previousAscii = c;
+  }
+  if (at == text.size()) return width;
+  char32_t previous = at != 0 ? previousAscii : 0;
+  bool first = at == 0;
+  while (at < text.size()) {
+    const Utf8Step step = decodeUtf8(text, at);
+    at += step.length;
+    width += t.advance(step.codePoint);
+    if (!first) width += t.kerning(previous, step.codePoint);
+    previous = step.codePoint;
+    first = false;
   }
   return width;
 }
 
-std::int64_t measureText(std::string_view text, std::int64_t fontSize) {
+std::int64_t toUserUnits(std::int64_t advance, std::int64_t fontSize) {
   std::int64_t scaled;
-  if (__builtin_mul_overflow(textAdvance(text), fontSize, &scaled)) {
+  if (__builtin_mul_overflow(advance, fontSize, &scaled)) {
     throw frame::OverflowError("over- or underflow", FRAME_SITE("measureText"));
   }
   // Rounded up, toward +infinity for negative sizes too.
   return scaled / kUnitsPerEm + (scaled % kUnitsPerEm > 0 ? 1 : 0);
+}
+
+std::int64_t measureText(std::string_view text, std::int64_t fontSize) {
+  return toUserUnits(textAdvance(text), fontSize);
 }
 
 }  // namespace metrics

@@ -109,6 +109,25 @@ TEST(WellFormed, ReplacesWhatXmlCannotHold) {
   }
 }
 
+// The check reads eight bytes at a time: a byte to replace, or one that
+// needs decoding, is found at every offset of the words and the tail.
+TEST(WellFormed, FindsEveryByteAtEveryOffset) {
+  for (std::size_t length = 1; length <= 19; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at);
+      std::string text(length, '~');
+      for (char byte : {'\x00', '\x01', '\x1f', '\x80', '\xff'}) {
+        text[at] = byte;
+        EXPECT_FALSE(emblemwright::internal::isWellFormedText(text));
+      }
+      for (char byte : {'\t', '\n', '\r', ' ', '\x7f'}) {
+        text[at] = byte;
+        EXPECT_TRUE(emblemwright::internal::isWellFormedText(text));
+      }
+    }
+  }
+}
+
 TEST(WellFormed, EveryDocumentTextInFittedOnly) {
   BadgeOptions options{.label = "l\x01", .value = "v\xFF", .label_color = "#1\x02", .value_color = "#2\x03",
                        .label_text_color = "#3\x04", .value_text_color = "#5\x05", .font = "F\x06",

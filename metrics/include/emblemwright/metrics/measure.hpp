@@ -35,8 +35,14 @@ METRICS_API std::int64_t kerningOf(char32_t left, char32_t right) noexcept;
 // adjacent pair; an invalid sequence counts as U+FFFD.
 METRICS_API std::int64_t textAdvance(std::string_view text) noexcept;
 
+// An advance in font units drawn at `fontSize`, in user units, rounded up
+// to a whole unit: advance * fontSize / kUnitsPerEm.
+// Raises OverflowError "over- or underflow" (procname "measureText") when
+// the product leaves the int64 range.
+METRICS_API std::int64_t toUserUnits(std::int64_t advance, std::int64_t fontSize);
+
 // The width of `text` drawn at `fontSize`, in user units, rounded up to a
-// whole unit: textAdvance(text) * fontSize / kUnitsPerEm.
+// whole unit: toUserUnits(textAdvance(text), fontSize).
 // Raises OverflowError "over- or underflow" (procname "measureText") when
 // the product leaves the int64 range.
 METRICS_API std::int64_t measureText(std::string_view text, std::int64_t fontSize);
