@@ -82,6 +82,14 @@ def chunks(text, width=100):
     return [text[i:i + width] for i in range(0, len(text), width)] or [""]
 
 
+def string_constant(out, comment, name, text):
+    out.write(comment)
+    out.write("const std::string_view %s =\n" % name)
+    for line in chunks(text):
+        out.write('    "%s"\n' % line)
+    out.write("    ;\n\n")
+
+
 def main():
     path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_FONT
     font = TTFont(path)
@@ -124,17 +132,10 @@ def main():
     out.write("const std::int64_t kDejaVuSansUnitsPerEm = %d;\n" % units)
     out.write("const std::size_t kDejaVuSansRunCount = %d;\n" % len(runs))
     out.write("const std::size_t kDejaVuSansPairCount = %d;\n\n" % len(pairs))
-    out.write("// Runs of code points: (first - previous first, advance + 1; 0: unmapped).\n")
-    out.write("const std::string_view kDejaVuSansAdvances =\n")
-    for line in chunks("".join(advances)):
-        out.write('    "%s"\n' % line)
-    out.write("    ;\n\n")
-    out.write("// Kerning groups: (left - previous left, pair count), then per pair\n")
-    out.write("// (right - previous right, zigzag adjustment).\n")
-    out.write("const std::string_view kDejaVuSansKerning =\n")
-    for line in chunks("".join(groups)):
-        out.write('    "%s"\n' % line)
-    out.write("    ;\n\n")
+    string_constant(out, "// Runs of code points: (first - previous first, advance + 1; 0: unmapped).\n",
+                    "kDejaVuSansAdvances", "".join(advances))
+    string_constant(out, "// Kerning groups: (left - previous left, pair count), then per pair\n"
+                    "// (right - previous right, zigzag adjustment).\n", "kDejaVuSansKerning", "".join(groups))
     out.write("}  // namespace metrics::internal\n")
 
 
