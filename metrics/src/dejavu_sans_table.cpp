@@ -252,4 +252,23 @@ const std::string_view kDejaVuSansKerning =
     "11b#yPfP11b#yPeT11b#yPcF21b#yPcF11b#yPg711b#yPfP11b#yPeT11b#yPcF"
     ;
 
+// Arabic letters that join: (letter - previous letter, 1: both sides or
+// 2: right only, advance + 1 of the isolated, final, initial, medial form).
+const std::string_view kDejaVuSansArabicForms =
+    "br22rQtH0012rQtH0012&Ubb30012rQtH0011bs4bvCrRtB12rQtH0011b$9b&SrRtB12bbIbcB0011b$9b&SrRtB11b$9b&SrRt"
+    "B11bjBbjBbhJbjB11bjBbjBbhJbjB11bjBbjBbhJbjB12$HbbK0012$HbbK0012&UbdB0012&UbdB0011co5crKbvLbz411co5cr"
+    "KbvLbz411cnDcoEbwCbxH11cnDcoEbwCbxH11b#7b$PbsVbuH11b#7b$PbsVbuH11bg7bc3bg7&T11bg7bc3bbG&T71ccCcc9&Kb"
+    "aD11brMbvD&KbaD11buPbvV&GbdC11boHbqGtHv711bhLbkKbcAbf111bp1bqOrRtB11bbIbcBbbP%H12&Ubb30011bs4bvCrRtB"
+    "11bs4bvCrRtBbF1b$9b&SrRtB11b$9b&SrRtB11b$9b&SrRtB31b$9b&SrRtB11b$9b&SrRtB11b$9b&SrRtB31bjBbjBbhJbjB1"
+    "1bjBbjBbhJbjB21bjBbjBbhJbjB11bjBbjBbhJbjB12$HbbK0042$HbbK0012$HbbK0012$HbbK0032&UbdB0072&UbdB00C1ccC"
+    "cc9&KbaD21ccCcc9&KbaD31bzAbzA&GbdC41buPbvV&GbdC21bzAbzA&GbdC21bzAbzA&GbdC21bzAbzA&GbdC72bp1bqO0011bp"
+    "1bqOrRtB31bmNbiFbbP%H82&Ubb30012&Ubb30012&Ubb30032&Ubb30011bs4bvCrRtB41bs4bvCrRtB"
+    ;
+
+// Lam-alef ligatures: (alef - previous alef, advance + 1 of the isolated
+// and the final ligature).
+const std::string_view kDejaVuSansLamAlef =
+    "br2beHbg71beHbg72beHbg72beHbg7"
+    ;
+
 }  // namespace metrics::internal

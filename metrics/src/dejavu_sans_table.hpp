@@ -19,5 +19,7 @@ extern const std::size_t kDejaVuSansRunCount;
 extern const std::size_t kDejaVuSansPairCount;
 extern const std::string_view kDejaVuSansAdvances;
 extern const std::string_view kDejaVuSansKerning;
+extern const std::string_view kDejaVuSansArabicForms;
+extern const std::string_view kDejaVuSansLamAlef;
 
 }  // namespace metrics::internal

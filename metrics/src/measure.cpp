@@ -2,7 +2,10 @@
 // first use, into a run table for all code points, a direct table for
 // ASCII, and the kerning pairs (direct for two ASCII code points, a sorted
 // list for the rest): a typical badge text then costs one table read and
-// one pair read per character.
+// one pair read per character. Arabic letters change shape with their
+// neighbours, and most joined forms are narrower: a text holding Arabic is
+// read a second time to put the width of each letter's form (and of each
+// lam-alef ligature) in place of its own.
 #include "emblemwright/metrics/measure.hpp"
 
 #include <algorithm>
@@ -99,6 +102,21 @@ std::int64_t unmappedAdvance(char32_t cp) noexcept {
   return kFallbackAdvance;
 }
 
+enum class Joining : std::uint8_t { none, transparent, causing, dual, right };
+enum Form : std::uint8_t { kIsolated, kFinal, kInitial, kMedial };
+
+struct ArabicLetter {
+  char32_t cp;
+  Joining joining;               // dual or right
+  std::array<std::int32_t, 4> forms;  // by Form; kUnmapped: none
+};
+
+constexpr bool isArabic(char32_t cp) noexcept {
+  return (cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0x08A0 && cp <= 0x08FF);
+}
+
+constexpr char32_t kLam = 0x0644;
+
 class Tables {
  public:
   Tables() {
@@ -132,6 +150,73 @@ class Tables {
     assert(std::is_sorted(pairs_.begin(), pairs_.end(),
                           [](const Pair& a, const Pair& b) { return a.key < b.key; }));
     assert(advance(kReplacementCharacter) == kFallbackAdvance);
+
+    Numbers arabic(internal::kDejaVuSansArabicForms);
+    char32_t letter = 0;
+    while (!arabic.done()) {
+      ArabicLetter entry{};
+      letter += static_cast<char32_t>(arabic.next());
+      entry.cp = letter;
+      entry.joining = arabic.next() == 1 ? Joining::dual : Joining::right;
+      for (std::int32_t& form : entry.forms) form = static_cast<std::int32_t>(arabic.next()) - 1;
+      arabicLetters_.push_back(entry);
+    }
+    Numbers ligatures(internal::kDejaVuSansLamAlef);
+    char32_t alef = 0;
+    while (!ligatures.done()) {
+      ArabicLetter entry{};
+      alef += static_cast<char32_t>(ligatures.next());
+      entry.cp = alef;
+      entry.joining = Joining::right;
+      entry.forms = {kUnmapped, kUnmapped, kUnmapped, kUnmapped};
+      entry.forms[kIsolated] = static_cast<std::int32_t>(ligatures.next()) - 1;
+      entry.forms[kFinal] = static_cast<std::int32_t>(ligatures.next()) - 1;
+      lamAlef_.push_back(entry);
+    }
+  }
+
+  // What the plain sum of advances misses in `text`: each joining letter's
+  // form in place of its own advance, and each lam-alef ligature in place
+  // of the lam and the alef.
+  std::int64_t joiningAdjustment(std::string_view text) const {
+    std::vector<char32_t> cps;
+    for (std::size_t at = 0; at < text.size();) {
+      const Utf8Step step = decodeUtf8(text, at);
+      cps.push_back(step.codePoint);
+      at += step.length;
+    }
+    std::vector<Joining> joining(cps.size());
+    for (std::size_t i = 0; i < cps.size(); ++i) joining[i] = joiningOf(cps[i]);
+    // Whether the nearest neighbour that is not transparent joins toward i.
+    const auto previousJoins = [&](std::size_t i) {
+      while (i > 0 && joining[i - 1] == Joining::transparent) --i;
+      return i > 0 && (joining[i - 1] == Joining::dual || joining[i - 1] == Joining::causing);
+    };
+    const auto nextJoins = [&](std::size_t i) {
+      ++i;
+      while (i < cps.size() && joining[i] == Joining::transparent) ++i;
+      return i < cps.size() && (joining[i] == Joining::dual || joining[i] == Joining::right ||
+                                joining[i] == Joining::causing);
+    };
+    std::int64_t adjustment = 0;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+      if (cps[i] == kLam && i + 1 < cps.size()) {
+        if (const ArabicLetter* ligature = find(lamAlef_, cps[i + 1])) {
+          const Form form = previousJoins(i) ? kFinal : kIsolated;
+          adjustment += formAdvance(*ligature, form, advance(kLam) + advance(cps[i + 1])) - advance(kLam) -
+                        advance(cps[i + 1]);
+          ++i;
+          continue;
+        }
+      }
+      const ArabicLetter* letter = find(arabicLetters_, cps[i]);
+      if (letter == nullptr) continue;
+      const bool joinsBefore = previousJoins(i);
+      const bool joinsAfter = letter->joining == Joining::dual && nextJoins(i);
+      const Form form = joinsBefore ? (joinsAfter ? kMedial : kFinal) : (joinsAfter ? kInitial : kIsolated);
+      adjustment += formAdvance(*letter, form, advance(cps[i])) - advance(cps[i]);
+    }
+    return adjustment;
   }
 
   std::int64_t advance(char32_t cp) const noexcept {
@@ -163,7 +248,31 @@ class Tables {
     return it == runs_.begin() ? kUnmapped : std::prev(it)->advance;
   }
 
+  static const ArabicLetter* find(const std::vector<ArabicLetter>& letters, char32_t cp) noexcept {
+    const auto it = std::lower_bound(letters.begin(), letters.end(), cp,
+                                     [](const ArabicLetter& l, char32_t c) { return l.cp < c; });
+    return it != letters.end() && it->cp == cp ? &*it : nullptr;
+  }
+
+  // The advance of `form`, else of the isolated form, else `own`.
+  static std::int64_t formAdvance(const ArabicLetter& letter, Form form, std::int64_t own) noexcept {
+    if (letter.forms[form] != kUnmapped) return letter.forms[form];
+    return letter.forms[kIsolated] != kUnmapped ? letter.forms[kIsolated] : own;
+  }
+
+  // Tatweel and the zero-width joiner join on both sides without a form of
+  // their own; what has no advance (marks, format characters) lets the
+  // letters around it join; anything else breaks the joining.
+  Joining joiningOf(char32_t cp) const noexcept {
+    if (cp == 0x0640 || cp == 0x200D) return Joining::causing;
+    if (const ArabicLetter* letter = find(arabicLetters_, cp)) return letter->joining;
+    if (cp != 0x200C && advance(cp) == 0) return Joining::transparent;
+    return Joining::none;
+  }
+
   std::vector<Run> runs_;
+  std::vector<ArabicLetter> arabicLetters_;
+  std::vector<ArabicLetter> lamAlef_;  // by alef; isolated and final forms only
   std::array<std::int16_t, 128> ascii_{};  // fallbacks resolved
   std::vector<Pair> pairs_;
   std::array<std::int16_t, 128 * 128> asciiKerning_{};
@@ -196,15 +305,17 @@ std::int64_t textAdvance(std::string_view text) noexcept {
   if (at == text.size()) return width;
   char32_t previous = at != 0 ? previousAscii : 0;
   bool first = at == 0;
+  bool arabic = false;
   while (at < text.size()) {
     const Utf8Step step = decodeUtf8(text, at);
     at += step.length;
     width += t.advance(step.codePoint);
     if (!first) width += t.kerning(previous, step.codePoint);
+    arabic = arabic || isArabic(step.codePoint);
     previous = step.codePoint;
     first = false;
   }
-  return width;
+  return arabic ? width + t.joiningAdjustment(text) : width;
 }
 
 std::int64_t toUserUnits(std::int64_t advance, std::int64_t fontSize) {

@@ -44,6 +44,7 @@ BADGES = [
     ("greek_cyrillic", "Ελληνικά", "Русский", [], None),
     ("cjk", "状态", "通过测试", [], None),
     ("rtl", "שלום", "עברית", [], None),
+    ("arabic", "الحالة", "ناجح", [], None),
     ("long_texts", "a rather long label for a badge", "and a value that is longer still than it", [], None),
     ("capitals", "AVATAR", "WAVE Type", [], None),
     ("chosen_width", "build", "passing", ["width=160"], None),

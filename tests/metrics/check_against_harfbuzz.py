@@ -31,8 +31,8 @@ STRINGS = [
     "café crème", "Größe", "ÆØÅ æøå", "naïve façade", "Łódź", "Ærøskøbing",
     # Greek and Cyrillic
     "Ελληνικά", "αβγδεζηθ", "Русский текст", "Привет, мир", "Ўзбек", "Ѣѣ Ѳѳ",
-    # Hebrew and Arabic (isolated forms; shaping changes little of the sum)
-    "עברית", "שלום",
+    # Hebrew; Arabic, whose letters take joined forms, and lam-alef
+    "עברית", "שלום", "العربية", "سلام عليكم", "مرحبا بالعالم", "فارسی", "لا إله", "ـبـ", "كِتَاب",
     # CJK: one em each where the font has no glyph
     "中文", "日本語のテキスト", "한국어", "ＡＢＣ",
     # emoji and symbols the font has, and mixed

@@ -81,6 +81,15 @@ TEST(TextAdvance, SumsAdvancesAndKerning) {
       {__LINE__, "\xE2\x82" "A", 2100 + 1401},
       {__LINE__, "\xC0\xAF", 2 * 2100},
       {__LINE__, "e\xCC\x81", 1260},  // e and a combining acute: one width
+      // Arabic letters take their joined forms: beh alone, then initial
+      // beh and final beh; lam-alef is one ligature, final after a beh.
+      {__LINE__, "\xD8\xA8", 1928},
+      {__LINE__, "\xD8\xA8\xD8\xA8", 570 + 2011},
+      {__LINE__, "\xD9\x84\xD8\xA7", 1168},
+      {__LINE__, "\xD8\xA8\xD9\x84\xD8\xA7", 570 + 1222},
+      // Letters do not join across a space, but do across a mark.
+      {__LINE__, "\xD8\xA8 \xD8\xA8", 1928 + 651 + 1928},
+      {__LINE__, "\xD8\xA8\xD9\x8E\xD8\xA8", 570 + 2011},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
