@@ -10,6 +10,8 @@
 // those of the revisions.
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "checked.hpp"
 #include "emblemwright/metrics/measure.hpp"
@@ -35,6 +37,33 @@ std::int64_t centredTextX(std::int64_t left, std::int64_t width, std::int64_t ad
   return floorDiv(checkedAdd(scaled, metrics::kUnitsPerEm), 2 * metrics::kUnitsPerEm);
 }
 
+bool isSvgSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The advance of `text` as a renderer lays it out: a document's text runs
+// have their white space collapsed, so line ends and tabs become spaces
+// (SVG 1.1 renderers drop line ends instead, which is narrower still), runs
+// of them one space, and none is drawn at either end. Most texts have none
+// of that and are measured as they are.
+std::int64_t drawnAdvance(std::string_view text) {
+  bool plain = text.empty() || (!isSvgSpace(text.front()) && !isSvgSpace(text.back()));
+  for (std::size_t i = 0; plain && i < text.size(); ++i) {
+    plain = text[i] != '\t' && text[i] != '\n' && text[i] != '\r' && !(text[i] == ' ' && i > 0 && text[i - 1] == ' ');
+  }
+  if (plain) return metrics::textAdvance(text);
+  std::string drawn;
+  bool space = false;
+  for (char c : text) {
+    if (isSvgSpace(c)) {
+      space = !drawn.empty();
+      continue;
+    }
+    if (space) drawn += ' ';
+    space = false;
+    drawn += c;
+  }
+  return metrics::textAdvance(drawn);
+}
+
 }  // namespace
 
 std::int64_t fittedFontSize(const BadgeRecord& badge) noexcept {
@@ -52,8 +81,8 @@ FittedParts fittedParts(const BadgeRecord& badge) {
   const std::int64_t radius = badge.style.find("square") != std::string::npos ? 0 : 4;
   FittedParts parts{};
   parts.labelLead = badge.image_path.empty() ? 0 : checkedAdd(radius, badge.height);
-  parts.labelAdvance = metrics::textAdvance(badge.label);
-  parts.valueAdvance = metrics::textAdvance(badge.value);
+  parts.labelAdvance = drawnAdvance(badge.label);
+  parts.valueAdvance = drawnAdvance(badge.value);
   parts.labelWidth = checkedAdd(checkedAdd(parts.labelLead, checkedMul(pad, 2)), metrics::toUserUnits(parts.labelAdvance, F));
   // The end cap is F wide: a value part narrower than that (an empty value)
   // would let it cover the label part.

@@ -64,6 +64,22 @@ TEST(FittedGeometry, PartsFitTheirTexts) {
   }
 }
 
+// A renderer collapses white space and draws none at the ends, so the
+// parts are sized for what is drawn.
+TEST(FittedGeometry, WhiteSpaceIsMeasuredAsDrawn) {
+  const Geometry plain = computeGeometry(*makeBadge({.label = "a b", .value = "c d"}), Revision::fitted);
+  for (const auto& [label, value] : {std::pair{"  a b ", "c\t\td"}, {"a\n b", " c \r\n d  "}}) {
+    SCOPED_TRACE(label);
+    const Geometry g = computeGeometry(*makeBadge({.label = label, .value = value}), Revision::fitted);
+    EXPECT_EQ(g.width, plain.width);
+    EXPECT_EQ(g.valueBoxX, plain.valueBoxX);
+    EXPECT_EQ(g.labelTextX, plain.labelTextX);
+    EXPECT_EQ(g.valueTextX, plain.valueTextX);
+  }
+  EXPECT_EQ(computeGeometry(*makeBadge({.label = "   "}), Revision::fitted).valueBoxX,
+            computeGeometry(*makeBadge({.label = ""}), Revision::fitted).valueBoxX);
+}
+
 TEST(FittedGeometry, NewBadgeWidthIsTheLeastWidth) {
   const Badge badge = emblemwright::newBadge("build", "passing", "plastic", "#555", "#4c1", "#fff", "#fff", 120, 20);
   EXPECT_EQ(computeGeometry(*badge, Revision::fitted).width, 120);

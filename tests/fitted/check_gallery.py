@@ -47,6 +47,7 @@ BADGES = [
     ("arabic", "الحالة", "ناجح", [], None),
     ("long_texts", "a rather long label for a badge", "and a value that is longer still than it", [], None),
     ("capitals", "AVATAR", "WAVE Type", [], None),
+    ("white_space", "  spaced\tout ", " 1  2\n3 ", [], None),
     ("chosen_width", "build", "passing", ["width=160"], None),
     ("size9", "build", "passing", ["font_size=9"], None),
     ("size10", "build", "passing", ["font_size=10"], None),
