@@ -78,9 +78,10 @@ std::int64_t fittedPadding(std::int64_t fontSize) {
 FittedParts fittedParts(const BadgeRecord& badge) {
   const std::int64_t F = fittedFontSize(badge);
   const std::int64_t pad = fittedPadding(F);
-  const std::int64_t radius = badge.style.find("square") != std::string::npos ? 0 : 4;
+  Geometry style{};
+  applyStyle(style, badge.style);
   FittedParts parts{};
-  parts.labelLead = badge.image_path.empty() ? 0 : checkedAdd(radius, badge.height);
+  parts.labelLead = badge.image_path.empty() ? 0 : checkedAdd(style.radius, badge.height);
   parts.labelAdvance = drawnAdvance(badge.label);
   parts.valueAdvance = drawnAdvance(badge.value);
   parts.labelWidth = checkedAdd(checkedAdd(parts.labelLead, checkedMul(pad, 2)), metrics::toUserUnits(parts.labelAdvance, F));
