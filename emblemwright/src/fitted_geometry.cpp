@@ -45,9 +45,11 @@ bool isSvgSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || 
 // of them one space, and none is drawn at either end. Most texts have none
 // of that and are measured as they are.
 std::int64_t drawnAdvance(std::string_view text) {
-  bool plain = text.empty() || (!isSvgSpace(text.front()) && !isSvgSpace(text.back()));
+  // One comparison a byte finds the few bytes worth a closer look.
+  bool plain = true;
   for (std::size_t i = 0; plain && i < text.size(); ++i) {
-    plain = text[i] != '\t' && text[i] != '\n' && text[i] != '\r' && !(text[i] == ' ' && i > 0 && text[i - 1] == ' ');
+    if (static_cast<unsigned char>(text[i]) > ' ') continue;
+    plain = text[i] == ' ' && i != 0 && i + 1 != text.size() && text[i - 1] != ' ';
   }
   if (plain) return metrics::textAdvance(text);
   std::string drawn;
@@ -75,13 +77,11 @@ std::int64_t fittedPadding(std::int64_t fontSize) {
   return floorDiv(checkedAdd(checkedMul(fontSize, 2 * kFittedPadding), kFittedFontSize), 2 * kFittedFontSize);
 }
 
-FittedParts fittedParts(const BadgeRecord& badge) {
+FittedParts fittedParts(const BadgeRecord& badge, std::int64_t radius) {
   const std::int64_t F = fittedFontSize(badge);
   const std::int64_t pad = fittedPadding(F);
-  Geometry style{};
-  applyStyle(style, badge.style);
   FittedParts parts{};
-  parts.labelLead = badge.image_path.empty() ? 0 : checkedAdd(style.radius, badge.height);
+  parts.labelLead = badge.image_path.empty() ? 0 : checkedAdd(radius, badge.height);
   parts.labelAdvance = drawnAdvance(badge.label);
   parts.valueAdvance = drawnAdvance(badge.value);
   parts.labelWidth = checkedAdd(checkedAdd(parts.labelLead, checkedMul(pad, 2)), metrics::toUserUnits(parts.labelAdvance, F));
@@ -94,16 +94,16 @@ FittedParts fittedParts(const BadgeRecord& badge) {
 Geometry fittedGeometry(const BadgeRecord& badge) {
   const std::int64_t F = fittedFontSize(badge);
   const std::int64_t H = badge.height;
-  const FittedParts parts = fittedParts(badge);
+  Geometry g{};
+  applyStyle(g, badge.style);
+  const FittedParts parts = fittedParts(badge, g.radius);
   const std::int64_t natural = checkedAdd(parts.labelWidth, parts.valueWidth);
   const std::int64_t W = badge.width_set ? std::max(natural, badge.width) : natural;
   const std::int64_t valueWidth = checkedSub(W, parts.labelWidth);
 
-  Geometry g{};
   g.width = W;
   g.height = H;
   g.fontSize = F;
-  applyStyle(g, badge.style);
   g.iconWidth = badge.image_path.empty() ? 0 : H;
   g.textPad = fittedPadding(F);
   g.charStep = 0;

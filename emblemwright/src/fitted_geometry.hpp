@@ -27,8 +27,9 @@ struct FittedParts {
   std::int64_t valueAdvance;
 };
 
-// The parts at their natural widths, the chosen width left out.
+// The parts at their natural widths, the chosen width left out; `radius`
+// is the style's corner radius (see applyStyle).
 // Raises OverflowError "over- or underflow".
-FittedParts fittedParts(const BadgeRecord& badge);
+FittedParts fittedParts(const BadgeRecord& badge, std::int64_t radius);
 
 }  // namespace emblemwright::internal

@@ -13,7 +13,9 @@ namespace emblemwright {
 std::int64_t suggestWidth(const Badge& badge, Revision revision) {
   const BadgeRecord& b = *badge;
   if (internal::traitsOf(revision).layout == internal::Layout::fitted) {
-    const internal::FittedParts parts = internal::fittedParts(b);
+    internal::Geometry style{};
+    internal::applyStyle(style, b.style);
+    const internal::FittedParts parts = internal::fittedParts(b, style.radius);
     return internal::checkedAdd(parts.labelWidth, parts.valueWidth);
   }
   const internal::Geometry g = internal::computeGeometry(b, revision);

@@ -150,6 +150,9 @@ class Tables {
     assert(std::is_sorted(pairs_.begin(), pairs_.end(),
                           [](const Pair& a, const Pair& b) { return a.key < b.key; }));
     assert(advance(kReplacementCharacter) == kFallbackAdvance);
+    for (std::size_t pair = 0; pair < asciiStep_.size(); ++pair) {
+      asciiStep_[pair] = static_cast<std::int16_t>(asciiKerning_[pair] + ascii_[pair % 128]);
+    }
 
     Numbers arabic(internal::kDejaVuSansArabicForms);
     char32_t letter = 0;
@@ -225,11 +228,11 @@ class Tables {
     return a != kUnmapped ? a : unmappedAdvance(cp);
   }
 
-  // Both of an ASCII text's tables: the advance, fallbacks resolved, and
-  // the kerning of a pair.
+  // An ASCII text's two tables: the advance (fallbacks resolved), and what
+  // a character adds after another: its advance and the pair's kerning.
   std::int64_t asciiAdvance(unsigned char c) const noexcept { return ascii_[c]; }
-  std::int64_t asciiKerning(unsigned char left, unsigned char right) const noexcept {
-    return asciiKerning_[left * 128u + right];
+  std::int64_t asciiStep(unsigned char left, unsigned char right) const noexcept {
+    return asciiStep_[left * 128u + right];
   }
 
   std::int64_t kerning(char32_t left, char32_t right) const noexcept {
@@ -276,6 +279,7 @@ class Tables {
   std::array<std::int16_t, 128> ascii_{};  // fallbacks resolved
   std::vector<Pair> pairs_;
   std::array<std::int16_t, 128 * 128> asciiKerning_{};
+  std::array<std::int16_t, 128 * 128> asciiStep_{};
 };
 
 const Tables& tables() {
@@ -293,14 +297,17 @@ std::int64_t textAdvance(std::string_view text) noexcept {
   const Tables& t = tables();
   std::int64_t width = 0;
   std::size_t at = 0;
-  // ASCII first, the common case, straight from the two small tables.
+  // ASCII first, the common case: one table read a character.
   unsigned char previousAscii = 0;
-  for (; at < text.size(); ++at) {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c >= 0x80) break;
-    width += t.asciiAdvance(c);
-    if (at != 0) width += t.asciiKerning(previousAscii, c);
-    previousAscii = c;
+  if (!text.empty() && static_cast<unsigned char>(text[0]) < 0x80) {
+    previousAscii = static_cast<unsigned char>(text[0]);
+    width = t.asciiAdvance(previousAscii);
+    for (at = 1; at < text.size(); ++at) {
+      const unsigned char c = static_cast<unsigned char>(text[at]);
+      if (c >= 0x80) break;
+      width += t.asciiStep(previousAscii, c);
+      previousAscii = c;
+    }
   }
   if (at == text.size()) return width;
   char32_t previous = at != 0 ? previousAscii : 0;
