@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -128,6 +129,14 @@ class Tables {
       runs_.push_back({first, static_cast<std::int32_t>(advances.next()) - 1});
     }
     assert(runs_.size() == internal::kDejaVuSansRunCount);
+    // For each page of 256 code points, the runs that can hold its code
+    // points begin at the last run starting at or before the page.
+    std::size_t run = 0;
+    for (std::size_t page = 0; page < pageRuns_.size(); ++page) {
+      const char32_t start = static_cast<char32_t>(page << 8);
+      while (run + 1 < runs_.size() && runs_[run + 1].first <= start) ++run;
+      pageRuns_[page] = static_cast<std::uint16_t>(run);
+    }
     for (char32_t cp = 0; cp < ascii_.size(); ++cp) {
       const std::int32_t a = lookUp(cp);
       ascii_[cp] = static_cast<std::int16_t>(a != kUnmapped ? a : unmappedAdvance(cp));
@@ -144,6 +153,7 @@ class Tables {
         const std::int32_t adjustment = zigzagDecode(kerning.next());
         if (left < 128 && right < 128) asciiKerning_[left * 128 + right] = static_cast<std::int16_t>(adjustment);
         pairs_.push_back({pairKey(left, right), adjustment});
+        if (left < kernsAfter_.size()) kernsAfter_.set(left);
       }
     }
     assert(pairs_.size() == internal::kDejaVuSansPairCount);
@@ -237,6 +247,7 @@ class Tables {
 
   std::int64_t kerning(char32_t left, char32_t right) const noexcept {
     if (left < 128 && right < 128) return asciiKerning_[left * 128 + right];
+    if (left < kernsAfter_.size() && !kernsAfter_.test(left)) return 0;
     const std::uint64_t key = pairKey(left, right);
     const auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
                                      [](const Pair& p, std::uint64_t k) { return p.key < k; });
@@ -245,10 +256,13 @@ class Tables {
 
  private:
   std::int32_t lookUp(char32_t cp) const noexcept {
-    // The last run whose first code point is at most cp.
-    const auto it = std::upper_bound(runs_.begin(), runs_.end(), cp,
-                                     [](char32_t c, const Run& r) { return c < r.first; });
-    return it == runs_.begin() ? kUnmapped : std::prev(it)->advance;
+    if (cp < runs_.front().first) return kUnmapped;
+    const std::size_t page = std::min<std::size_t>(cp >> 8, pageRuns_.size() - 2);
+    // The last run whose first code point is at most cp, among the page's.
+    const auto first = runs_.begin() + pageRuns_[page];
+    const auto last = runs_.begin() + pageRuns_[page + 1] + 1;
+    const auto it = std::upper_bound(first, last, cp, [](char32_t c, const Run& r) { return c < r.first; });
+    return std::prev(it)->advance;
   }
 
   static const ArabicLetter* find(const std::vector<ArabicLetter>& letters, char32_t cp) noexcept {
@@ -274,10 +288,12 @@ class Tables {
   }
 
   std::vector<Run> runs_;
+  std::array<std::uint16_t, (0x10FFFF >> 8) + 2> pageRuns_{};  // into runs_, by cp >> 8
   std::vector<ArabicLetter> arabicLetters_;
   std::vector<ArabicLetter> lamAlef_;  // by alef; isolated and final forms only
   std::array<std::int16_t, 128> ascii_{};  // fallbacks resolved
   std::vector<Pair> pairs_;
+  std::bitset<0x10000> kernsAfter_;  // the BMP code points some pair starts with
   std::array<std::int16_t, 128 * 128> asciiKerning_{};
   std::array<std::int16_t, 128 * 128> asciiStep_{};
 };
