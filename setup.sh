@@ -13,7 +13,8 @@ install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchma
   libclang-rt-14-dev valgrind libxml2-utils librsvg2-bin python3 groff-base pkgconf \
   acl attr strace util-linux procps \
   libcli11-dev nlohmann-json3-dev libsimdjson-dev \
-  libboost-dev curl chromium libpng-dev
+  libboost-dev curl chromium libpng-dev \
+  fonts-dejavu-core python3-fonttools libharfbuzz-bin
 [ "${1:-}" = "--deps" ] && exit 0
 
 cmake --preset release >/dev/null

@@ -7,7 +7,7 @@ include(CMakePackageConfigHelpers)
 set(EMBLEMWRIGHT_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/emblemwright
     CACHE STRING "Where the CMake package files are installed, relative to the prefix")
 
-install(TARGETS emblemwright_failure emblemwright_frame emblemwright_svgtext
+install(TARGETS emblemwright_failure emblemwright_frame emblemwright_svgtext emblemwright_metrics
                 emblemwright_emblemwright emblemwright_cli
         EXPORT emblemwrightTargets)
 
@@ -16,6 +16,7 @@ install(TARGETS emblemwright_failure emblemwright_frame emblemwright_svgtext
 # component names claim nothing in the shared include folder.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/failure/include/emblemwright
                   ${PROJECT_SOURCE_DIR}/svgtext/include/emblemwright
+                  ${PROJECT_SOURCE_DIR}/metrics/include/emblemwright
                   ${PROJECT_SOURCE_DIR}/emblemwright/include/emblemwright
                   ${PROJECT_SOURCE_DIR}/emblemwright/cli/include/emblemwright
                   ${PROJECT_SOURCE_DIR}/frame/include/emblemwright

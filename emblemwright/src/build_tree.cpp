@@ -27,6 +27,8 @@
 #include "build_tree.hpp"
 #include "geometry.hpp"
 #include "icon.hpp"
+#include "revision_traits.hpp"
+#include "well_formed.hpp"
 #include "emblemwright/svgtext/base64.hpp"
 #include "emblemwright/svgtext/convert.hpp"
 #include "emblemwright/svgtext/element.hpp"
@@ -377,12 +379,13 @@ namespace internal {
 std::string toSvgThroughTree(const Badge& badge, Revision revision) {
   const BadgeRecord& b = *badge;
   const RevisionTraits traits = traitsOf(revision);
+  if (traits.wellFormedTexts && !hasWellFormedTexts(b)) return toSvgThroughTree(withWellFormedTexts(b), revision);
   const Geometry g = computeGeometry(b, revision);
   const bool icon = !b.image_path.empty();
 
   std::array<std::string, kSlotCount> owned;
-  for (const auto& [slot, value] : {std::pair{kWidth, b.width}, {kHeight, b.height},
-                                    {kFontSize, b.font_size}, {kDx, b.dx}, {kDy, b.dy},
+  for (const auto& [slot, value] : {std::pair{kWidth, g.width}, {kHeight, g.height},
+                                    {kFontSize, g.fontSize}, {kDx, b.dx}, {kDy, b.dy},
                                     {kLabelBoxWidth, g.labelBoxWidth}, {kValueBoxX, g.valueBoxX},
                                     {kValueBoxWidth, g.valueBoxWidth}, {kEndCapX, g.endCapX},
                                     {kLabelTextX, g.labelTextX}, {kValueTextX, g.valueTextX}}) {
@@ -405,7 +408,8 @@ std::string toSvgThroughTree(const Badge& badge, Revision revision) {
 
 std::string toSvg(const Badge& badge, Revision revision) {
   const BadgeRecord& b = *badge;
-  const RevisionTraits traits = traitsOf(revision);
+  const internal::RevisionTraits traits = internal::traitsOf(revision);
+  if (traits.wellFormedTexts && !internal::hasWellFormedTexts(b)) return toSvg(internal::withWellFormedTexts(b), revision);
   const internal::Geometry g = internal::computeGeometry(b, revision);
   const bool icon = !b.image_path.empty();
 
@@ -423,8 +427,8 @@ std::string toSvg(const Badge& badge, Revision revision) {
   }
 
   SlotTexts slots(room);
-  for (const auto& [slot, value] : {std::pair{kWidth, b.width}, {kHeight, b.height},
-                                    {kFontSize, b.font_size}, {kDx, b.dx}, {kDy, b.dy},
+  for (const auto& [slot, value] : {std::pair{kWidth, g.width}, {kHeight, g.height},
+                                    {kFontSize, g.fontSize}, {kDx, b.dx}, {kDy, b.dy},
                                     {kLabelBoxWidth, g.labelBoxWidth}, {kValueBoxX, g.valueBoxX},
                                     {kValueBoxWidth, g.valueBoxWidth}, {kEndCapX, g.endCapX},
                                     {kLabelTextX, g.labelTextX}, {kValueTextX, g.valueTextX}}) {

@@ -8,6 +8,7 @@
 
 #include "checked.hpp"
 #include "emblemwright/failure/failure.hpp"
+#include "revision_traits.hpp"
 
 namespace emblemwright::internal {
 
@@ -29,7 +30,20 @@ std::int64_t labelBoxWidth(LabelBoxRule rule, std::int64_t extent, std::int64_t 
 
 }  // namespace
 
+void applyStyle(Geometry& g, std::string_view style) {
+  const bool square = style.find("square") != std::string::npos;
+  g.radiusText = square ? "0" : "4";
+  g.radius = square ? 0 : 4;
+  g.opacity = style.find("plastic") != std::string::npos ? ".1" : "0";
+}
+
+double textBaseline(std::int64_t fontSize, std::int64_t height) {
+  return (static_cast<double>(fontSize) * 0.5) + (static_cast<double>(height) * 0.5) - 1.0;
+}
+
 Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
+  const RevisionTraits traits = traitsOf(revision);
+  if (traits.layout == Layout::fitted) return fittedGeometry(badge);
   const std::int64_t nL = byteLength(badge.label);
   const std::int64_t nV = byteLength(badge.value);
   const std::int64_t F = badge.font_size;
@@ -38,6 +52,9 @@ Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
   const bool icon = !badge.image_path.empty();
 
   Geometry g{};
+  g.width = W;
+  g.height = H;
+  g.fontSize = F;
   g.iconWidth = icon ? H : 0;
   g.textPad = icon ? checkedAdd(H, 2) : 2;
   g.charStep = checkedSub(F, 3);
@@ -45,21 +62,18 @@ Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
   g.halfFontSize = static_cast<std::int64_t>(std::trunc(static_cast<double>(F) * 0.5));
   g.labelExtent = checkedAdd(checkedAdd(checkedMul(nL, g.charStep), nL), g.iconWidth);
   g.valueExtent = checkedAdd(g.iconWidth, checkedAdd(checkedMul(nV, g.charStep), nV));
-  const bool square = badge.style.find("square") != std::string::npos;
-  g.radiusText = square ? "0" : "4";
-  g.radius = square ? 0 : 4;
-  g.opacity = badge.style.find("plastic") != std::string::npos ? ".1" : "0";
+  applyStyle(g, badge.style);
   // A tie takes the second branch.
   g.valueBoxX = g.valueExtent < g.labelExtent
                     ? checkedAdd(checkedSub(g.labelExtent, g.valueExtent), g.radius)
                     : checkedAdd(checkedSub(g.labelExtent, F), g.radius);
 
-  g.labelBoxWidth = labelBoxWidth(traitsOf(revision).labelBox, g.labelExtent, nL, F);
+  g.labelBoxWidth = labelBoxWidth(traits.labelBox, g.labelExtent, nL, F);
   g.valueBoxWidth = checkedSub(checkedSub(W, g.halfFontSize), g.valueBoxX);
   g.endCapX = checkedSub(W, F);
   g.labelTextX = checkedAdd(g.radius, g.textPad);
   g.valueTextX = checkedAdd(g.valueBoxX, 2);
-  g.textY = (static_cast<double>(F) * 0.5) + (static_cast<double>(H) * 0.5) - 1.0;
+  g.textY = textBaseline(F, H);
   return g;
 }
 

@@ -1,6 +1,7 @@
-// Every size and position of a badge, as plain numbers. There are no font
-// metrics: a text is as wide as its byte count times a step derived from the
-// font size, and the outer size is whatever the record says.
+// Every size and position of a badge, as plain numbers. In the revisions
+// there are no font metrics: a text is as wide as its byte count times a
+// step derived from the font size, and the outer size is whatever the
+// record says. The fitted layout measures its texts (fitted_geometry.cpp).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,9 @@
 namespace emblemwright::internal {
 
 struct Geometry {
+  std::int64_t width;          // of the document; the record's W in the revisions
+  std::int64_t height;         // the record's H
+  std::int64_t fontSize;       // the record's F in the revisions
   std::int64_t iconWidth;      // H with an icon, else 0
   std::int64_t textPad;        // H + 2 with an icon, else 2
   std::int64_t charStep;       // F - 3
@@ -33,5 +37,14 @@ struct Geometry {
 // The geometry of `badge` as `revision` draws it.
 // Raises OverflowError "over- or underflow" (procname "sysFatal").
 Geometry computeGeometry(const BadgeRecord& badge, Revision revision);
+
+// The fitted layout's geometry (fitted_geometry.cpp). Raises as above.
+Geometry fittedGeometry(const BadgeRecord& badge);
+
+// The corner radius and the gradient opacity that `style` asks for.
+void applyStyle(Geometry& g, std::string_view style);
+
+// (F * 0.5) + (H * 0.5) - 1.0 in 64-bit floats: the baseline of both texts.
+double textBaseline(std::int64_t fontSize, std::int64_t height);
 
 }  // namespace emblemwright::internal

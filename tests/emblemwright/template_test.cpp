@@ -1,7 +1,7 @@
 // toSvg writes a template of each document shape filled with the badge's
 // values; it must give exactly the bytes of building the whole tree from
 // the badge and serialising it. Random badges over every revision, with
-// escapes, UTF-8, icons, extreme numbers and failures.
+// escapes, UTF-8 (and invalid UTF-8), icons, extreme numbers and failures.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,7 +26,8 @@ class RandomBadges {
   std::string text() {
     static constexpr std::string_view kPieces[] = {"", "a", "Build", " ", "<", ">", "&", "\"", "'", "&amp;",
                                                    "\xE2\x9D\xA4", "\n", "\t", "\x01", "square", "plastic",
-                                                   "#77dd77", "url(#x)"};
+                                                   "#77dd77", "url(#x)", "\xFF", "\xE2\x82",
+                                                   "\xEF\xBF\xBF", "\xE4\xB8\xAD"};
     std::string out;
     for (int n = pick(5); n > 0; --n) out += kPieces[pick(std::size(kPieces))];
     return out;
@@ -76,7 +77,7 @@ TEST(Template, EqualsTheTreeForRandomBadges) {
       default: break;
     }
     testsupport::writeFile(icon, std::string(static_cast<std::size_t>(random.pick(200)), static_cast<char>(round)));
-    for (Revision revision : {Revision::v1, Revision::v2, Revision::v3}) {
+    for (Revision revision : {Revision::v1, Revision::v2, Revision::v3, Revision::fitted}) {
       ASSERT_EQ(outcome(badge, revision, false), outcome(badge, revision, true));
     }
   }

@@ -10,9 +10,10 @@
 
 #include "emblemwright/badge.hpp"     // Badge, newBadge, makeBadge, the setters
 #include "emblemwright/palette.hpp"   // resolveColor
-#include "emblemwright/render.hpp"    // toSvg, write
+#include "emblemwright/render.hpp"    // toSvg, write, suggestWidth
 #include "emblemwright/revision.hpp"  // Revision, kCurrentRevision
 #include "emblemwright/failure/failure.hpp"          // ValueError, OverflowError, IOError, ...
+#include "emblemwright/metrics/measure.hpp"          // measureText
 #include "emblemwright/svgtext/base64.hpp"
 #include "emblemwright/svgtext/convert.hpp"
 #include "emblemwright/svgtext/element.hpp"

@@ -1,6 +1,7 @@
 // Rendering a badge to its SVG document, and storing it in a file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,20 @@ namespace emblemwright {
 // range, IOError "cannot open icon `PATH`: errno: N `text`" when the icon
 // cannot be opened and "errno: N `text`" when it cannot be read.
 EMBLEMWRIGHT_API std::string toSvg(const Badge& badge, Revision revision = kCurrentRevision);
+
+// The width at which the value text, measured in the default font, ends
+// inside the badge drawn in `revision`, with the fitted layout's padding
+// after it; set it as the badge's width to keep a revision readable.
+// In the fitted layout this is the width it draws with when none is chosen.
+// In revisions 1-3 the width cannot prevent the label and the value from
+// overlapping: when the value has fewer bytes than the label, the value
+// box starts at (label extent - value extent) + radius, inside the label
+// text. Padding the value with trailing spaces up to the label's byte count
+// avoids it, since the value box then starts one font size before the
+// label extent, past the label text (a trailing space is not drawn); ask
+// for the width after padding.
+// Raises what toSvg raises, the icon's IOError excepted: the icon is not read.
+EMBLEMWRIGHT_API std::int64_t suggestWidth(const Badge& badge, Revision revision = kCurrentRevision);
 
 // Renders the badge and stores the document in `filename`.
 // The file is touched only after rendering succeeded, and only its bytes

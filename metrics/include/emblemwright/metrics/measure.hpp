@@ -1,0 +1,50 @@
+// How wide a text is drawn in DejaVu Sans, the first family of the badges'
+// default font list, from the font's own advance widths and kerning pairs.
+//
+// Measuring needs no font file: the numbers are compiled in. Texts are
+// UTF-8; every step is integer arithmetic, so a text measures the same on
+// every machine. Shaping beyond kerning (ligatures, right-to-left
+// reordering, mark positioning) is left out: it moves glyphs, but barely
+// changes the sum of their advances, which is what a width is.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "emblemwright/metrics/export.hpp"
+
+namespace metrics {
+
+// Font units per em of DejaVu Sans: advances are in 1/2048 of the font size.
+inline constexpr std::int64_t kUnitsPerEm = 2048;
+
+// The advance given to an invalid UTF-8 sequence and to a code point the
+// font lacks: that of U+FFFD, the character an invalid sequence is shown
+// as. East Asian wide characters the font lacks are one em instead, and
+// the invisible format characters (joiners, variation selectors, ...) none.
+inline constexpr std::int64_t kFallbackAdvance = 2100;
+
+// The advance of one code point in font units, kerning left out.
+METRICS_API std::int64_t advanceOf(char32_t codePoint) noexcept;
+
+// The kerning adjustment in font units between two adjacent code points
+// (negative: closer), 0 for most pairs.
+METRICS_API std::int64_t kerningOf(char32_t left, char32_t right) noexcept;
+
+// The width of `text` in font units: its advances plus the kerning of each
+// adjacent pair; an invalid sequence counts as U+FFFD.
+METRICS_API std::int64_t textAdvance(std::string_view text) noexcept;
+
+// An advance in font units drawn at `fontSize`, in user units, rounded up
+// to a whole unit: advance * fontSize / kUnitsPerEm.
+// Raises OverflowError "over- or underflow" (procname "measureText") when
+// the product leaves the int64 range.
+METRICS_API std::int64_t toUserUnits(std::int64_t advance, std::int64_t fontSize);
+
+// The width of `text` drawn at `fontSize`, in user units, rounded up to a
+// whole unit: toUserUnits(textAdvance(text), fontSize).
+// Raises OverflowError "over- or underflow" (procname "measureText") when
+// the product leaves the int64 range.
+METRICS_API std::int64_t measureText(std::string_view text, std::int64_t fontSize);
+
+}  // namespace metrics
