@@ -52,7 +52,7 @@ BENCHMARK(BM_Encode)->Apply(encodeSizes);
 // without AVX2 gets, less the allocation.
 void BM_EncodeScalarCore(benchmark::State& state) {
   const std::string bytes = randomBytes(static_cast<std::size_t>(state.range(0)));
-  std::string out(svgtext::internal::encodedLength(bytes.size()), '\0');
+  std::string out(svgtext::encodedSize(bytes.size()), '\0');
   for (auto _ : state) {
     benchmark::DoNotOptimize(svgtext::internal::encodeScalar(bytes, out.data()));
     benchmark::ClobberMemory();
@@ -64,7 +64,7 @@ BENCHMARK(BM_EncodeScalarCore)->Apply(encodeSizes);
 // The same core through the dispatch, into the same reused buffer.
 void BM_EncodeDispatchedCore(benchmark::State& state) {
   const std::string bytes = randomBytes(static_cast<std::size_t>(state.range(0)));
-  std::string out(svgtext::internal::encodedLength(bytes.size()), '\0');
+  std::string out(svgtext::encodedSize(bytes.size()), '\0');
   for (auto _ : state) {
     benchmark::DoNotOptimize(svgtext::internal::encodeRun(bytes, out.data()));
     benchmark::ClobberMemory();

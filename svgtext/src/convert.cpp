@@ -10,10 +10,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <utility>
 
-#include "convert_float.hpp"
+#include "convert_internal.hpp"
 #include "emblemwright/failure/failure.hpp"
 
 namespace svgtext {
@@ -21,8 +22,16 @@ namespace {
 
 constexpr std::int64_t kMinInt = std::numeric_limits<std::int64_t>::min();
 
-// "-9223372036854775808": 19 digits and a sign.
-constexpr std::size_t kMaxIntText = 20;
+// The two digits of every number below 100, so a number takes half as
+// many divisions.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
 
 constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr bool isAsciiLetter(char c) noexcept {
@@ -42,21 +51,38 @@ constexpr bool isAsciiLetter(char c) noexcept {
 
 }  // namespace
 
-void addInt(std::string& out, std::int64_t value) {
-  // Filled from the end, so the digits come out least significant first
-  // without a reversal. Each digit is the magnitude of a remainder, never of
-  // the whole value: -INT64_MIN does not exist.
+char* writeInt(char* out, std::int64_t value) noexcept {
+  // The magnitude as unsigned: -INT64_MIN does not exist as an int64.
+  std::uint64_t rest = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    rest = 0 - rest;
+  }
+  // Filled from the end of a scratch buffer, two digits at a time, then
+  // moved to the front.
   char buffer[kMaxIntText];
   char* const end = buffer + kMaxIntText;
   char* first = end;
-  std::int64_t rest = value;
-  do {
-    const std::int64_t remainder = rest % 10;
-    *--first = static_cast<char>('0' + (remainder < 0 ? -remainder : remainder));
-    rest /= 10;
-  } while (rest != 0);
-  if (value < 0) *--first = '-';
-  out.append(first, end);
+  while (rest >= 100) {
+    const std::size_t pair = static_cast<std::size_t>(rest % 100) * 2;
+    rest /= 100;
+    first -= 2;
+    std::memcpy(first, kDigitPairs.data() + pair, 2);
+  }
+  if (rest >= 10) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs.data() + rest * 2, 2);
+  } else {
+    *--first = static_cast<char>('0' + rest);
+  }
+  const auto length = static_cast<std::size_t>(end - first);
+  std::memcpy(out, first, length);
+  return out + length;
+}
+
+void addInt(std::string& out, std::int64_t value) {
+  char buffer[kMaxIntText];
+  out.append(buffer, writeInt(buffer, value));
 }
 
 std::string intToStr(std::int64_t value) {
@@ -65,7 +91,7 @@ std::string intToStr(std::int64_t value) {
   return out;
 }
 
-std::size_t writeFloatToBuffer(std::array<char, 65>& buffer, double value) noexcept {
+std::size_t internal::writeFloatToBuffer(std::array<char, 65>& buffer, double value) noexcept {
   const int written = std::snprintf(buffer.data(), buffer.size(), "%.16g", value);
   if (written < 0) {
     buffer[0] = '\0';
@@ -131,7 +157,7 @@ void addFloat(std::string& out, double value) {
     return;
   }
   std::array<char, 65> buffer;
-  const std::size_t length = writeFloatToBuffer(buffer, value);
+  const std::size_t length = internal::writeFloatToBuffer(buffer, value);
   internal::appendFloatText(out, std::string_view(buffer.data(), length));
 }
 
@@ -141,7 +167,7 @@ std::string floatToStr(double value) {
   return out;
 }
 
-RawInt rawParseInt(std::string_view text, std::size_t start) {
+internal::RawInt internal::rawParseInt(std::string_view text, std::size_t start) {
   const std::size_t size = text.size();
   std::size_t pos = start;
   bool negative = false;
@@ -172,7 +198,7 @@ RawInt rawParseInt(std::string_view text, std::size_t start) {
 }
 
 std::int64_t parseInt(std::string_view text) {
-  const RawInt raw = rawParseInt(text, 0);
+  const internal::RawInt raw = internal::rawParseInt(text, 0);
   if (raw.used == 0 || raw.used != text.size()) raiseInvalidInteger(text);
   return raw.value;
 }

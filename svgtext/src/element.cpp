@@ -94,7 +94,47 @@ XmlNode newText(std::string_view text) {
   return node;
 }
 
-void addChild(const XmlNode& parent, XmlNode child) { parent->s().push_back(std::move(child)); }
+XmlNodeObj::~XmlNodeObj() {
+  if (children_.empty()) return;
+  // Children held only here are emptied into `orphans` before they die, so
+  // each destructor that runs has no children left to recurse into.
+  std::vector<XmlNode> orphans = std::move(children_);
+  while (!orphans.empty()) {
+    XmlNode node = std::move(orphans.back());
+    orphans.pop_back();
+    if (node && node.use_count() == 1 && !node->children_.empty()) {
+      for (XmlNode& child : node->children_) orphans.push_back(std::move(child));
+      node->children_.clear();
+    }
+  }
+}
+
+namespace {
+
+// Whether `target` is `root` or anywhere below it.
+bool reaches(const XmlNodeObj* root, const XmlNodeObj* target) {
+  std::vector<const XmlNodeObj*> pending{root};
+  while (!pending.empty()) {
+    const XmlNodeObj* node = pending.back();
+    pending.pop_back();
+    if (node == target) return true;
+    if (node->kind() != XmlNodeKind::xnElement) continue;
+    for (const XmlNode& child : node->s()) {
+      if (child) pending.push_back(child.get());
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void addChild(const XmlNode& parent, XmlNode child) {
+  std::vector<XmlNode>& children = parent->s();
+  if (child && reaches(child.get(), parent.get())) {
+    throw frame::ValueError("a node cannot be added to itself or below itself", FRAME_SITE("addChild"));
+  }
+  children.push_back(std::move(child));
+}
 
 const XmlNode& childAt(const XmlNode& element, std::int64_t index) {
   const std::vector<XmlNode>& children = element->s();

@@ -12,10 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "escape.hpp"
 #include "emblemwright/failure/failure.hpp"
 #include "emblemwright/svgtext/element.hpp"
+#include "emblemwright/svgtext/escape.hpp"
 #include "emblemwright/svgtext/serialise.hpp"
+#include "serialise_internal.hpp"
 
 namespace svgtext {
 namespace {
@@ -196,10 +197,12 @@ TEST(Serialise, EscapingRunsAtEveryOffset) {
         in[length - 1 - at] = special;
         SCOPED_TRACE(in);
         std::string text = "prefix";
-        internal::appendEscapedText(text, in);
+        appendEscaped(text, in, Escape::text);
+        EXPECT_EQ(escapedSize(in, Escape::text), model(in, true).size());
         EXPECT_EQ(text, "prefix" + model(in, true));
         std::string attr = "prefix";
-        internal::appendEscapedAttr(attr, in);
+        appendEscaped(attr, in, Escape::attribute);
+        EXPECT_EQ(escapedSize(in, Escape::attribute), model(in, false).size());
         EXPECT_EQ(attr, "prefix" + model(in, false));
       }
     }
@@ -256,11 +259,11 @@ TEST(Serialise, AddAppendsWithGivenIndentStepAndLineBreaks) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     std::string out = "kept|";
-    add(out, tree, c.indent, c.step, c.lineBreaks);
+    internal::add(out, tree, c.indent, c.step, c.lineBreaks);
     EXPECT_EQ(out, "kept|" + std::string(c.text));
   }
   std::string out = "kept";
-  add(out, nullptr, 0, 2, true);
+  internal::add(out, nullptr, 0, 2, true);
   EXPECT_EQ(out, "kept");
 }
 
@@ -268,7 +271,7 @@ TEST(Serialise, IndentationThatWouldWrapIsAnOverflow) {
   const XmlNode root = newXmlTree("a", {newXmlTree("b", {}, nullptr)}, nullptr);
   std::string out;
   try {
-    add(out, root, std::numeric_limits<std::int64_t>::max(), 1, true);
+    internal::add(out, root, std::numeric_limits<std::int64_t>::max(), 1, true);
     ADD_FAILURE() << "no failure";
   } catch (const frame::OverflowError& e) {
     EXPECT_EQ(e.message(), "over- or underflow");

@@ -6,7 +6,6 @@
 // library's "%.16g" form that always show a fractional part ("15.0").
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,31 +20,23 @@ SVGTEXT_API std::string intToStr(std::int64_t value);
 // Appends the intToStr text of `value` to `out`.
 SVGTEXT_API void addInt(std::string& out, std::int64_t value);
 
-// Formats `value` with "%.16g" into `buffer` (zero-terminated) and returns
-// the number of bytes written, terminator excluded.
-SVGTEXT_API std::size_t writeFloatToBuffer(std::array<char, 65>& buffer, double value) noexcept;
+// The longest intToStr text, "-9223372036854775808".
+inline constexpr std::size_t kMaxIntText = 20;
+// Writes the intToStr text of `value` at `out` and returns its end.
+// @pre out has room for kMaxIntText bytes
+SVGTEXT_API char* writeInt(char* out, std::int64_t value) noexcept;
 // "%.16g" with ',' normalised to '.', ".0" appended to a text with neither a
 // point nor a letter, and the non-finite values spelled "nan", "inf", "-inf".
 SVGTEXT_API std::string floatToStr(double value);
 // Appends the floatToStr text of `value` to `out`.
 SVGTEXT_API void addFloat(std::string& out, double value);
 
-// The prefix parse under parseInt.
-struct RawInt {
-  std::size_t used = 0;  // bytes consumed from `start`; 0 when no number
-  std::int64_t value = 0;
-};
-
-// Reads an optional sign and decimal digits (each digit may be followed by
-// underscores, which are skipped) starting at `start`.
-// Raises ValueError "Parsed integer outside of valid range" (procname
+// Parses the whole of `text` as a decimal int64: an optional sign and
+// decimal digits, each digit possibly followed by underscores, which are
+// skipped. Raises ValueError "invalid integer: <text>" (procname
+// "parseInt") when the number is missing or does not span the whole text,
+// and ValueError "Parsed integer outside of valid range" (procname
 // "integerOutOfRangeError") as soon as a digit leaves the int64 range.
-SVGTEXT_API RawInt rawParseInt(std::string_view text, std::size_t start);
-
-// Parses the whole of `text` as a decimal int64.
-// Raises ValueError "invalid integer: <text>" (procname "parseInt") when the
-// number is missing or does not span the whole text, or the range error of
-// rawParseInt.
 SVGTEXT_API std::int64_t parseInt(std::string_view text);
 
 }  // namespace svgtext
