@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -35,6 +36,26 @@ inline void growIfFull(FileBytes& bytes, std::size_t& capacity) {
 // Raises IOError "errno: N `text`" (raiseEIO) when the file cannot be
 // opened or read; a directory gives EISDIR.
 FileBytes readWholeFile(std::string_view path);
+
+// Receives a file's bytes piece by piece.
+class PieceSink {
+ public:
+  virtual void take(std::string_view piece) = 0;
+
+ protected:
+  PieceSink() = default;
+  PieceSink(const PieceSink&) = default;
+  PieceSink& operator=(const PieceSink&) = default;
+  ~PieceSink() = default;
+};
+
+// Reads the file at `path` to its end through `buffer`, so that memory does
+// not grow with the file: every piece handed to `sink` fills the whole
+// buffer except the last, which may be shorter or empty and is always
+// handed. Raises what readWholeFile raises, before any piece when the file
+// cannot be opened.
+// @pre !buffer.empty()
+void readFileInPieces(std::string_view path, std::span<char> buffer, PieceSink& sink);
 
 // Stores `text` as the whole content of `path` so that no failure or
 // interruption leaves a partial or empty file where a complete one stood:

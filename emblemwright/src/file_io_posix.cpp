@@ -213,6 +213,31 @@ FileBytes readWholeFile(std::string_view path) {
   return bytes;
 }
 
+void readFileInPieces(std::string_view path, std::span<char> buffer, PieceSink& sink) {
+  const std::string name(path);
+  Descriptor file(openRetrying(name.c_str(), O_RDONLY));
+  if (file.get() < 0) raiseEIO(errno);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) raiseEIO(errno);
+  if (S_ISDIR(info.st_mode)) raiseEIO(EISDIR);
+
+  std::size_t held = 0;
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buffer.data() + held, buffer.size() - held);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      raiseEIO(errno);
+    }
+    if (n == 0) break;
+    held += static_cast<std::size_t>(n);
+    if (held == buffer.size()) {
+      sink.take({buffer.data(), held});
+      held = 0;
+    }
+  }
+  sink.take({buffer.data(), held});
+}
+
 void storeFile(std::string_view path, std::string_view text) {
   const WriteSignalsIgnored writeSignals;
   std::string target(path);

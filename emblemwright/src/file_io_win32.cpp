@@ -287,6 +287,31 @@ FileBytes readWholeFile(std::string_view path) {
   return bytes;
 }
 
+void readFileInPieces(std::string_view path, std::span<char> buffer, PieceSink& sink) {
+  const std::wstring name = toWide(path);
+  Handle file(openExisting(name, GENERIC_READ));
+  if (!file.valid()) raiseOpenError(name);
+
+  std::size_t held = 0;
+  for (;;) {
+    const std::size_t room = buffer.size() - held;
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer.data() + held, static_cast<DWORD>(room < kMaxTransfer ? room : kMaxTransfer),
+                  &got, nullptr)) {
+      // A pipe whose writer has gone is at its end, not broken.
+      if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) break;
+      raiseLastError();
+    }
+    if (got == 0) break;
+    held += got;
+    if (held == buffer.size()) {
+      sink.take({buffer.data(), held});
+      held = 0;
+    }
+  }
+  sink.take({buffer.data(), held});
+}
+
 void storeFile(std::string_view path, std::string_view text) {
   std::wstring target = toWide(path);
   // Opening the existing file for writing asks the question the user's own

@@ -38,6 +38,9 @@ Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
   const bool icon = !badge.image_path.empty();
 
   Geometry g{};
+  g.width = W;
+  g.height = H;
+  g.fontSize = F;
   g.iconWidth = icon ? H : 0;
   g.textPad = icon ? checkedAdd(H, 2) : 2;
   g.charStep = checkedSub(F, 3);

@@ -12,6 +12,11 @@
 namespace emblemwright::internal {
 
 struct Geometry {
+  // The document's size and the font size it writes: a layout may choose
+  // them; revisions 1-3 take them from the record.
+  std::int64_t width;
+  std::int64_t height;
+  std::int64_t fontSize;
   std::int64_t iconWidth;      // H with an icon, else 0
   std::int64_t textPad;        // H + 2 with an icon, else 2
   std::int64_t charStep;       // F - 3

@@ -1,27 +1,11 @@
-// Icon embedding: the `image` element, the read of the file and its base64
-// text. The raw bytes are held once, and the text is written straight into
-// the document, never into a reference string first, so a large icon costs
+// Icon embedding: the read of the file and its base64 text. The raw bytes
+// are held once, and the text is written straight into the document, never into a reference string first, so a large icon costs
 // its size plus that of the document.
 #include "icon.hpp"
 
-#include <utility>
-
 #include "emblemwright/svgtext/base64.hpp"
-#include "emblemwright/svgtext/string_table.hpp"
 
 namespace emblemwright::internal {
-
-void appendIconElement(const svgtext::XmlNode& svg, std::string reference, std::string_view side,
-                       std::string_view x, std::string_view fill) {
-  auto attributes = svgtext::newStringTable(svgtext::TableMode::modeCaseSensitive);
-  attributes->put("xlink:href", std::move(reference));
-  attributes->put("width", std::string(side));
-  attributes->put("height", std::string(side));
-  attributes->put("x", std::string(x));
-  attributes->put("y", "0");
-  attributes->put("fill", std::string(fill));
-  svgtext::addChild(svg, svgtext::newXmlTree("image", {}, std::move(attributes)));
-}
 
 FileBytes readIcon(std::string_view path) { return readWholeFile(path); }
 

@@ -1,22 +1,14 @@
-// The icon step of a rendering: the file named by image_path, embedded as a
-// base64 data URI in an `image` element.
+// The icon step of a rendering: the bytes of the file named by image_path,
+// embedded as base64 text (the `image` element is part of the tree,
+// build_tree.cpp).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "file_io.hpp"
-#include "emblemwright/svgtext/element.hpp"
 
 namespace emblemwright::internal {
-
-// What the `image` element's xlink:href holds before the base64 text.
-inline constexpr std::string_view kDataUriPrefix = "data:image/png;base64,";
-
-// Appends the `image` element to `svg`: `reference` is its whole xlink:href
-// value, `side` the text of the badge height, `x` that of the corner radius.
-void appendIconElement(const svgtext::XmlNode& svg, std::string reference, std::string_view side,
-                       std::string_view x, std::string_view fill);
 
 // The icon file's bytes, read anew at every rendering and never inspected:
 // whatever it holds is labelled PNG.

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "build_tree.hpp"
+#include "render_reference.hpp"
 #include "emblemwright/render.hpp"
 #include "files.hpp"
 #include "emblemwright/failure/failure.hpp"

@@ -1,0 +1,326 @@
+// toSvg: a badge's document, written from its shape's fixed text with the
+// badge's values in the holes.
+//
+// The shapes (shadow filters or not, icon or not) are serialised with
+// placeholders at build time, from the same tree and serialiser as the
+// reference path (shapes_generator.cpp), and arrive here as constexpr data:
+// no process builds them, so the first rendering costs what every other
+// does. A rendering computes the geometry, writes each slot's text once,
+// escaped for the context the serialiser gave its holes, sizes the
+// document exactly and copies fixed text and slot texts into it. What
+// differs between revisions is asked of traitsOf() and the geometry.
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <utility>
+#include <string>
+#include <string_view>
+
+#include "emblemwright/render.hpp"
+#include "emblemwright/svgtext/base64.hpp"
+#include "emblemwright/svgtext/convert.hpp"
+#include "emblemwright/svgtext/escape.hpp"
+#include "file_io.hpp"
+#include "geometry.hpp"
+#include "icon.hpp"
+#include "null_badge.hpp"
+#include "slots.hpp"
+
+namespace emblemwright {
+namespace internal {
+namespace {
+
+// Copies are made in whole blocks of this size, so that the few bytes most
+// pieces hold cost two moves and no call. Every buffer read or written that
+// way has this many spare bytes after its end.
+constexpr std::size_t kBlock = 16;
+
+struct ShapeHole {
+  std::uint16_t offset;  // into the fixed text
+  Slot slot;
+};
+
+struct DocumentShape {
+  std::string_view fixed;
+  std::span<const ShapeHole> holes;
+};
+
+#include "document_shapes.inc"
+
+// Numbers and the baseline are written unescaped: no byte of their texts
+// ("-0123456789", ".", "nan", "inf", "e+") is special in either context.
+constexpr bool plainInBothContexts(std::string_view bytes) {
+  for (char c : bytes) {
+    if (svgtext::needsEscape(c, svgtext::Escape::attribute) || svgtext::needsEscape(c, svgtext::Escape::text)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(plainInBothContexts("-0123456789.naife+"));
+static_assert(kSlotContext[kIconData] == svgtext::Escape::attribute);
+
+// Per shape, how many holes each slot fills, and the index of the icon's
+// hole (the hole count when the shape has none).
+struct ShapeFacts {
+  std::array<std::uint8_t, kSlotCount> holeCount{};
+  std::size_t iconHole = 0;
+};
+constexpr std::array<ShapeFacts, 4> kShapeFacts = [] {
+  std::array<ShapeFacts, 4> facts{};
+  for (std::size_t s = 0; s < facts.size(); ++s) {
+    facts[s].iconHole = kShapes[s].holes.size();
+    for (std::size_t i = 0; i < kShapes[s].holes.size(); ++i) {
+      const Slot slot = kShapes[s].holes[i].slot;
+      ++facts[s].holeCount[slot];
+      if (slot == kIconData) facts[s].iconHole = i;
+    }
+  }
+  return facts;
+}();
+
+// Every slot's text as it is written, escapes made, back to back in one
+// buffer with kBlock spare bytes: on the stack unless the badge's texts are
+// long. Each text is made once, though the colours and the height fill
+// several holes. The icon's slot stays empty: its text goes straight into
+// the document.
+class WrittenSlots {
+ public:
+  explicit WrittenSlots(const SlotValues& values) {
+    const std::string baseline = svgtext::floatToStr(values.textY);
+    std::size_t room = kNumberSlots * svgtext::kMaxIntText + baseline.size() + kBlock;
+    std::array<std::size_t, kTextSlots> escaped;
+    for (std::size_t i = 0; i < kTextSlots; ++i) {
+      escaped[i] = svgtext::escapedSize(values.texts[i], kSlotContext[kFirstText + i]);
+      room += escaped[i];
+    }
+    char* p = local_;
+    if (room > sizeof local_) {
+      large_ = std::make_unique_for_overwrite<char[]>(room);
+      p = large_.get();
+    }
+    for (std::size_t slot = 0; slot < kNumberSlots; ++slot) {
+      char* const end = svgtext::writeInt(p, values.numbers[slot]);
+      texts_[slot] = {p, static_cast<std::size_t>(end - p)};
+      p = end;
+    }
+    std::memcpy(p, baseline.data(), baseline.size());
+    texts_[kTextY] = {p, baseline.size()};
+    p += baseline.size();
+    for (std::size_t i = 0; i < kTextSlots; ++i) {
+      const std::string_view text = values.texts[i];
+      const std::size_t slot = kFirstText + i;
+      texts_[slot] = {p, escaped[i]};
+      if (escaped[i] == text.size()) {
+        if (!text.empty()) std::memcpy(p, text.data(), text.size());
+        p += text.size();
+      } else {
+        p = svgtext::writeEscaped(p, text, kSlotContext[slot]);
+      }
+    }
+    std::memset(p, 0, kBlock);  // what block copies read past the last text
+    texts_[kIconData] = {p, 0};
+  }
+  WrittenSlots(const WrittenSlots&) = delete;
+  WrittenSlots& operator=(const WrittenSlots&) = delete;
+
+  std::size_t size(Slot slot) const noexcept { return texts_[slot].size; }
+
+  // Copies the text of `slot` in whole blocks: reads up to kBlock - 1 bytes
+  // past its end and writes as far past `out + size(slot)`.
+  char* put(char* out, Slot slot) const noexcept {
+    const Text text = texts_[slot];
+    for (std::size_t i = 0; i < text.size; i += kBlock) std::memcpy(out + i, text.data + i, kBlock);
+    return out + text.size;
+  }
+
+ private:
+  // Plain members, left uninitialised on purpose: every one is written
+  // before it is read, and clearing them would cost as much as filling them.
+  struct Text {
+    const char* data;
+    std::size_t size;
+  };
+  char local_[512];
+  std::unique_ptr<char[]> large_;
+  Text texts_[kSlotCount];
+};
+
+// A shape is written as pieces: piece i below the hole count is the fixed
+// text before hole i and the hole's text; the last piece is the fixed text
+// after the last hole. Everything about a piece but its slot's text is
+// known at compile time, so each fixed text is one copy of constant size.
+template <std::size_t kShape>
+struct Pieces {
+  static constexpr const DocumentShape& shape = kShapes[kShape];
+  static constexpr std::size_t kHoles = shape.holes.size();
+  static constexpr std::size_t kCount = kHoles + 1;
+
+  template <std::size_t kPiece>
+  static constexpr std::size_t fixedBegin() noexcept {
+    if constexpr (kPiece == 0) {
+      return 0;
+    } else {
+      return shape.holes[kPiece - 1].offset;
+    }
+  }
+  template <std::size_t kPiece>
+  static constexpr std::size_t fixedEnd() noexcept {
+    if constexpr (kPiece == kHoles) {
+      return shape.fixed.size();
+    } else {
+      return shape.holes[kPiece].offset;
+    }
+  }
+
+  template <std::size_t kPiece>
+  static char* put(char* out, const WrittenSlots& slots) noexcept {
+    constexpr std::size_t begin = fixedBegin<kPiece>();
+    constexpr std::size_t length = fixedEnd<kPiece>() - begin;
+    std::memcpy(out, shape.fixed.data() + begin, length);
+    out += length;
+    if constexpr (kPiece < kHoles) out = slots.put(out, shape.holes[kPiece].slot);
+    return out;
+  }
+
+  template <std::size_t kPiece>
+  static std::size_t size(const WrittenSlots& slots) noexcept {
+    constexpr std::size_t length = fixedEnd<kPiece>() - fixedBegin<kPiece>();
+    if constexpr (kPiece < kHoles) {
+      return length + slots.size(shape.holes[kPiece].slot);
+    } else {
+      return length;
+    }
+  }
+
+  template <std::size_t kFirst, std::size_t... kOffsets>
+  static char* putRange(char* out, const WrittenSlots& slots, std::index_sequence<kOffsets...>) noexcept {
+    ((out = put<kFirst + kOffsets>(out, slots)), ...);
+    return out;
+  }
+  template <std::size_t kFirst, std::size_t... kOffsets>
+  static std::size_t sizeOfRange(const WrittenSlots& slots, std::index_sequence<kOffsets...>) noexcept {
+    return (std::size_t{0} + ... + size<kFirst + kOffsets>(slots));
+  }
+
+  // The head ends with the fixed text before the icon's hole; without an
+  // icon it is the whole document and the tail is empty.
+  static constexpr std::size_t kHeadEnd = kShapeFacts[kShape].iconHole < kHoles ? kShapeFacts[kShape].iconHole + 1
+                                                                                 : kCount;
+  using Head = std::make_index_sequence<kHeadEnd>;
+  using Tail = std::make_index_sequence<kCount - kHeadEnd>;
+
+  static std::size_t headSize(const WrittenSlots& slots) noexcept { return sizeOfRange<0>(slots, Head{}); }
+  static std::size_t tailSize(const WrittenSlots& slots) noexcept { return sizeOfRange<kHeadEnd>(slots, Tail{}); }
+  static char* putHead(char* out, const WrittenSlots& slots) noexcept { return putRange<0>(out, slots, Head{}); }
+  static char* putTail(char* out, const WrittenSlots& slots) noexcept {
+    return putRange<kHeadEnd>(out, slots, Tail{});
+  }
+};
+
+// Each shape's pieces behind plain function pointers, one row per shape.
+struct ShapeWriter {
+  std::size_t (*headSize)(const WrittenSlots&) noexcept;
+  std::size_t (*tailSize)(const WrittenSlots&) noexcept;
+  char* (*putHead)(char*, const WrittenSlots&) noexcept;
+  char* (*putTail)(char*, const WrittenSlots&) noexcept;
+};
+template <std::size_t kShape>
+constexpr ShapeWriter writerOf() {
+  using P = Pieces<kShape>;
+  return {&P::headSize, &P::tailSize, &P::putHead, &P::putTail};
+}
+constexpr ShapeWriter kWriters[4] = {writerOf<0>(), writerOf<1>(), writerOf<2>(), writerOf<3>()};
+
+const ShapeWriter& writerFor(const BadgeRecord& badge, Revision revision) noexcept {
+  return kWriters[(traitsOf(revision).shadowFilters ? 2 : 0) + (badge.image_path.empty() ? 0 : 1)];
+}
+
+// Writes the icon's base64 text to a sink piece by piece, the document's
+// head first when the first piece arrives, so that a file that cannot be
+// opened leaves the sink untouched.
+class IconStream final : public PieceSink {
+ public:
+  static constexpr std::size_t kPiece = 768 << 10;  // whole 3-byte groups: the pieces join
+  static_assert(kPiece % 3 == 0);
+
+  IconStream(DocumentSink& sink, std::string_view head)
+      : sink_(sink), head_(head), text_(std::make_unique_for_overwrite<char[]>(svgtext::encodedSize(kPiece))) {}
+
+  void take(std::string_view piece) override {
+    if (!headWritten_) {
+      sink_.write(head_);
+      headWritten_ = true;
+    }
+    const char* const end = svgtext::writeEncoded(text_.get(), piece);
+    if (end != text_.get()) sink_.write({text_.get(), static_cast<std::size_t>(end - text_.get())});
+  }
+
+ private:
+  DocumentSink& sink_;
+  std::string_view head_;
+  std::unique_ptr<char[]> text_;
+  bool headWritten_ = false;
+};
+
+}  // namespace
+}  // namespace internal
+
+std::string toSvg(const Badge& badge, Revision revision) {
+  const BadgeRecord& b = internal::recordOf(badge, "toSvg");
+  const internal::Geometry g = internal::computeGeometry(b, revision);
+  const internal::ShapeWriter& shape = internal::writerFor(b, revision);
+  const internal::WrittenSlots slots(internal::slotValues(b, g));
+
+  std::string out;
+  if (b.image_path.empty()) {
+    const std::size_t size = shape.headSize(slots);
+    out.resize(size + internal::kBlock);
+    [[maybe_unused]] const char* end = shape.putHead(out.data(), slots);
+    assert(end == out.data() + size);
+    out.resize(size);
+    return out;
+  }
+
+  // The icon's text goes straight into the document, between the fixed
+  // text before its hole and the rest, so the file's bytes are the only
+  // other copy held.
+  const internal::FileBytes icon = internal::readIcon(b.image_path);
+  const std::size_t size = shape.headSize(slots) + svgtext::encodedSize(icon.size) + shape.tailSize(slots);
+  out.resize(size + internal::kBlock);
+  char* p = shape.putHead(out.data(), slots);
+  p = svgtext::writeEncoded(p, icon.view());
+  [[maybe_unused]] const char* end = shape.putTail(p, slots);
+  assert(end == out.data() + size);
+  out.resize(size);
+  return out;
+}
+
+void toSvg(const Badge& badge, Revision revision, DocumentSink& sink) {
+  const BadgeRecord& b = internal::recordOf(badge, "toSvg");
+  const internal::Geometry g = internal::computeGeometry(b, revision);
+  const internal::ShapeWriter& shape = internal::writerFor(b, revision);
+  const internal::WrittenSlots slots(internal::slotValues(b, g));
+
+  std::string head(shape.headSize(slots) + internal::kBlock, '\0');
+  head.resize(static_cast<std::size_t>(shape.putHead(head.data(), slots) - head.data()));
+  if (b.image_path.empty()) {
+    sink.write(head);
+    return;
+  }
+  {
+    const auto buffer = std::make_unique_for_overwrite<char[]>(internal::IconStream::kPiece);
+    internal::IconStream icon(sink, head);
+    internal::readFileInPieces(b.image_path, {buffer.get(), internal::IconStream::kPiece}, icon);
+  }
+  std::string tail(shape.tailSize(slots) + internal::kBlock, '\0');
+  tail.resize(static_cast<std::size_t>(shape.putTail(tail.data(), slots) - tail.data()));
+  sink.write(tail);
+}
+
+}  // namespace emblemwright
