@@ -93,12 +93,11 @@ class WrittenSlots {
  public:
   explicit WrittenSlots(const SlotValues& values) {
     const std::string baseline = svgtext::floatToStr(values.textY);
+    // Room for the longest texts the values can make: every byte of a text
+    // at most kMaxEntity bytes once escaped. Sizing for the worst case lets
+    // each text be escaped as it is copied, in one pass.
     std::size_t room = kNumberSlots * svgtext::kMaxIntText + baseline.size() + kBlock;
-    std::array<std::size_t, kTextSlots> escaped;
-    for (std::size_t i = 0; i < kTextSlots; ++i) {
-      escaped[i] = svgtext::escapedSize(values.texts[i], kSlotContext[kFirstText + i]);
-      room += escaped[i];
-    }
+    for (const std::string_view text : values.texts) room += text.size() * svgtext::kMaxEntity;
     char* p = local_;
     if (room > sizeof local_) {
       large_ = std::make_unique_for_overwrite<char[]>(room);
@@ -113,15 +112,10 @@ class WrittenSlots {
     texts_[kTextY] = {p, baseline.size()};
     p += baseline.size();
     for (std::size_t i = 0; i < kTextSlots; ++i) {
-      const std::string_view text = values.texts[i];
       const std::size_t slot = kFirstText + i;
-      texts_[slot] = {p, escaped[i]};
-      if (escaped[i] == text.size()) {
-        if (!text.empty()) std::memcpy(p, text.data(), text.size());
-        p += text.size();
-      } else {
-        p = svgtext::writeEscaped(p, text, kSlotContext[slot]);
-      }
+      char* const end = svgtext::writeEscaped(p, values.texts[i], kSlotContext[slot]);
+      texts_[slot] = {p, static_cast<std::size_t>(end - p)};
+      p = end;
     }
     std::memset(p, 0, kBlock);  // what block copies read past the last text
     texts_[kIconData] = {p, 0};
@@ -146,7 +140,7 @@ class WrittenSlots {
     const char* data;
     std::size_t size;
   };
-  char local_[512];
+  char local_[2048];
   std::unique_ptr<char[]> large_;
   Text texts_[kSlotCount];
 };

@@ -58,26 +58,26 @@ char* writeInt(char* out, std::int64_t value) noexcept {
     *out++ = '-';
     rest = 0 - rest;
   }
-  // Filled from the end of a scratch buffer, two digits at a time, then
-  // moved to the front.
-  char buffer[kMaxIntText];
-  char* const end = buffer + kMaxIntText;
-  char* first = end;
+  // Counted first, so the digits go straight to their places from the end,
+  // two at a time.
+  std::size_t digits = 1;
+  for (std::uint64_t bound = 10; digits < 20 && rest >= bound; bound *= 10) ++digits;
+  char* const end = out + digits;
+  char* p = end;
   while (rest >= 100) {
     const std::size_t pair = static_cast<std::size_t>(rest % 100) * 2;
     rest /= 100;
-    first -= 2;
-    std::memcpy(first, kDigitPairs.data() + pair, 2);
+    p -= 2;
+    p[0] = kDigitPairs[pair];
+    p[1] = kDigitPairs[pair + 1];
   }
   if (rest >= 10) {
-    first -= 2;
-    std::memcpy(first, kDigitPairs.data() + rest * 2, 2);
+    p[-2] = kDigitPairs[rest * 2];
+    p[-1] = kDigitPairs[rest * 2 + 1];
   } else {
-    *--first = static_cast<char>('0' + rest);
+    p[-1] = static_cast<char>('0' + rest);
   }
-  const auto length = static_cast<std::size_t>(end - first);
-  std::memcpy(out, first, length);
-  return out + length;
+  return end;
 }
 
 void addInt(std::string& out, std::int64_t value) {

@@ -24,6 +24,9 @@ enum class Escape : std::uint8_t {
   text,       // a text run or a comment body
 };
 
+// The most bytes one byte becomes once escaped ("&quot;", "&apos;").
+inline constexpr std::size_t kMaxEntity = 6;
+
 namespace internal {
 
 inline constexpr std::string_view kEntities[] = {{}, "&lt;", "&gt;", "&amp;", "&quot;", "&apos;"};
@@ -52,7 +55,7 @@ constexpr const EntityTable& entitiesOf(Escape context) noexcept {
 
 static_assert([] {
   for (std::size_t i = 1; i < std::size(kEntities); ++i) {
-    if (kEntities[i].size() != kEntityGrowth[i] + 1u) return false;
+    if (kEntities[i].size() != kEntityGrowth[i] + 1u || kEntities[i].size() > kMaxEntity) return false;
   }
   return true;
 }());
