@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace svgtext {
 
@@ -60,6 +61,71 @@ static_assert([] {
   return true;
 }());
 
+// Texts are checked eight bytes at a time: a colour or a font name has no
+// special byte, and then one word compare per eight bytes and a copy in
+// words is all it costs.
+inline std::uint64_t loadWord(const char* p) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+inline std::uint32_t loadHalf(const char* p) noexcept {
+  std::uint32_t half;
+  std::memcpy(&half, p, sizeof half);
+  return half;
+}
+
+// Whether any byte of `word` is special in `context`: for each special
+// byte c, (x - 0x01..) & ~x has a high bit set exactly where x = word ^ c..
+// has a zero byte, at least for the lowest such byte.
+inline bool hasSpecialByte(std::uint64_t word, Escape context) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const auto zeroIn = [](std::uint64_t x) { return (x - kOnes) & ~x; };
+  std::uint64_t found = zeroIn(word ^ (kOnes * '<')) | zeroIn(word ^ (kOnes * '>')) |
+                        zeroIn(word ^ (kOnes * '&')) | zeroIn(word ^ (kOnes * '"'));
+  if (context == Escape::text) found |= zeroIn(word ^ (kOnes * '\''));
+  return (found & kHighs) != 0;
+}
+
+// Whether `text` holds a byte that `context` escapes. Texts shorter than a
+// word are read in two overlapping halves, or bytewise below four bytes;
+// nothing past the text is read.
+inline bool hasSpecialBytes(std::string_view text, Escape context) noexcept {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (hasSpecialByte(loadWord(p + i), context)) return true;
+    }
+    return hasSpecialByte(loadWord(p + n - 8), context);
+  }
+  if (n >= 4) {
+    return hasSpecialByte(loadHalf(p) | std::uint64_t{loadHalf(p + n - 4)} << 32, context);
+  }
+  const EntityTable& entities = entitiesOf(context);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (entities[static_cast<unsigned char>(p[i])] != 0) return true;
+  }
+  return false;
+}
+
+// Copies `text` to `out` in words, the last one overlapping the one before.
+inline char* copyInWords(char* out, std::string_view text) noexcept {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(out + i, p + i, 8);
+    std::memcpy(out + n - 8, p + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, p, 4);
+    std::memcpy(out + n - 4, p + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = p[i];
+  }
+  return out + n;
+}
+
 }  // namespace internal
 
 // Whether `byte` is replaced by an entity in `context`.
@@ -69,6 +135,7 @@ constexpr bool needsEscape(char byte, Escape context) noexcept {
 
 // The size of `text` once escaped for `context`.
 constexpr std::size_t escapedSize(std::string_view text, Escape context) noexcept {
+  if (!std::is_constant_evaluated() && !internal::hasSpecialBytes(text, context)) return text.size();
   const internal::EntityTable& entities = internal::entitiesOf(context);
   std::size_t size = text.size();
   for (char c : text) size += internal::kEntityGrowth[entities[static_cast<unsigned char>(c)]];
@@ -78,6 +145,7 @@ constexpr std::size_t escapedSize(std::string_view text, Escape context) noexcep
 // Writes `text` escaped for `context` at `out` and returns the end of what
 // it wrote, `out + escapedSize(text, context)`.
 inline char* writeEscaped(char* out, std::string_view text, Escape context) noexcept {
+  if (!internal::hasSpecialBytes(text, context)) return internal::copyInWords(out, text);
   const internal::EntityTable& entities = internal::entitiesOf(context);
   for (char c : text) {
     const std::uint8_t entity = entities[static_cast<unsigned char>(c)];
