@@ -15,13 +15,6 @@ constexpr uid_t kNobody = 65534;
 
 }  // namespace
 
-Report splitReport(const std::string& err) {
-  const auto firstEnd = err.find('\n');
-  if (firstEnd == std::string::npos) return {"", "", err};
-  const std::string first = err.substr(0, firstEnd);
-  return {first, first.substr(first.rfind(' ') + 1), err.substr(firstEnd + 1)};
-}
-
 std::string errnoMessage(int errorNumber) {
   return "errno: " + std::to_string(errorNumber) + " `" + std::strerror(errorNumber) + "`";
 }

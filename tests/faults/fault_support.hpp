@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "report.hpp"
 #include "run_program.hpp"
 
 namespace faults {
 
-// A two-line failure report taken apart: the raise-site line without its
-// line feed, the operation name that ends it, and everything after it.
-struct Report {
-  std::string siteLine, procname, rest;
-};
-Report splitReport(const std::string& err);
+using testsupport::Report;
+using testsupport::splitReport;
 
 // "errno: N `text`" as the programs print it for `errorNumber`.
 std::string errnoMessage(int errorNumber);

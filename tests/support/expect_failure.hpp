@@ -1,5 +1,6 @@
 // One way for every test to check a raised failure: its type name and its
-// message together, and the printed operation name of its site when given.
+// message together, the printed operation name of its site when given, and
+// that the site names a source line and file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ void expectFailure(Action&& action, std::string_view type, std::string_view mess
     if (!procname.empty()) {
       EXPECT_EQ(failure.site().procname, procname);
     }
+    EXPECT_GT(failure.site().line, 0);
+    EXPECT_FALSE(failure.site().filename.empty());
   } catch (const std::exception& e) {
     ADD_FAILURE() << "not a frame::Failure: " << e.what();
   }

@@ -14,6 +14,7 @@
 
 #include "convert_internal.hpp"
 #include "emblemwright/failure/failure.hpp"
+#include "support/expect_failure.hpp"
 
 namespace {
 
@@ -23,22 +24,10 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::string_view kRangeMessage = "Parsed integer outside of valid range";
 
-// Runs `action`, which must raise a ValueError, and checks its message and
-// the printed operation name of its raise site.
+// Runs `action`, which must raise a ValueError with `message` from `procname`.
 template <typename Action>
 void expectValueError(Action action, std::string_view message, std::string_view procname) {
-  try {
-    action();
-    ADD_FAILURE() << "no failure raised; expected \"" << message << "\"";
-  } catch (const frame::ValueError& e) {
-    EXPECT_EQ(e.name(), "ValueError");
-    EXPECT_EQ(e.message(), message);
-    EXPECT_EQ(e.site().procname, procname);
-    EXPECT_FALSE(e.site().filename.empty());
-    EXPECT_GT(e.site().line, 0);
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "wrong failure type: " << e.what();
-  }
+  testsupport::expectFailure(action, "ValueError", message, procname);
 }
 
 TEST(IntToStr, Forms) {
