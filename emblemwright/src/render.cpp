@@ -92,11 +92,10 @@ constexpr std::array<ShapeFacts, 4> kShapeFacts = [] {
 class WrittenSlots {
  public:
   explicit WrittenSlots(const SlotValues& values) {
-    const std::string baseline = svgtext::floatToStr(values.textY);
     // Room for the longest texts the values can make: every byte of a text
     // at most kMaxEntity bytes once escaped. Sizing for the worst case lets
     // each text be escaped as it is copied, in one pass.
-    std::size_t room = kNumberSlots * svgtext::kMaxIntText + baseline.size() + kBlock;
+    std::size_t room = kNumberSlots * svgtext::kMaxIntText + svgtext::kMaxFloatText + kBlock;
     for (const std::string_view text : values.texts) room += text.size() * svgtext::kMaxEntity;
     char* p = local_;
     if (room > sizeof local_) {
@@ -108,9 +107,9 @@ class WrittenSlots {
       texts_[slot] = {p, static_cast<std::size_t>(end - p)};
       p = end;
     }
-    std::memcpy(p, baseline.data(), baseline.size());
-    texts_[kTextY] = {p, baseline.size()};
-    p += baseline.size();
+    char* const baselineEnd = svgtext::writeFloat(p, values.textY);
+    texts_[kTextY] = {p, static_cast<std::size_t>(baselineEnd - p)};
+    p = baselineEnd;
     for (std::size_t i = 0; i < kTextSlots; ++i) {
       const std::size_t slot = kFirstText + i;
       char* const end = svgtext::writeEscaped(p, values.texts[i], kSlotContext[slot]);
@@ -129,7 +128,9 @@ class WrittenSlots {
   // past its end and writes as far past `out + size(slot)`.
   char* put(char* out, Slot slot) const noexcept {
     const Text text = texts_[slot];
-    for (std::size_t i = 0; i < text.size; i += kBlock) std::memcpy(out + i, text.data + i, kBlock);
+    // Most texts fit one block: it is copied before anything is asked.
+    std::memcpy(out, text.data, kBlock);
+    for (std::size_t i = kBlock; i < text.size; i += kBlock) std::memcpy(out + i, text.data + i, kBlock);
     return out + text.size;
   }
 

@@ -22,17 +22,6 @@ namespace {
 
 constexpr std::int64_t kMinInt = std::numeric_limits<std::int64_t>::min();
 
-// The two digits of every number below 100, so a number takes half as
-// many divisions.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
 constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr bool isAsciiLetter(char c) noexcept {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -50,35 +39,6 @@ constexpr bool isAsciiLetter(char c) noexcept {
 }
 
 }  // namespace
-
-char* writeInt(char* out, std::int64_t value) noexcept {
-  // The magnitude as unsigned: -INT64_MIN does not exist as an int64.
-  std::uint64_t rest = static_cast<std::uint64_t>(value);
-  if (value < 0) {
-    *out++ = '-';
-    rest = 0 - rest;
-  }
-  // Counted first, so the digits go straight to their places from the end,
-  // two at a time.
-  std::size_t digits = 1;
-  for (std::uint64_t bound = 10; digits < 20 && rest >= bound; bound *= 10) ++digits;
-  char* const end = out + digits;
-  char* p = end;
-  while (rest >= 100) {
-    const std::size_t pair = static_cast<std::size_t>(rest % 100) * 2;
-    rest /= 100;
-    p -= 2;
-    p[0] = kDigitPairs[pair];
-    p[1] = kDigitPairs[pair + 1];
-  }
-  if (rest >= 10) {
-    p[-2] = kDigitPairs[rest * 2];
-    p[-1] = kDigitPairs[rest * 2 + 1];
-  } else {
-    p[-1] = static_cast<char>('0' + rest);
-  }
-  return end;
-}
 
 void addInt(std::string& out, std::int64_t value) {
   char buffer[kMaxIntText];
@@ -132,17 +92,15 @@ void internal::appendFloatText(std::string& out, std::string_view formatted) {
   if (!pointOrLetter) out.append(".0");
 }
 
-void addFloat(std::string& out, double value) {
-  // Some C runtimes spell a NaN "-nan(ind)", which the last-byte rule below
-  // would not catch; the value itself decides first.
-  if (std::isnan(value)) {
-    out.append("nan");
-    return;
-  }
-  if (std::isinf(value)) {
-    out.append(value < 0 ? "-inf" : "inf");
-    return;
-  }
+char* writeFloat(char* out, double value) noexcept {
+  // Some C runtimes spell a NaN "-nan(ind)", which the last-byte rule of
+  // appendFloatText would not catch; the value itself decides first.
+  const auto put = [out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  };
+  if (std::isnan(value)) return put("nan");
+  if (std::isinf(value)) return put(value < 0 ? "-inf" : "inf");
   // Whole and half values below 10^15, which is what badge baselines are:
   // "%.16g" writes every digit of them and at most ".5", so their text is
   // made here without the C library's much slower conversion. Zero keeps
@@ -151,14 +109,23 @@ void addFloat(std::string& out, double value) {
   if (value != 0 && std::fabs(value) < 1e15 && twice == std::trunc(twice)) {
     const auto halves = static_cast<std::int64_t>(twice);
     const std::int64_t whole = halves / 2;  // toward zero, as the text is
-    if (halves < 0) out.push_back('-');
-    addInt(out, whole < 0 ? -whole : whole);
-    out.append(halves % 2 != 0 ? ".5" : ".0");
-    return;
+    char* p = out;
+    if (halves < 0) *p++ = '-';
+    p = writeInt(p, whole < 0 ? -whole : whole);
+    p[0] = '.';
+    p[1] = halves % 2 != 0 ? '5' : '0';
+    return p + 2;
   }
   std::array<char, 65> buffer;
   const std::size_t length = internal::writeFloatToBuffer(buffer, value);
-  internal::appendFloatText(out, std::string_view(buffer.data(), length));
+  std::string text;
+  internal::appendFloatText(text, std::string_view(buffer.data(), length));
+  return put(std::string_view(text).substr(0, kMaxFloatText));
+}
+
+void addFloat(std::string& out, double value) {
+  char buffer[kMaxFloatText];
+  out.append(buffer, writeFloat(buffer, value));
 }
 
 std::string floatToStr(double value) {

@@ -6,6 +6,7 @@
 // library's "%.16g" form that always show a fractional part ("15.0").
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,14 +23,68 @@ SVGTEXT_API void addInt(std::string& out, std::int64_t value);
 
 // The longest intToStr text, "-9223372036854775808".
 inline constexpr std::size_t kMaxIntText = 20;
-// Writes the intToStr text of `value` at `out` and returns its end.
+
+namespace internal {
+// The two digits of every number below 100, so a number takes half as
+// many divisions.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+}  // namespace internal
+
+// Writes the intToStr text of `value` at `out` and returns its end. Inline:
+// the renderer writes a dozen numbers per badge.
 // @pre out has room for kMaxIntText bytes
-SVGTEXT_API char* writeInt(char* out, std::int64_t value) noexcept;
+constexpr char* writeInt(char* out, std::int64_t value) noexcept {
+  // The magnitude as unsigned: -INT64_MIN does not exist as an int64.
+  auto rest = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    rest = 0 - rest;
+  }
+  // Counted first, so the digits go straight to their places from the end,
+  // two at a time.
+  std::size_t digits = 1;
+  for (std::uint64_t bound = 10; digits < 20 && rest >= bound; bound *= 10) ++digits;
+  char* const end = out + digits;
+  char* p = end;
+  while (rest >= 100) {
+    const auto pair = static_cast<std::size_t>(rest % 100) * 2;
+    rest /= 100;
+    p -= 2;
+    p[0] = internal::kDigitPairs[pair];
+    p[1] = internal::kDigitPairs[pair + 1];
+  }
+  if (rest >= 10) {
+    p[-2] = internal::kDigitPairs[rest * 2];
+    p[-1] = internal::kDigitPairs[rest * 2 + 1];
+  } else {
+    p[-1] = static_cast<char>('0' + rest);
+  }
+  return end;
+}
+
+static_assert([] {
+  char text[kMaxIntText];
+  return writeInt(text, -9223372036854775807 - 1) == text + kMaxIntText && text[0] == '-' && text[19] == '8';
+}());
 // "%.16g" with ',' normalised to '.', ".0" appended to a text with neither a
 // point nor a letter, and the non-finite values spelled "nan", "inf", "-inf".
 SVGTEXT_API std::string floatToStr(double value);
 // Appends the floatToStr text of `value` to `out`.
 SVGTEXT_API void addFloat(std::string& out, double value);
+
+// The longest floatToStr text: "%.16g" gives at most 24 bytes, and ".0"
+// may follow; the bound leaves room for any C library's spelling.
+inline constexpr std::size_t kMaxFloatText = 32;
+// Writes the floatToStr text of `value` at `out` and returns its end.
+// @pre out has room for kMaxFloatText bytes
+SVGTEXT_API char* writeFloat(char* out, double value) noexcept;
 
 // Parses the whole of `text` as a decimal int64: an optional sign and
 // decimal digits, each digit possibly followed by underscores, which are

@@ -75,18 +75,20 @@ inline std::uint32_t loadHalf(const char* p) noexcept {
   return half;
 }
 
-// Whether any byte of `word` is special in `context`: for each special
-// byte c, (x - 0x01..) & ~x has a high bit set exactly where x = word ^ c..
-// has a zero byte, at least for the lowest such byte.
+// Whether any byte of `word` is special in `context`. (x - 0x01..) & ~x has
+// a high bit set where x has a zero byte (exactly so for the lowest), and
+// pairs of special bytes one bit apart are tested together: x | 0x02 is
+// '>' exactly for '<' and '>', x | 0x04 is '&' exactly for '"' and '&'.
 inline bool hasSpecialByte(std::uint64_t word, Escape context) noexcept {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighs = 0x8080808080808080u;
   const auto zeroIn = [](std::uint64_t x) { return (x - kOnes) & ~x; };
-  std::uint64_t found = zeroIn(word ^ (kOnes * '<')) | zeroIn(word ^ (kOnes * '>')) |
-                        zeroIn(word ^ (kOnes * '&')) | zeroIn(word ^ (kOnes * '"'));
+  std::uint64_t found = zeroIn((word | (kOnes * 0x02)) ^ (kOnes * '>')) |
+                        zeroIn((word | (kOnes * 0x04)) ^ (kOnes * '&'));
   if (context == Escape::text) found |= zeroIn(word ^ (kOnes * '\''));
   return (found & kHighs) != 0;
 }
+static_assert(('<' | 0x02) == '>' && ('"' | 0x04) == '&');
 
 // Whether `text` holds a byte that `context` escapes. Texts shorter than a
 // word are read in two overlapping halves, or bytewise below four bytes;
@@ -145,7 +147,27 @@ constexpr std::size_t escapedSize(std::string_view text, Escape context) noexcep
 // Writes `text` escaped for `context` at `out` and returns the end of what
 // it wrote, `out + escapedSize(text, context)`.
 inline char* writeEscaped(char* out, std::string_view text, Escape context) noexcept {
-  if (!internal::hasSpecialBytes(text, context)) return internal::copyInWords(out, text);
+  // A text without special bytes is checked and copied in the same pass,
+  // a word at a time; one with any is written again byte by byte.
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8) {
+    bool plain = true;
+    for (std::size_t i = 0; plain && i + 8 < n; i += 8) {
+      const std::uint64_t word = internal::loadWord(p + i);
+      plain = !internal::hasSpecialByte(word, context);
+      std::memcpy(out + i, &word, sizeof word);
+    }
+    if (plain) {
+      const std::uint64_t last = internal::loadWord(p + n - 8);
+      if (!internal::hasSpecialByte(last, context)) {
+        std::memcpy(out + n - 8, &last, sizeof last);
+        return out + n;
+      }
+    }
+  } else if (n >= 4 && !internal::hasSpecialBytes(text, context)) {
+    return internal::copyInWords(out, text);
+  }
   const internal::EntityTable& entities = internal::entitiesOf(context);
   for (char c : text) {
     const std::uint8_t entity = entities[static_cast<unsigned char>(c)];
