@@ -188,13 +188,20 @@ void replaceByRename(const std::string& target, std::string_view text, int keepM
 
 }  // namespace
 
-FileBytes readWholeFile(std::string_view path) {
-  const std::string name(path);
-  Descriptor file(openRetrying(name.c_str(), O_RDONLY));
+// What a file opened for reading is, learnt from the open descriptor; a
+// failed open, and a directory (EISDIR), raise.
+struct stat readableInfo(const Descriptor& file) {
   if (file.get() < 0) raiseEIO(errno);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) raiseEIO(errno);
   if (S_ISDIR(info.st_mode)) raiseEIO(EISDIR);
+  return info;
+}
+
+FileBytes readWholeFile(std::string_view path) {
+  const std::string name(path);
+  Descriptor file(openRetrying(name.c_str(), O_RDONLY));
+  const struct stat info = readableInfo(file);
 
   // A regular file fits its size plus one byte, so the read that sees its
   // end needs no growth; pipes and devices grow by doubling.
@@ -216,10 +223,7 @@ FileBytes readWholeFile(std::string_view path) {
 void readFileInPieces(std::string_view path, std::span<char> buffer, PieceSink& sink) {
   const std::string name(path);
   Descriptor file(openRetrying(name.c_str(), O_RDONLY));
-  if (file.get() < 0) raiseEIO(errno);
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) raiseEIO(errno);
-  if (S_ISDIR(info.st_mode)) raiseEIO(EISDIR);
+  (void)readableInfo(file);
 
   std::size_t held = 0;
   for (;;) {

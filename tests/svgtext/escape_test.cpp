@@ -50,6 +50,30 @@ TEST(Escape, EveryByteAtEveryPlaceOfShortTexts) {
   }
 }
 
+// The escaper copies runs between special bytes; walking a special byte (and
+// a pair of them) across every offset of short strings checks each run edge
+// against a byte-by-byte model.
+TEST(Escape, AppendingCopiesRunsBetweenSpecialBytesAtEveryOffset) {
+  for (char special : std::string_view("<>&\"'")) {
+    for (std::size_t length = 1; length <= 24; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string in(length, 'a');
+        in[at] = special;
+        in[length - 1 - at] = special;
+        SCOPED_TRACE(in);
+        std::string text = "prefix";
+        appendEscaped(text, in, Escape::text);
+        EXPECT_EQ(escapedSize(in, Escape::text), model(in, Escape::text).size());
+        EXPECT_EQ(text, "prefix" + model(in, Escape::text));
+        std::string attr = "prefix";
+        appendEscaped(attr, in, Escape::attribute);
+        EXPECT_EQ(escapedSize(in, Escape::attribute), model(in, Escape::attribute).size());
+        EXPECT_EQ(attr, "prefix" + model(in, Escape::attribute));
+      }
+    }
+  }
+}
+
 TEST(Escape, EmptyTextIsEmpty) {
   char out = '#';
   EXPECT_EQ(escapedSize("", Escape::text), 0u);

@@ -14,7 +14,6 @@
 
 #include "emblemwright/failure/failure.hpp"
 #include "emblemwright/svgtext/element.hpp"
-#include "emblemwright/svgtext/escape.hpp"
 #include "emblemwright/svgtext/serialise.hpp"
 #include "serialise_internal.hpp"
 
@@ -168,44 +167,6 @@ TEST(Serialise, EscapeTables) {
     const StringTable attrs = newStringTable(TableMode::modeCaseSensitive);
     attrs->put("v", std::string(c.in));
     EXPECT_EQ(toText(newXmlTree("t", {}, attrs)), "<t v=\"" + std::string(c.asAttr) + "\" />");
-  }
-}
-
-// The escaper copies runs between special bytes; walking a special byte (and
-// a pair of them) across every offset of short strings checks each run edge
-// against a byte-by-byte model.
-TEST(Serialise, EscapingRunsAtEveryOffset) {
-  const auto model = [](std::string_view in, bool apostrophe) {
-    std::string out;
-    for (char ch : in) {
-      switch (ch) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += apostrophe ? "&apos;" : "'"; break;
-        default: out += ch;
-      }
-    }
-    return out;
-  };
-  for (char special : std::string_view("<>&\"'")) {
-    for (std::size_t length = 1; length <= 24; ++length) {
-      for (std::size_t at = 0; at < length; ++at) {
-        std::string in(length, 'a');
-        in[at] = special;
-        in[length - 1 - at] = special;
-        SCOPED_TRACE(in);
-        std::string text = "prefix";
-        appendEscaped(text, in, Escape::text);
-        EXPECT_EQ(escapedSize(in, Escape::text), model(in, true).size());
-        EXPECT_EQ(text, "prefix" + model(in, true));
-        std::string attr = "prefix";
-        appendEscaped(attr, in, Escape::attribute);
-        EXPECT_EQ(escapedSize(in, Escape::attribute), model(in, false).size());
-        EXPECT_EQ(attr, "prefix" + model(in, false));
-      }
-    }
   }
 }
 
