@@ -132,6 +132,10 @@ TEST_P(EveryRevision, UnreadableIconsRaiseIOErrorWithTheErrno) {
   const Case kCases[] = {
       {__LINE__, dir.file("missing.png"), "errno: 2 `No such file or directory`"},
       {__LINE__, dir.path(), "errno: 21 `Is a directory`"},
+#ifndef _WIN32
+      // Opens, then fails at the first read.
+      {__LINE__, "/proc/self/mem", "errno: 5 `Input/output error`"},
+#endif
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -260,15 +264,30 @@ TEST_P(EveryRevision, StreamedDocumentWithoutIconIsOnePiece) {
   }
 }
 
-// An icon that cannot be opened fails before anything reaches the sink.
+// An icon that cannot be opened, or fails at its first read, fails before
+// anything reaches the sink.
 TEST_P(EveryRevision, StreamedUnreadableIconWritesNothing) {
   testsupport::TempDir dir;
-  const Badge badge = shadowBadge();
-  emblemwright::setIcon(badge, dir.file("missing.png"));
-  CollectingSink sink;
-  testsupport::expectFailure([&] { emblemwright::toSvg(badge, GetParam(), sink); }, "IOError",
-                             "errno: 2 `No such file or directory`", "raiseEIO");
-  EXPECT_EQ(sink.pieces, 0u);
+  struct Case {
+    int line;
+    std::string path, message;
+  };
+  const Case kCases[] = {
+      {__LINE__, dir.file("missing.png"), "errno: 2 `No such file or directory`"},
+      {__LINE__, dir.path(), "errno: 21 `Is a directory`"},
+#ifndef _WIN32
+      {__LINE__, "/proc/self/mem", "errno: 5 `Input/output error`"},
+#endif
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const Badge badge = shadowBadge();
+    emblemwright::setIcon(badge, c.path);
+    CollectingSink sink;
+    testsupport::expectFailure([&] { emblemwright::toSvg(badge, GetParam(), sink); }, "IOError", c.message,
+                               "raiseEIO");
+    EXPECT_EQ(sink.pieces, 0u);
+  }
 }
 
 // A failing sink ends the rendering with its own failure.
