@@ -110,12 +110,7 @@ class WrittenSlots {
     char* const baselineEnd = svgtext::writeFloat(p, values.textY);
     texts_[kTextY] = {p, static_cast<std::size_t>(baselineEnd - p)};
     p = baselineEnd;
-    for (std::size_t i = 0; i < kTextSlots; ++i) {
-      const std::size_t slot = kFirstText + i;
-      char* const end = svgtext::writeEscaped(p, values.texts[i], kSlotContext[slot]);
-      texts_[slot] = {p, static_cast<std::size_t>(end - p)};
-      p = end;
-    }
+    p = writeTexts(p, values, std::make_index_sequence<kTextSlots>{});
     std::memset(p, 0, kBlock);  // what block copies read past the last text
     texts_[kIconData] = {p, 0};
   }
@@ -123,6 +118,23 @@ class WrittenSlots {
   WrittenSlots& operator=(const WrittenSlots&) = delete;
 
   std::size_t size(Slot slot) const noexcept { return texts_[slot].size; }
+
+ private:
+  // The record's texts, each escaped for its slot's context, which is known
+  // at compile time.
+  template <std::size_t... kIndex>
+  char* writeTexts(char* p, const SlotValues& values, std::index_sequence<kIndex...>) noexcept {
+    ((p = writeText<kFirstText + kIndex>(p, values.texts[kIndex])), ...);
+    return p;
+  }
+  template <std::size_t kSlot>
+  char* writeText(char* p, std::string_view text) noexcept {
+    char* const end = svgtext::writeEscaped(p, text, kSlotContext[kSlot]);
+    texts_[kSlot] = {p, static_cast<std::size_t>(end - p)};
+    return end;
+  }
+
+ public:
 
   // Copies the text of `slot` in whole blocks: reads up to kBlock - 1 bytes
   // past its end and writes as far past `out + size(slot)`.

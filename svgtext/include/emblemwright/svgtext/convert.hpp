@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +36,16 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
   }
   return pairs;
 }();
+// 10^i for every i an uint64 holds.
+inline constexpr std::array<std::uint64_t, 20> kPowersOf10 = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 }  // namespace internal
 
 // Writes the intToStr text of `value` at `out` and returns its end. Inline:
@@ -48,9 +59,10 @@ constexpr char* writeInt(char* out, std::int64_t value) noexcept {
     rest = 0 - rest;
   }
   // Counted first, so the digits go straight to their places from the end,
-  // two at a time.
-  std::size_t digits = 1;
-  for (std::uint64_t bound = 10; digits < 20 && rest >= bound; bound *= 10) ++digits;
+  // two at a time. 1233 / 4096 is just above log10(2): the bit width gives
+  // the digit count or one more, and one compare decides.
+  const auto guess = static_cast<std::size_t>((std::bit_width(rest | 1) * 1233) >> 12);
+  const std::size_t digits = guess + ((rest | 1) >= internal::kPowersOf10[guess] ? 1 : 0);
   char* const end = out + digits;
   char* p = end;
   while (rest >= 100) {
@@ -71,7 +83,12 @@ constexpr char* writeInt(char* out, std::int64_t value) noexcept {
 
 static_assert([] {
   char text[kMaxIntText];
-  return writeInt(text, -9223372036854775807 - 1) == text + kMaxIntText && text[0] == '-' && text[19] == '8';
+  const bool min = writeInt(text, -9223372036854775807 - 1) == text + kMaxIntText && text[0] == '-' &&
+                   text[19] == '8';
+  const bool max = writeInt(text, 9223372036854775807) == text + 19 && text[18] == '7';
+  const bool nines = writeInt(text, 999) == text + 3 && writeInt(text, 1000) == text + 4;
+  const bool zero = writeInt(text, 0) == text + 1 && text[0] == '0';
+  return min && max && nines && zero;
 }());
 // "%.16g" with ',' normalised to '.', ".0" appended to a text with neither a
 // point nor a letter, and the non-finite values spelled "nan", "inf", "-inf".
