@@ -1,9 +1,8 @@
 // The icon step of a rendering: the bytes of the file named by image_path,
-// embedded as base64 text (the `image` element is part of the tree,
-// build_tree.cpp).
+// which the renderer embeds as base64 text (the `image` element is part of
+// the tree, build_tree.cpp).
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "file_io.hpp"
@@ -14,9 +13,5 @@ namespace emblemwright::internal {
 // whatever it holds is labelled PNG.
 // Raises IOError (raiseEIO) when the file cannot be opened or read.
 FileBytes readIcon(std::string_view path);
-
-// Appends the base64 text of the icon's bytes to `out` (to follow the
-// prefix). No byte of it needs escaping in an attribute value.
-void addIconText(std::string& out, const FileBytes& icon);
 
 }  // namespace emblemwright::internal

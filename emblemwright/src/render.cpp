@@ -17,9 +17,9 @@
 #include <cstring>
 #include <memory>
 #include <span>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "emblemwright/render.hpp"
 #include "emblemwright/svgtext/base64.hpp"
@@ -41,7 +41,7 @@ namespace {
 constexpr std::size_t kBlock = 16;
 
 struct ShapeHole {
-  std::uint16_t offset;  // into the fixed text
+  std::uint32_t offset;  // into the fixed text
   Slot slot;
 };
 
@@ -63,12 +63,13 @@ constexpr bool plainInBothContexts(std::string_view bytes) {
   return true;
 }
 static_assert(plainInBothContexts("-0123456789.naife+"));
+// The icon's base64 text goes in unescaped: its alphabet has no special
+// byte in an attribute value, where the tree puts it.
 static_assert(kSlotContext[kIconData] == svgtext::Escape::attribute);
 
-// Per shape, how many holes each slot fills, and the index of the icon's
-// hole (the hole count when the shape has none).
+// Per shape, the index of the icon's hole (the hole count when the shape
+// has none).
 struct ShapeFacts {
-  std::array<std::uint8_t, kSlotCount> holeCount{};
   std::size_t iconHole = 0;
 };
 constexpr std::array<ShapeFacts, 4> kShapeFacts = [] {
@@ -76,9 +77,7 @@ constexpr std::array<ShapeFacts, 4> kShapeFacts = [] {
   for (std::size_t s = 0; s < facts.size(); ++s) {
     facts[s].iconHole = kShapes[s].holes.size();
     for (std::size_t i = 0; i < kShapes[s].holes.size(); ++i) {
-      const Slot slot = kShapes[s].holes[i].slot;
-      ++facts[s].holeCount[slot];
-      if (slot == kIconData) facts[s].iconHole = i;
+      if (kShapes[s].holes[i].slot == kIconData) facts[s].iconHole = i;
     }
   }
   return facts;
