@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -111,14 +112,16 @@ XmlNodeObj::~XmlNodeObj() {
 
 namespace {
 
-// Whether `target` is `root` or anywhere below it.
+// Whether `target` is `root` or anywhere below it. A node shared by several
+// parents is looked below once.
 bool reaches(const XmlNodeObj* root, const XmlNodeObj* target) {
   std::vector<const XmlNodeObj*> pending{root};
+  std::unordered_set<const XmlNodeObj*> seen;
   while (!pending.empty()) {
     const XmlNodeObj* node = pending.back();
     pending.pop_back();
     if (node == target) return true;
-    if (node->kind() != XmlNodeKind::xnElement) continue;
+    if (node->kind() != XmlNodeKind::xnElement || node->s().empty() || !seen.insert(node).second) continue;
     for (const XmlNode& child : node->s()) {
       if (child) pending.push_back(child.get());
     }

@@ -185,6 +185,22 @@ TEST(XmlNode, AddingANodeToItselfOrBelowItselfRaisesValueError) {
   EXPECT_EQ(toText(root), "<svg>\n  <g><rect /></g>\n  <rect />\n</svg>");
 }
 
+// Each level holds the next one twice: the cycle check looks below a shared
+// node once, not once per path to it (2^60 here).
+TEST(XmlNode, CycleCheckLooksBelowASharedNodeOnce) {
+  const XmlNode top = newXmlTree("g", {}, nullptr);
+  XmlNode level = top;
+  for (int i = 0; i < 60; ++i) {
+    const XmlNode next = newXmlTree("g", {}, nullptr);
+    addChild(level, next);
+    addChild(level, next);
+    level = next;
+  }
+  testsupport::expectFailure([&] { addChild(level, top); }, "ValueError",
+                             "a node cannot be added to itself or below itself", "addChild");
+  addChild(newXmlTree("svg", {}, nullptr), top);
+}
+
 // Neither writing nor freeing a tree recurses on the call stack.
 TEST(XmlNode, AMillionLevelsDeepAreWrittenAndFreed) {
   constexpr int kDepth = 1'000'000;
