@@ -10,19 +10,18 @@
 #include <string>
 #include <string_view>
 
-#include "emblemwright/svgtext/export.hpp"
 
 namespace svgtext::internal {
 
 // Formats `value` with "%.16g" into `buffer` (zero-terminated) and returns
 // the number of bytes written, terminator excluded.
-SVGTEXT_API std::size_t writeFloatToBuffer(std::array<char, 65>& buffer, double value) noexcept;
+std::size_t writeFloatToBuffer(std::array<char, 65>& buffer, double value) noexcept;
 
 // Appends the float text for `formatted`, a "%.16g" result: ',' becomes '.',
 // ".0" is added when there is neither a point nor a letter, and a text whose
 // last byte is N/n/D/d (a NaN) or F (an infinity) is written "nan", "inf" or
 // "-inf".
-SVGTEXT_API void appendFloatText(std::string& out, std::string_view formatted);
+void appendFloatText(std::string& out, std::string_view formatted);
 
 // The prefix parse under parseInt.
 struct RawInt {
@@ -34,6 +33,6 @@ struct RawInt {
 // underscores, which are skipped) starting at `start`.
 // Raises ValueError "Parsed integer outside of valid range" (procname
 // "integerOutOfRangeError") as soon as a digit leaves the int64 range.
-SVGTEXT_API RawInt rawParseInt(std::string_view text, std::size_t start);
+RawInt rawParseInt(std::string_view text, std::size_t start);
 
 }  // namespace svgtext::internal

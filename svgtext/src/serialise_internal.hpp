@@ -7,7 +7,6 @@
 #include <string>
 
 #include "emblemwright/svgtext/element.hpp"
-#include "emblemwright/svgtext/export.hpp"
 #include "emblemwright/svgtext/sink.hpp"
 
 namespace svgtext::internal {
@@ -17,11 +16,11 @@ namespace svgtext::internal {
 // string starts with a line feed. A null node writes nothing.
 // Raises OverflowError "over- or underflow" (procname "add") when an
 // indentation leaves the int64 range.
-SVGTEXT_API void write(Sink& sink, const XmlNode& node, std::int64_t indent, std::int64_t step,
+void write(Sink& sink, const XmlNode& node, std::int64_t indent, std::int64_t step,
                        bool lineBreaks);
 
 // The same, appended to `out`.
-SVGTEXT_API void add(std::string& out, const XmlNode& node, std::int64_t indent, std::int64_t step,
+void add(std::string& out, const XmlNode& node, std::int64_t indent, std::int64_t step,
                      bool lineBreaks);
 
 }  // namespace svgtext::internal
