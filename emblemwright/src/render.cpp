@@ -118,23 +118,6 @@ class WrittenSlots {
 
   std::size_t size(Slot slot) const noexcept { return texts_[slot].size; }
 
- private:
-  // The record's texts, each escaped for its slot's context, which is known
-  // at compile time.
-  template <std::size_t... kIndex>
-  char* writeTexts(char* p, const SlotValues& values, std::index_sequence<kIndex...>) noexcept {
-    ((p = writeText<kFirstText + kIndex>(p, values.texts[kIndex])), ...);
-    return p;
-  }
-  template <std::size_t kSlot>
-  char* writeText(char* p, std::string_view text) noexcept {
-    char* const end = svgtext::writeEscaped(p, text, kSlotContext[kSlot]);
-    texts_[kSlot] = {p, static_cast<std::size_t>(end - p)};
-    return end;
-  }
-
- public:
-
   // Copies the text of `slot` in whole blocks: reads up to kBlock - 1 bytes
   // past its end and writes as far past `out + size(slot)`.
   char* put(char* out, Slot slot) const noexcept {
@@ -155,6 +138,20 @@ class WrittenSlots {
   char local_[2048];
   std::unique_ptr<char[]> large_;
   Text texts_[kSlotCount];
+
+  // The record's texts, each escaped for its slot's context, which is known
+  // at compile time.
+  template <std::size_t... kIndex>
+  char* writeTexts(char* p, const SlotValues& values, std::index_sequence<kIndex...>) noexcept {
+    ((p = writeText<kFirstText + kIndex>(p, values.texts[kIndex])), ...);
+    return p;
+  }
+  template <std::size_t kSlot>
+  char* writeText(char* p, std::string_view text) noexcept {
+    char* const end = svgtext::writeEscaped(p, text, kSlotContext[kSlot]);
+    texts_[kSlot] = {p, static_cast<std::size_t>(end - p)};
+    return end;
+  }
 };
 
 // A shape is written as pieces: piece i below the hole count is the fixed
