@@ -84,6 +84,17 @@ std::string iconReference(const std::string& document) {
   return document.substr(start + head.size(), end - start - head.size());
 }
 
+// Collects a streamed document, and counts the pieces it came in.
+class CollectingSink final : public emblemwright::DocumentSink {
+ public:
+  void write(std::string_view bytes) override {
+    text += bytes;
+    ++pieces;
+  }
+  std::string text;
+  std::size_t pieces = 0;
+};
+
 class EveryRevision : public testing::TestWithParam<Revision> {};
 INSTANTIATE_TEST_SUITE_P(All, EveryRevision,
                          testing::Values(Revision::v1, Revision::v2, Revision::v3),
@@ -141,13 +152,12 @@ TEST_P(EveryRevision, UnreadableIconsRaiseIOErrorWithTheErrno) {
     SCOPED_TRACE(c.line);
     const Badge badge = newBadge("l", "v", "plastic", "a", "b", "c", "d", 50, 20);
     emblemwright::setIcon(badge, c.path);
-    try {
-      (void)toSvg(badge, GetParam());
-      ADD_FAILURE() << "no failure";
-    } catch (const frame::IOError& e) {
-      EXPECT_EQ(e.message(), c.message);
-      EXPECT_EQ(e.site().procname, "raiseEIO");
-    }
+    testsupport::expectFailure([&] { (void)toSvg(badge, GetParam()); }, "IOError", c.message, "raiseEIO");
+    // Streamed, the failure comes before anything reaches the sink.
+    CollectingSink sink;
+    testsupport::expectFailure([&] { emblemwright::toSvg(badge, GetParam(), sink); }, "IOError", c.message,
+                               "raiseEIO");
+    EXPECT_EQ(sink.pieces, 0u);
   }
 }
 
@@ -221,17 +231,6 @@ TEST(Render, TextYForSmallFontSizes) {
   }
 }
 
-// Collects a streamed document, and counts the pieces it came in.
-class CollectingSink final : public emblemwright::DocumentSink {
- public:
-  void write(std::string_view bytes) override {
-    text += bytes;
-    ++pieces;
-  }
-  std::string text;
-  std::size_t pieces = 0;
-};
-
 // The stream reads the icon 768 KiB at a time; its pieces of base64 must
 // join to the text of the whole, on every side of a piece's edge.
 TEST_P(EveryRevision, StreamedDocumentEqualsTheStringAcrossIconPieces) {
@@ -261,32 +260,6 @@ TEST_P(EveryRevision, StreamedDocumentWithoutIconIsOnePiece) {
     emblemwright::toSvg(badge, GetParam(), sink);
     EXPECT_EQ(sink.text, toSvg(badge, GetParam()));
     EXPECT_EQ(sink.pieces, 1u);
-  }
-}
-
-// An icon that cannot be opened, or fails at its first read, fails before
-// anything reaches the sink.
-TEST_P(EveryRevision, StreamedUnreadableIconWritesNothing) {
-  testsupport::TempDir dir;
-  struct Case {
-    int line;
-    std::string path, message;
-  };
-  const Case kCases[] = {
-      {__LINE__, dir.file("missing.png"), "errno: 2 `No such file or directory`"},
-      {__LINE__, dir.path(), "errno: 21 `Is a directory`"},
-#ifndef _WIN32
-      {__LINE__, "/proc/self/mem", "errno: 5 `Input/output error`"},
-#endif
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.line);
-    const Badge badge = shadowBadge();
-    emblemwright::setIcon(badge, c.path);
-    CollectingSink sink;
-    testsupport::expectFailure([&] { emblemwright::toSvg(badge, GetParam(), sink); }, "IOError", c.message,
-                               "raiseEIO");
-    EXPECT_EQ(sink.pieces, 0u);
   }
 }
 
