@@ -67,9 +67,10 @@ static_assert(plainInBothContexts("-0123456789.naife+"));
 // byte in an attribute value, where the tree puts it.
 static_assert(kSlotContext[kIconData] == svgtext::Escape::attribute);
 
-// Per shape, the index of the icon's hole (the hole count when the shape
-// has none).
+// Per shape, which slots have a hole, and the index of the icon's hole (the
+// hole count when the shape has none).
 struct ShapeFacts {
+  std::array<bool, kSlotCount> used{};
   std::size_t iconHole = 0;
 };
 constexpr std::array<ShapeFacts, 4> kShapeFacts = [] {
@@ -77,7 +78,9 @@ constexpr std::array<ShapeFacts, 4> kShapeFacts = [] {
   for (std::size_t s = 0; s < facts.size(); ++s) {
     facts[s].iconHole = kShapes[s].holes.size();
     for (std::size_t i = 0; i < kShapes[s].holes.size(); ++i) {
-      if (kShapes[s].holes[i].slot == kIconData) facts[s].iconHole = i;
+      const Slot slot = kShapes[s].holes[i].slot;
+      facts[s].used[slot] = true;
+      if (slot == kIconData) facts[s].iconHole = i;
     }
   }
   return facts;
@@ -86,35 +89,36 @@ constexpr std::array<ShapeFacts, 4> kShapeFacts = [] {
 // Every slot's text as it is written, escapes made, back to back in one
 // buffer with kBlock spare bytes: on the stack unless the badge's texts are
 // long. Each text is made once, though the colours and the height fill
-// several holes. The icon's slot stays empty: its text goes straight into
-// the document.
+// several holes, and only for the slots the shape has (revisions without
+// the shadow filter have no offsets and no filter attributes). The icon's
+// slot stays empty: its text goes straight into the document.
 class WrittenSlots {
  public:
-  explicit WrittenSlots(const SlotValues& values) {
+  WrittenSlots() = default;
+  WrittenSlots(const WrittenSlots&) = delete;
+  WrittenSlots& operator=(const WrittenSlots&) = delete;
+
+  // Writes the texts of the slots shape `kShape` has.
+  template <std::size_t kShape>
+  void fill(const SlotValues& values) {
     // Room for the longest texts the values can make: every byte of a text
     // at most kMaxEntity bytes once escaped. Sizing for the worst case lets
     // each text be escaped as it is copied, in one pass.
-    std::size_t room = kNumberSlots * svgtext::kMaxIntText + svgtext::kMaxFloatText + kBlock;
-    for (const std::string_view text : values.texts) room += text.size() * svgtext::kMaxEntity;
+    const std::size_t room = kNumberSlots * svgtext::kMaxIntText + svgtext::kMaxFloatText + kBlock +
+                             textRoom<kShape>(values, std::make_index_sequence<kTextSlots>{});
     char* p = local_;
     if (room > sizeof local_) {
       large_ = std::make_unique_for_overwrite<char[]>(room);
       p = large_.get();
     }
-    for (std::size_t slot = 0; slot < kNumberSlots; ++slot) {
-      char* const end = svgtext::writeInt(p, values.numbers[slot]);
-      texts_[slot] = {p, static_cast<std::size_t>(end - p)};
-      p = end;
-    }
+    p = writeNumbers<kShape>(p, values, std::make_index_sequence<kNumberSlots>{});
     char* const baselineEnd = svgtext::writeFloat(p, values.textY);
     texts_[kTextY] = {p, static_cast<std::size_t>(baselineEnd - p)};
     p = baselineEnd;
-    p = writeTexts(p, values, std::make_index_sequence<kTextSlots>{});
+    p = writeTexts<kShape>(p, values, std::make_index_sequence<kTextSlots>{});
     std::memset(p, 0, kBlock);  // what block copies read past the last text
     texts_[kIconData] = {p, 0};
   }
-  WrittenSlots(const WrittenSlots&) = delete;
-  WrittenSlots& operator=(const WrittenSlots&) = delete;
 
   std::size_t size(Slot slot) const noexcept { return texts_[slot].size; }
 
@@ -129,8 +133,8 @@ class WrittenSlots {
   }
 
  private:
-  // Plain members, left uninitialised on purpose: every one is written
-  // before it is read, and clearing them would cost as much as filling them.
+  // Plain members, left uninitialised on purpose: every one a shape reads
+  // is written before, and clearing them would cost as much as filling them.
   struct Text {
     const char* data;
     std::size_t size;
@@ -139,15 +143,36 @@ class WrittenSlots {
   std::unique_ptr<char[]> large_;
   Text texts_[kSlotCount];
 
-  // The record's texts, each escaped for its slot's context, which is known
-  // at compile time.
-  template <std::size_t... kIndex>
-  char* writeTexts(char* p, const SlotValues& values, std::index_sequence<kIndex...>) noexcept {
-    ((p = writeText<kFirstText + kIndex>(p, values.texts[kIndex])), ...);
+  template <std::size_t kShape, std::size_t... kIndex>
+  static std::size_t textRoom(const SlotValues& values, std::index_sequence<kIndex...>) noexcept {
+    constexpr const std::array<bool, kSlotCount>& used = kShapeFacts[kShape].used;
+    return (std::size_t{0} + ... + (used[kFirstText + kIndex] ? values.texts[kIndex].size() * svgtext::kMaxEntity : 0));
+  }
+
+  template <std::size_t kShape, std::size_t... kSlot>
+  char* writeNumbers(char* p, const SlotValues& values, std::index_sequence<kSlot...>) noexcept {
+    ((p = writeNumber<kShapeFacts[kShape].used[kSlot], kSlot>(p, values.numbers[kSlot])), ...);
     return p;
   }
-  template <std::size_t kSlot>
+  template <bool kUsed, std::size_t kSlot>
+  char* writeNumber(char* p, std::int64_t value) noexcept {
+    if constexpr (!kUsed) return p;
+    char* const end = svgtext::writeInt(p, value);
+    texts_[kSlot] = {p, static_cast<std::size_t>(end - p)};
+    return end;
+  }
+
+  // The record's texts, each escaped for its slot's context, which is known
+  // at compile time.
+  template <std::size_t kShape, std::size_t... kIndex>
+  char* writeTexts(char* p, const SlotValues& values, std::index_sequence<kIndex...>) noexcept {
+    ((p = writeText<kShapeFacts[kShape].used[kFirstText + kIndex], kFirstText + kIndex>(p, values.texts[kIndex])),
+     ...);
+    return p;
+  }
+  template <bool kUsed, std::size_t kSlot>
   char* writeText(char* p, std::string_view text) noexcept {
+    if constexpr (!kUsed) return p;
     char* const end = svgtext::writeEscaped(p, text, kSlotContext[kSlot]);
     texts_[kSlot] = {p, static_cast<std::size_t>(end - p)};
     return end;
@@ -228,6 +253,7 @@ struct Pieces {
 
 // Each shape's pieces behind plain function pointers, one row per shape.
 struct ShapeWriter {
+  void (*fill)(WrittenSlots&, const SlotValues&);
   std::size_t (*headSize)(const WrittenSlots&) noexcept;
   std::size_t (*tailSize)(const WrittenSlots&) noexcept;
   char* (*putHead)(char*, const WrittenSlots&) noexcept;
@@ -236,7 +262,8 @@ struct ShapeWriter {
 template <std::size_t kShape>
 constexpr ShapeWriter writerOf() {
   using P = Pieces<kShape>;
-  return {&P::headSize, &P::tailSize, &P::putHead, &P::putTail};
+  return {[](WrittenSlots& slots, const SlotValues& values) { slots.fill<kShape>(values); }, &P::headSize,
+          &P::tailSize, &P::putHead, &P::putTail};
 }
 constexpr ShapeWriter kWriters[4] = {writerOf<0>(), writerOf<1>(), writerOf<2>(), writerOf<3>()};
 
@@ -278,7 +305,8 @@ std::string toSvg(const Badge& badge, Revision revision) {
   const BadgeRecord& b = internal::recordOf(badge, "toSvg");
   const internal::Geometry g = internal::computeGeometry(b, revision);
   const internal::ShapeWriter& shape = internal::writerFor(b, revision);
-  const internal::WrittenSlots slots(internal::slotValues(b, g));
+  internal::WrittenSlots slots;
+  shape.fill(slots, internal::slotValues(b, g));
 
   std::string out;
   if (b.image_path.empty()) {
@@ -308,7 +336,8 @@ void toSvg(const Badge& badge, Revision revision, DocumentSink& sink) {
   const BadgeRecord& b = internal::recordOf(badge, "toSvg");
   const internal::Geometry g = internal::computeGeometry(b, revision);
   const internal::ShapeWriter& shape = internal::writerFor(b, revision);
-  const internal::WrittenSlots slots(internal::slotValues(b, g));
+  internal::WrittenSlots slots;
+  shape.fill(slots, internal::slotValues(b, g));
 
   std::string head(shape.headSize(slots) + internal::kBlock, '\0');
   head.resize(static_cast<std::size_t>(shape.putHead(head.data(), slots) - head.data()));
