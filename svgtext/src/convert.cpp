@@ -92,7 +92,7 @@ void internal::appendFloatText(std::string& out, std::string_view formatted) {
   if (!pointOrLetter) out.append(".0");
 }
 
-char* writeFloat(char* out, double value) noexcept {
+char* writeFloat(char* out, double value) {
   // Some C runtimes spell a NaN "-nan(ind)", which the last-byte rule of
   // appendFloatText would not catch; the value itself decides first.
   const auto put = [out](std::string_view text) {

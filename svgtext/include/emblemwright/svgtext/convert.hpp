@@ -59,8 +59,8 @@ constexpr char* writeInt(char* out, std::int64_t value) noexcept {
     rest = 0 - rest;
   }
   // Counted first, so the digits go straight to their places from the end,
-  // two at a time. 1233 / 4096 is just above log10(2): the bit width gives
-  // the digit count or one more, and one compare decides.
+  // two at a time. 1233 / 4096 is log10(2) to four places: the bit width
+  // times it gives the digit count or one less, and one compare decides.
   const auto guess = static_cast<std::size_t>((std::bit_width(rest | 1) * 1233) >> 12);
   const std::size_t digits = guess + ((rest | 1) >= internal::kPowersOf10[guess] ? 1 : 0);
   char* const end = out + digits;
@@ -90,6 +90,7 @@ static_assert([] {
   const bool zero = writeInt(text, 0) == text + 1 && text[0] == '0';
   return min && max && nines && zero;
 }());
+
 // "%.16g" with ',' normalised to '.', ".0" appended to a text with neither a
 // point nor a letter, and the non-finite values spelled "nan", "inf", "-inf".
 SVGTEXT_API std::string floatToStr(double value);
@@ -101,7 +102,7 @@ SVGTEXT_API void addFloat(std::string& out, double value);
 inline constexpr std::size_t kMaxFloatText = 32;
 // Writes the floatToStr text of `value` at `out` and returns its end.
 // @pre out has room for kMaxFloatText bytes
-SVGTEXT_API char* writeFloat(char* out, double value) noexcept;
+SVGTEXT_API char* writeFloat(char* out, double value);
 
 // Parses the whole of `text` as a decimal int64: an optional sign and
 // decimal digits, each digit possibly followed by underscores, which are
