@@ -16,6 +16,7 @@
 #include "emblemwright/svgtext/element.hpp"
 #include "emblemwright/svgtext/serialise.hpp"
 #include "serialise_internal.hpp"
+#include "support/expect_failure.hpp"
 
 namespace svgtext {
 namespace {
@@ -231,12 +232,8 @@ TEST(Serialise, AddAppendsWithGivenIndentStepAndLineBreaks) {
 TEST(Serialise, IndentationThatWouldWrapIsAnOverflow) {
   const XmlNode root = newXmlTree("a", {newXmlTree("b", {}, nullptr)}, nullptr);
   std::string out;
-  try {
-    internal::add(out, root, std::numeric_limits<std::int64_t>::max(), 1, true);
-    ADD_FAILURE() << "no failure";
-  } catch (const frame::OverflowError& e) {
-    EXPECT_EQ(e.message(), "over- or underflow");
-  }
+  testsupport::expectFailure([&] { internal::add(out, root, std::numeric_limits<std::int64_t>::max(), 1, true); },
+                             "OverflowError", "over- or underflow", "add");
 }
 
 }  // namespace
