@@ -71,6 +71,13 @@ BENCHMARK(BM_ToSvg_SampleShadow);
 void BM_ToSvg_CliDefault(benchmark::State& state) { renderLoop(state, cliDefaultBadge(), Revision::v2); }
 BENCHMARK(BM_ToSvg_CliDefault);
 
+// The typical badge: build/passing in badge_cli's colours, revision 2.
+void BM_ToSvg_Typical(benchmark::State& state) {
+  renderLoop(state, newBadge("build", "passing", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120, 20),
+             Revision::v2);
+}
+BENCHMARK(BM_ToSvg_Typical);
+
 void BM_ToSvg_Text40(benchmark::State& state) {
   constexpr std::string_view label = "Continuous integration, every platform..";
   constexpr std::string_view value = "passing on x86-64 and arm64, 1289 tests.";
@@ -93,5 +100,25 @@ void BM_ToSvg_Icon(benchmark::State& state) {
 BENCHMARK(BM_ToSvg_Icon)
     ->Arg(2 << 10)->Arg(1 << 20)->Arg(10 << 20)->Arg(100 << 20)
     ->Unit(benchmark::kMicrosecond);
+
+// The same badge streamed to a sink that only counts: the icon is read and
+// encoded 768 KiB at a time, so the memory touched stays the same as the
+// icon grows.
+void BM_ToSvgStream_Icon(benchmark::State& state) {
+  class CountingSink final : public emblemwright::DocumentSink {
+   public:
+    void write(std::string_view bytes) override { size += bytes.size(); }
+    std::size_t size = 0;
+  };
+  Badge b = shadowBadge();
+  emblemwright::setIcon(b, iconFiles().path(static_cast<std::size_t>(state.range(0))));
+  CountingSink sink;
+  for (auto _ : state) {
+    emblemwright::toSvg(b, Revision::v3, sink);
+    benchmark::DoNotOptimize(sink.size);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ToSvgStream_Icon)->Arg(1 << 20)->Arg(10 << 20)->Arg(100 << 20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

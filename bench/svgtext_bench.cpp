@@ -1,6 +1,7 @@
 // The text layer on its own: base64 (the dispatched encoder and the scalar
-// core), the attribute table, the serialiser over growing trees, and the
-// integer parser.
+// core), the attribute table, the serialiser over growing trees, the
+// integer parser, and the pieces the renderer fills slots with (escaping,
+// integer text).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "base64_scalar.hpp"
 #include "emblemwright/svgtext/base64.hpp"
 #include "emblemwright/svgtext/convert.hpp"
+#include "emblemwright/svgtext/escape.hpp"
 #include "emblemwright/svgtext/element.hpp"
 #include "emblemwright/svgtext/serialise.hpp"
 #include "emblemwright/svgtext/string_table.hpp"
@@ -52,7 +54,7 @@ BENCHMARK(BM_Encode)->Apply(encodeSizes);
 // without AVX2 gets, less the allocation.
 void BM_EncodeScalarCore(benchmark::State& state) {
   const std::string bytes = randomBytes(static_cast<std::size_t>(state.range(0)));
-  std::string out(svgtext::internal::encodedLength(bytes.size()), '\0');
+  std::string out(svgtext::encodedSize(bytes.size()), '\0');
   for (auto _ : state) {
     benchmark::DoNotOptimize(svgtext::internal::encodeScalar(bytes, out.data()));
     benchmark::ClobberMemory();
@@ -64,7 +66,7 @@ BENCHMARK(BM_EncodeScalarCore)->Apply(encodeSizes);
 // The same core through the dispatch, into the same reused buffer.
 void BM_EncodeDispatchedCore(benchmark::State& state) {
   const std::string bytes = randomBytes(static_cast<std::size_t>(state.range(0)));
-  std::string out(svgtext::internal::encodedLength(bytes.size()), '\0');
+  std::string out(svgtext::encodedSize(bytes.size()), '\0');
   for (auto _ : state) {
     benchmark::DoNotOptimize(svgtext::internal::encodeRun(bytes, out.data()));
     benchmark::ClobberMemory();
@@ -173,5 +175,36 @@ void BM_ParseInt(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 4);
 }
 BENCHMARK(BM_ParseInt);
+
+// A slot text escaped into a buffer: the default font (plain, checked and
+// copied a word at a time) and a label with special bytes (byte by byte).
+void BM_WriteEscaped(benchmark::State& state) {
+  const std::string_view text = state.range(0) == 0 ? std::string_view("DejaVu Sans,Verdana,Geneva,sans-serif")
+                                                    : std::string_view("R&D's <1> \"quoted\" & more");
+  char buffer[256];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(text.data());
+    char* const end = svgtext::writeEscaped(buffer, text, svgtext::Escape::text);
+    benchmark::DoNotOptimize(end);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_WriteEscaped)->Arg(0)->Arg(1);
+
+// The eleven numbers of a badge, as the renderer writes them.
+void BM_WriteInt_Badge(benchmark::State& state) {
+  constexpr std::int64_t kNumbers[] = {100, 20, 11, 1, 1, 77, 80, 16, 89, 6, 82};
+  char buffer[11 * svgtext::kMaxIntText];
+  for (auto _ : state) {
+    char* p = buffer;
+    for (std::int64_t n : kNumbers) {
+      benchmark::DoNotOptimize(n);
+      p = svgtext::writeInt(p, n);
+    }
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_WriteInt_Badge);
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "emblemwright/failure/failure.hpp"
 #include "fuzz_input.hpp"
+#include "convert_internal.hpp"
 #include "emblemwright/svgtext/convert.hpp"
 
 namespace {
@@ -79,7 +80,7 @@ void checkWhole(std::string_view text) {
 void checkPrefix(std::string_view text, std::size_t start) {
   const Expected expected = reference(text, start);
   try {
-    const svgtext::RawInt raw = svgtext::rawParseInt(text, start);
+    const svgtext::internal::RawInt raw = svgtext::internal::rawParseInt(text, start);
     if (expected.outcome == Outcome::outOfRange) mismatch("prefix out of range accepted", text);
     if (raw.used != expected.used || (raw.used != 0 && raw.value != expected.value))
       mismatch("prefix value", text);

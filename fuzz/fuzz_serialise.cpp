@@ -18,6 +18,7 @@
 #include "emblemwright/svgtext/element.hpp"
 #include "emblemwright/svgtext/serialise.hpp"
 #include "emblemwright/svgtext/string_table.hpp"
+#include "serialise_internal.hpp"
 #include "xml_reader.hpp"
 
 namespace {
@@ -192,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const XmlNode root = maker.node(0);
     (void)svgtext::toText(root);
     std::string out;
-    svgtext::add(out, root, layout.indent, layout.step, layout.lineBreaks);
+    svgtext::internal::add(out, root, layout.indent, layout.step, layout.lineBreaks);
     return 0;
   }
 
@@ -204,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compare(root, standard.root, 0, {0, 2, true}, text);
 
   std::string other;
-  svgtext::add(other, root, layout.indent, layout.step, layout.lineBreaks);
+  svgtext::internal::add(other, root, layout.indent, layout.step, layout.lineBreaks);
   const xmlread::Result laidOut = xmlread::read(other);
   if (!laidOut.ok) mismatch(laidOut.error, other);
   compare(root, laidOut.root, layout.indent, layout, other);

@@ -2,7 +2,14 @@
 // changes to the caller's strings never reach the badge.
 #include "emblemwright/badge.hpp"
 
+#include "emblemwright/failure/failure.hpp"
+#include "null_badge.hpp"
+
 namespace emblemwright {
+
+void internal::raiseNullBadge(std::string_view procname) {
+  throw frame::ValueError("badge is null", FRAME_SITE(procname));
+}
 
 Badge newBadge(std::string_view label, std::string_view value, std::string_view style,
                std::string_view label_color, std::string_view value_color,
@@ -46,18 +53,20 @@ Badge makeBadge(const BadgeOptions& options) {
   return badge;
 }
 
-void setFont(const Badge& badge, std::string_view font) { badge->font = font; }
+void setFont(const Badge& badge, std::string_view font) { internal::recordOf(badge, "setFont").font = font; }
 
 void setFontSize(const Badge& badge, std::int64_t size) {
-  badge->font_size = size;
-  badge->font_size_set = true;
+  BadgeRecord& record = internal::recordOf(badge, "setFontSize");
+  record.font_size = size;
+  record.font_size_set = true;
 }
 
 void setIcon(const Badge& badge, std::string_view path, std::string_view color) {
-  badge->image_path = path;
-  badge->image_color = color;
+  BadgeRecord& record = internal::recordOf(badge, "setIcon");
+  record.image_path = path;
+  record.image_color = color;
 }
 
-void setIcon(const Badge& badge, std::string_view path) { badge->image_path = path; }
+void setIcon(const Badge& badge, std::string_view path) { internal::recordOf(badge, "setIcon").image_path = path; }
 
 }  // namespace emblemwright

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,18 @@ inline void growIfFull(FileBytes& bytes, std::size_t& capacity) {
   bytes.data = std::move(larger);
   capacity = grown;
 }
+
+// Receives a file's bytes piece by piece.
+class PieceSink {
+ public:
+  virtual void take(std::string_view piece) = 0;
+
+ protected:
+  PieceSink() = default;
+  PieceSink(const PieceSink&) = default;
+  PieceSink& operator=(const PieceSink&) = default;
+  ~PieceSink() = default;
+};
 
 // Stores `text` as the whole content of `path` (store_policy.cpp). The name
 // is opened as given, so the kernel's checks on links and permissions
@@ -104,6 +117,11 @@ struct Place {
 Opened openForReading(const std::string& name);
 // Every byte from `file` to its end; works for pipes and devices too.
 FileBytes readAll(const Handle& file);
+// The same through `buffer`, so that memory does not grow with the file:
+// every piece handed to `sink` fills the whole buffer except the last, which
+// may be shorter or empty and is always handed.
+// @pre !buffer.empty()
+void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink);
 
 // `name` opened for writing as given, links followed by the kernel, neither
 // created nor truncated.

@@ -182,6 +182,24 @@ FileBytes readAll(const Handle& file) {
   return bytes;
 }
 
+void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
+  std::size_t held = 0;
+  for (;;) {
+    const ssize_t n = ::read(fdOf(file), buffer.data() + held, buffer.size() - held);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      raiseEIO(errno);
+    }
+    if (n == 0) break;
+    held += static_cast<std::size_t>(n);
+    if (held == buffer.size()) {
+      sink.take({buffer.data(), held});
+      held = 0;
+    }
+  }
+  sink.take({buffer.data(), held});
+}
+
 Opened openForWriting(const std::string& name) { return openedFrom(openRetrying(name.c_str(), O_WRONLY)); }
 
 Opened createThrough(const std::string& name) {

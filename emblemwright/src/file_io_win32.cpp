@@ -222,6 +222,27 @@ FileBytes readAll(const Handle& file) {
   return bytes;
 }
 
+void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
+  std::size_t held = 0;
+  for (;;) {
+    const std::size_t room = buffer.size() - held;
+    DWORD got = 0;
+    if (!ReadFile(handleOf(file), buffer.data() + held, static_cast<DWORD>(room < kMaxTransfer ? room : kMaxTransfer),
+                  &got, nullptr)) {
+      // A pipe whose writer has gone is at its end, not broken.
+      if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) break;
+      raiseLastError();
+    }
+    if (got == 0) break;
+    held += got;
+    if (held == buffer.size()) {
+      sink.take({buffer.data(), held});
+      held = 0;
+    }
+  }
+  sink.take({buffer.data(), held});
+}
+
 Opened openForWriting(const std::string& name) { return openNamed(name, kWriteAccess, OPEN_EXISTING); }
 
 Opened createThrough(const std::string& name) { return openNamed(name, kWriteAccess, OPEN_ALWAYS); }

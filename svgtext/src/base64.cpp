@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "base64_core.hpp"
+#include "emblemwright/failure/failure.hpp"
 #include "base64_scalar.hpp"
 
 namespace svgtext {
@@ -60,15 +61,19 @@ void checkEncodable(std::string_view bytes) {
 void addEncoded(std::string& out, std::string_view bytes) {
   checkEncodable(bytes);
   const std::size_t start = out.size();
-  out.resize(start + internal::encodedLength(bytes.size()));
+  out.resize(start + encodedSize(bytes.size()));
   [[maybe_unused]] const char* const end = internal::encodeRun(bytes, out.data() + start);
   assert(end == out.data() + out.size());
 }
 
+char* writeEncoded(char* out, std::string_view bytes) noexcept { return internal::encodeRun(bytes, out); }
+
 std::string encode(std::string_view bytes, std::size_t lineLength, std::string_view separator) {
-  assert(lineLength >= 1);
+  if (lineLength == 0 && !separator.empty()) {
+    throw frame::ValueError("line length 0 with a line separator", FRAME_SITE("encode"));
+  }
   checkEncodable(bytes);
-  const std::size_t chars = internal::encodedLength(bytes.size());
+  const std::size_t chars = encodedSize(bytes.size());
   // A separator follows each full line that more output follows, so a text
   // of exactly k lines has k - 1 of them.
   const std::size_t breaks = separator.empty() || chars == 0 ? 0 : (chars - 1) / lineLength;

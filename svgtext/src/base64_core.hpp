@@ -9,7 +9,7 @@
 namespace svgtext::internal {
 
 // Same contract as encodeScalar: writes the unbroken, padded text of
-// `bytes` to `out` and returns `out + encodedLength(bytes.size())`.
+// `bytes` to `out` and returns `out + encodedSize(bytes.size())`.
 char* encodeRun(std::string_view bytes, char* out) noexcept;
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

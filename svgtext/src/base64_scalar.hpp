@@ -1,5 +1,5 @@
 // The portable base64 core: bytes in, one unbroken run of base64 characters
-// out, written into a buffer the caller sized with encodedLength. It knows
+// out, written into a buffer the caller sized with encodedSize. It knows
 // nothing of line breaks. A vector path can use it for the bytes left after
 // its last full block.
 #pragma once
@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+
+#include "emblemwright/svgtext/base64.hpp"
 
 namespace svgtext::internal {
 
@@ -43,14 +45,8 @@ constexpr void putPair(char* out, std::uint16_t pair) noexcept {
   }
 }
 
-// 4 characters per started group of 3 bytes.
-// @pre bytes <= (SIZE_MAX / 4) * 3, so the result does not wrap
-constexpr std::size_t encodedLength(std::size_t bytes) noexcept {
-  return bytes / 3 * 4 + (bytes % 3 != 0 ? 4 : 0);
-}
-
 // Writes the base64 text of `bytes` (with '=' padding) to `out` and returns
-// the end of what it wrote, `out + encodedLength(bytes.size())`.
+// the end of what it wrote, `out + encodedSize(bytes.size())`.
 constexpr char* encodeScalar(std::string_view bytes, char* out) noexcept {
   const auto byteAt = [bytes](std::size_t i) -> std::uint32_t {
     return static_cast<unsigned char>(bytes[i]);

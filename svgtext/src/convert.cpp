@@ -10,19 +10,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <utility>
 
-#include "convert_float.hpp"
+#include "convert_internal.hpp"
 #include "emblemwright/failure/failure.hpp"
 
 namespace svgtext {
 namespace {
 
 constexpr std::int64_t kMinInt = std::numeric_limits<std::int64_t>::min();
-
-// "-9223372036854775808": 19 digits and a sign.
-constexpr std::size_t kMaxIntText = 20;
 
 constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr bool isAsciiLetter(char c) noexcept {
@@ -43,20 +41,8 @@ constexpr bool isAsciiLetter(char c) noexcept {
 }  // namespace
 
 void addInt(std::string& out, std::int64_t value) {
-  // Filled from the end, so the digits come out least significant first
-  // without a reversal. Each digit is the magnitude of a remainder, never of
-  // the whole value: -INT64_MIN does not exist.
   char buffer[kMaxIntText];
-  char* const end = buffer + kMaxIntText;
-  char* first = end;
-  std::int64_t rest = value;
-  do {
-    const std::int64_t remainder = rest % 10;
-    *--first = static_cast<char>('0' + (remainder < 0 ? -remainder : remainder));
-    rest /= 10;
-  } while (rest != 0);
-  if (value < 0) *--first = '-';
-  out.append(first, end);
+  out.append(buffer, writeInt(buffer, value));
 }
 
 std::string intToStr(std::int64_t value) {
@@ -65,7 +51,7 @@ std::string intToStr(std::int64_t value) {
   return out;
 }
 
-std::size_t writeFloatToBuffer(std::array<char, 65>& buffer, double value) noexcept {
+std::size_t internal::writeFloatToBuffer(std::array<char, 65>& buffer, double value) noexcept {
   const int written = std::snprintf(buffer.data(), buffer.size(), "%.16g", value);
   if (written < 0) {
     buffer[0] = '\0';
@@ -106,17 +92,15 @@ void internal::appendFloatText(std::string& out, std::string_view formatted) {
   if (!pointOrLetter) out.append(".0");
 }
 
-void addFloat(std::string& out, double value) {
-  // Some C runtimes spell a NaN "-nan(ind)", which the last-byte rule below
-  // would not catch; the value itself decides first.
-  if (std::isnan(value)) {
-    out.append("nan");
-    return;
-  }
-  if (std::isinf(value)) {
-    out.append(value < 0 ? "-inf" : "inf");
-    return;
-  }
+char* writeFloat(char* out, double value) {
+  // Some C runtimes spell a NaN "-nan(ind)", which the last-byte rule of
+  // appendFloatText would not catch; the value itself decides first.
+  const auto put = [out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  };
+  if (std::isnan(value)) return put("nan");
+  if (std::isinf(value)) return put(value < 0 ? "-inf" : "inf");
   // Whole and half values below 10^15, which is what badge baselines are:
   // "%.16g" writes every digit of them and at most ".5", so their text is
   // made here without the C library's much slower conversion. Zero keeps
@@ -125,14 +109,23 @@ void addFloat(std::string& out, double value) {
   if (value != 0 && std::fabs(value) < 1e15 && twice == std::trunc(twice)) {
     const auto halves = static_cast<std::int64_t>(twice);
     const std::int64_t whole = halves / 2;  // toward zero, as the text is
-    if (halves < 0) out.push_back('-');
-    addInt(out, whole < 0 ? -whole : whole);
-    out.append(halves % 2 != 0 ? ".5" : ".0");
-    return;
+    char* p = out;
+    if (halves < 0) *p++ = '-';
+    p = writeInt(p, whole < 0 ? -whole : whole);
+    p[0] = '.';
+    p[1] = halves % 2 != 0 ? '5' : '0';
+    return p + 2;
   }
   std::array<char, 65> buffer;
-  const std::size_t length = writeFloatToBuffer(buffer, value);
-  internal::appendFloatText(out, std::string_view(buffer.data(), length));
+  const std::size_t length = internal::writeFloatToBuffer(buffer, value);
+  std::string text;
+  internal::appendFloatText(text, std::string_view(buffer.data(), length));
+  return put(std::string_view(text).substr(0, kMaxFloatText));
+}
+
+void addFloat(std::string& out, double value) {
+  char buffer[kMaxFloatText];
+  out.append(buffer, writeFloat(buffer, value));
 }
 
 std::string floatToStr(double value) {
@@ -141,7 +134,7 @@ std::string floatToStr(double value) {
   return out;
 }
 
-RawInt rawParseInt(std::string_view text, std::size_t start) {
+internal::RawInt internal::rawParseInt(std::string_view text, std::size_t start) {
   const std::size_t size = text.size();
   std::size_t pos = start;
   bool negative = false;
@@ -172,7 +165,7 @@ RawInt rawParseInt(std::string_view text, std::size_t start) {
 }
 
 std::int64_t parseInt(std::string_view text) {
-  const RawInt raw = rawParseInt(text, 0);
+  const internal::RawInt raw = internal::rawParseInt(text, 0);
   if (raw.used == 0 || raw.used != text.size()) raiseInvalidInteger(text);
   return raw.value;
 }

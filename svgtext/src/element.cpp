@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -94,7 +95,49 @@ XmlNode newText(std::string_view text) {
   return node;
 }
 
-void addChild(const XmlNode& parent, XmlNode child) { parent->s().push_back(std::move(child)); }
+XmlNodeObj::~XmlNodeObj() {
+  if (children_.empty()) return;
+  // Children held only here are emptied into `orphans` before they die, so
+  // each destructor that runs has no children left to recurse into.
+  std::vector<XmlNode> orphans = std::move(children_);
+  while (!orphans.empty()) {
+    XmlNode node = std::move(orphans.back());
+    orphans.pop_back();
+    if (node && node.use_count() == 1 && !node->children_.empty()) {
+      for (XmlNode& child : node->children_) orphans.push_back(std::move(child));
+      node->children_.clear();
+    }
+  }
+}
+
+namespace {
+
+// Whether `target` is `root` or anywhere below it. A node shared by several
+// parents is looked below once.
+bool reaches(const XmlNodeObj* root, const XmlNodeObj* target) {
+  std::vector<const XmlNodeObj*> pending{root};
+  std::unordered_set<const XmlNodeObj*> seen;
+  while (!pending.empty()) {
+    const XmlNodeObj* node = pending.back();
+    pending.pop_back();
+    if (node == target) return true;
+    if (node->kind() != XmlNodeKind::xnElement || node->s().empty() || !seen.insert(node).second) continue;
+    for (const XmlNode& child : node->s()) {
+      if (child) pending.push_back(child.get());
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void addChild(const XmlNode& parent, XmlNode child) {
+  std::vector<XmlNode>& children = parent->s();
+  if (child && reaches(child.get(), parent.get())) {
+    throw frame::ValueError("a node cannot be added to itself or below itself", FRAME_SITE("addChild"));
+  }
+  children.push_back(std::move(child));
+}
 
 const XmlNode& childAt(const XmlNode& element, std::int64_t index) {
   const std::vector<XmlNode>& children = element->s();

@@ -1,26 +1,36 @@
-// The serialiser: appends the exact text form of a tree to one string.
+// The serialiser: the exact text form of a tree, handed to a sink.
 //
 // Three child layouts: a single child follows the start tag directly; mixed
 // content (any text or entity child) is written back to back; only
 // element-only content gets a line feed and indentation before each child
 // and before the end tag. Nothing here adds a declaration or a final line
 // feed: the text starts with the root's `<` and ends with its last `>`.
+//
+// The walk keeps its open elements on a stack of its own rather than on the
+// call stack, so a tree a million levels deep is written like a flat one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "escape.hpp"
 #include "emblemwright/failure/failure.hpp"
 #include "emblemwright/svgtext/serialise.hpp"
+#include "serialise_internal.hpp"
 
 namespace svgtext {
 namespace {
 
-void addIndent(std::string& out, std::int64_t count, bool lineBreaks) {
-  if (lineBreaks) out.push_back('\n');
-  if (count > 0) out.append(static_cast<std::size_t>(count), ' ');
+constexpr std::string_view kSpaces = "                                                                ";
+
+void putIndent(Sink& sink, std::int64_t count, bool lineBreaks) {
+  if (lineBreaks) sink.put("\n");
+  for (auto left = count; left > 0;) {
+    const auto n = left < static_cast<std::int64_t>(kSpaces.size()) ? static_cast<std::size_t>(left)
+                                                                    : kSpaces.size();
+    sink.put(kSpaces.substr(0, n));
+    left -= static_cast<std::int64_t>(n);
+  }
 }
 
 // True when the children are mixed content, so no whitespace may be added
@@ -33,115 +43,126 @@ bool noWhitespace(const std::vector<XmlNode>& children) {
   return false;
 }
 
-// Calls `visit` with each attribute in slot order. The walk stops at the
-// last occupied slot: a table of a few names in 64 slots is mostly empty.
-template <class Visit>
-void forEachAttribute(const StringTableObj& table, Visit visit) {
-  auto left = table.counter();
-  for (std::size_t i = 0; left > 0; ++i) {
-    if (const StringTableObj::Entry* entry = table.slot(i)) {
-      visit(*entry);
-      --left;
+// An element whose children are being written.
+struct OpenElement {
+  const XmlNodeObj* element;
+  std::size_t next;          // the child to write next
+  std::int64_t indent;       // the element's own
+  std::int64_t childIndent;  // indent + step
+  bool indented;             // element-only content: indentation around the children
+};
+
+class Writer {
+ public:
+  Writer(Sink& sink, std::int64_t step, bool lineBreaks) : sink_(sink), step_(step), lineBreaks_(lineBreaks) {}
+
+  void run(const XmlNode& root, std::int64_t indent) {
+    node(root, indent);
+    while (!open_.empty()) {
+      OpenElement& top = open_.back();
+      const std::vector<XmlNode>& children = top.element->s();
+      if (top.next < children.size()) {
+        const XmlNode& child = children[top.next++];
+        const std::int64_t childIndent = top.childIndent;
+        if (top.indented) putIndent(sink_, childIndent, lineBreaks_);
+        node(child, childIndent);  // may push, which moves `top`
+      } else {
+        if (top.indented) putIndent(sink_, top.indent, lineBreaks_);
+        sink_.put("</");
+        sink_.put(top.element->fTag());
+        sink_.put(">");
+        open_.pop_back();
+      }
     }
   }
-}
 
-// The unescaped size of the text, plus the indentation an element-only
-// layout would add at every level: the output is reserved once from this,
-// and only escapes make it grow. It mirrors the layout loosely on purpose;
-// an estimate a little off costs at most one reallocation.
-std::size_t estimateSize(const XmlNode& node, std::size_t indent) {
-  if (!node) return 0;
-  if (node->kind() != XmlNodeKind::xnElement) return node->fText().size() + 12;
-
-  std::size_t size = 2 * node->fTag().size() + 5;
-  if (const StringTable& attr = node->fAttr()) {
-    forEachAttribute(*attr, [&size](const StringTableObj::Entry& entry) {
-      size += entry.name.size() + entry.value.size() + 4;
-    });
-  }
-  const std::vector<XmlNode>& children = node->s();
-  const std::size_t childIndent = indent + 2;
-  for (const XmlNode& child : children) size += estimateSize(child, childIndent) + childIndent + 1;
-  return size + indent + 1;
-}
-
-void addElement(std::string& out, const XmlNodeObj& node, std::int64_t indent, std::int64_t step,
-                bool lineBreaks) {
-  const std::string& tag = node.fTag();
-  out.push_back('<');
-  out.append(tag);
-  if (const StringTable& attr = node.fAttr()) {
-    forEachAttribute(*attr, [&out](const StringTableObj::Entry& entry) {
-      out.push_back(' ');
-      out.append(entry.name);
-      out.append("=\"");
-      internal::appendEscapedAttr(out, entry.value);
-      out.push_back('"');
-    });
-  }
-
-  const std::vector<XmlNode>& children = node.s();
-  if (children.empty()) {
-    out.append(" />");
-    return;
-  }
-  out.push_back('>');
-
-  // A caller's indentation near the int64 limit must not wrap around.
-  std::int64_t childIndent;
-  if (__builtin_add_overflow(indent, step, &childIndent)) {
-    throw frame::OverflowError("over- or underflow", FRAME_SITE("add"));
-  }
-  if (children.size() == 1 || noWhitespace(children)) {
-    for (const XmlNode& child : children) add(out, child, childIndent, step, lineBreaks);
-  } else {
-    for (const XmlNode& child : children) {
-      addIndent(out, childIndent, lineBreaks);
-      add(out, child, childIndent, step, lineBreaks);
+ private:
+  void node(const XmlNode& node, std::int64_t indent) {
+    if (!node) return;
+    switch (node->kind()) {
+      case XmlNodeKind::xnText:
+        sink_.putEscaped(node->fText(), Escape::text);
+        return;
+      case XmlNodeKind::xnComment:
+        sink_.put("<!-- ");
+        sink_.putEscaped(node->fText(), Escape::text);
+        sink_.put(" -->");
+        return;
+      case XmlNodeKind::xnCData:
+        sink_.put("<![CDATA[");
+        sink_.put(node->fText());
+        sink_.put("]]>");
+        return;
+      case XmlNodeKind::xnEntity:
+        sink_.put("&");
+        sink_.put(node->fText());
+        sink_.put(";");
+        return;
+      case XmlNodeKind::xnElement:
+        startElement(*node, indent);
+        return;
     }
-    addIndent(out, indent, lineBreaks);
   }
 
-  out.append("</");
-  out.append(tag);
-  out.push_back('>');
-}
+  void startElement(const XmlNodeObj& element, std::int64_t indent) {
+    sink_.put("<");
+    sink_.put(element.fTag());
+    if (const StringTable& attr = element.fAttr()) {
+      // The walk stops at the last occupied slot: a table of a few names in
+      // 64 slots is mostly empty.
+      auto left = attr->counter();
+      for (std::size_t i = 0; left > 0; ++i) {
+        const StringTableObj::Entry* entry = attr->slot(i);
+        if (entry == nullptr) continue;
+        sink_.put(" ");
+        sink_.put(entry->name);
+        sink_.put("=\"");
+        sink_.putEscaped(entry->value, Escape::attribute);
+        sink_.put("\"");
+        --left;
+      }
+    }
+    const std::vector<XmlNode>& children = element.s();
+    if (children.empty()) {
+      sink_.put(" />");
+      return;
+    }
+    sink_.put(">");
+    // A caller's indentation near the int64 limit must not wrap around.
+    std::int64_t childIndent;
+    if (__builtin_add_overflow(indent, step_, &childIndent)) {
+      throw frame::OverflowError("over- or underflow", FRAME_SITE("add"));
+    }
+    const bool indented = children.size() != 1 && !noWhitespace(children);
+    open_.push_back({&element, 0, indent, childIndent, indented});
+  }
+
+  Sink& sink_;
+  std::int64_t step_;
+  bool lineBreaks_;
+  std::vector<OpenElement> open_;
+};
 
 }  // namespace
 
-void add(std::string& out, const XmlNode& node, std::int64_t indent, std::int64_t step,
-         bool lineBreaks) {
-  if (!node) return;
-  switch (node->kind()) {
-    case XmlNodeKind::xnText:
-      internal::appendEscapedText(out, node->fText());
-      return;
-    case XmlNodeKind::xnComment:
-      out.append("<!-- ");
-      internal::appendEscapedText(out, node->fText());
-      out.append(" -->");
-      return;
-    case XmlNodeKind::xnCData:
-      out.append("<![CDATA[");
-      out.append(node->fText());
-      out.append("]]>");
-      return;
-    case XmlNodeKind::xnEntity:
-      out.push_back('&');
-      out.append(node->fText());
-      out.push_back(';');
-      return;
-    case XmlNodeKind::xnElement:
-      addElement(out, *node, indent, step, lineBreaks);
-      return;
-  }
+namespace internal {
+
+void write(Sink& sink, const XmlNode& node, std::int64_t indent, std::int64_t step, bool lineBreaks) {
+  Writer(sink, step, lineBreaks).run(node, indent);
 }
+
+void add(std::string& out, const XmlNode& node, std::int64_t indent, std::int64_t step, bool lineBreaks) {
+  StringSink sink(out);
+  write(sink, node, indent, step, lineBreaks);
+}
+
+}  // namespace internal
+
+void write(Sink& sink, const XmlNode& root) { internal::write(sink, root, 0, 2, true); }
 
 std::string toText(const XmlNode& root) {
   std::string out;
-  out.reserve(estimateSize(root, 0));
-  add(out, root, 0, 2, true);
+  internal::add(out, root, 0, 2, true);
   return out;
 }
 

@@ -2,13 +2,18 @@
 // hold in every revision.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "emblemwright/render.hpp"
 #include "files.hpp"
 #include "emblemwright/failure/failure.hpp"
 #include "golden.hpp"
 #include "sample_badges.hpp"
+#include "support/expect_failure.hpp"
 
 namespace emblemwright {
 void PrintTo(Revision r, std::ostream* os) { *os << "v" << static_cast<int>(r); }
@@ -79,6 +84,17 @@ std::string iconReference(const std::string& document) {
   return document.substr(start + head.size(), end - start - head.size());
 }
 
+// Collects a streamed document, and counts the pieces it came in.
+class CollectingSink final : public emblemwright::DocumentSink {
+ public:
+  void write(std::string_view bytes) override {
+    text += bytes;
+    ++pieces;
+  }
+  std::string text;
+  std::size_t pieces = 0;
+};
+
 class EveryRevision : public testing::TestWithParam<Revision> {};
 INSTANTIATE_TEST_SUITE_P(All, EveryRevision,
                          testing::Values(Revision::v1, Revision::v2, Revision::v3),
@@ -131,18 +147,21 @@ TEST_P(EveryRevision, UnreadableIconsRaiseIOErrorWithTheErrno) {
       // The C calls would open "icon"; the name is refused as a whole.
       {__LINE__, std::string("icon\0.png", 9),
        "cannot open icon `" + std::string("icon\0.png", 9) + "`: errno: 22 `Invalid argument`"},
+#ifndef _WIN32
+      // Opens, then fails at the first read.
+      {__LINE__, "/proc/self/mem", "errno: 5 `Input/output error`"},
+#endif
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     const Badge badge = newBadge("l", "v", "plastic", "a", "b", "c", "d", 50, 20);
     emblemwright::setIcon(badge, c.path);
-    try {
-      (void)toSvg(badge, GetParam());
-      ADD_FAILURE() << "no failure";
-    } catch (const frame::IOError& e) {
-      EXPECT_EQ(e.message(), c.message);
-      EXPECT_EQ(e.site().procname, "raiseEIO");
-    }
+    testsupport::expectFailure([&] { (void)toSvg(badge, GetParam()); }, "IOError", c.message, "raiseEIO");
+    // Streamed, the failure comes before anything reaches the sink.
+    CollectingSink sink;
+    testsupport::expectFailure([&] { emblemwright::toSvg(badge, GetParam(), sink); }, "IOError", c.message,
+                               "raiseEIO");
+    EXPECT_EQ(sink.pieces, 0u);
   }
 }
 
@@ -214,6 +233,74 @@ TEST(Render, TextYForSmallFontSizes) {
     emblemwright::setFontSize(badge, c.fontSize);
     EXPECT_NE(toSvg(badge, Revision::v2).find("<text y=\"" + c.y + "\""), std::string::npos);
   }
+}
+
+// The stream reads the icon 768 KiB at a time; its pieces of base64 must
+// join to the text of the whole, on every side of a piece's edge.
+TEST_P(EveryRevision, StreamedDocumentEqualsTheStringAcrossIconPieces) {
+  testsupport::TempDir dir;
+  const std::string path = dir.file("icon.png");
+  constexpr std::size_t kPiece = 768 << 10;
+  const std::vector<std::size_t> sizes = {0, 1, 2, 3, kPiece - 1, kPiece, kPiece + 1, kPiece + 2,
+                                          2 * kPiece, 2 * kPiece + 1, (5 << 20) + 1};
+  const Badge badge = shadowBadge();
+  emblemwright::setIcon(badge, path, "#abc");
+  for (const std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    testsupport::writeFile(path, bytes);
+    CollectingSink sink;
+    emblemwright::toSvg(badge, GetParam(), sink);
+    EXPECT_TRUE(sink.text == toSvg(badge, GetParam()));
+    // The head, one piece of text per read buffer (at least one), the tail.
+    EXPECT_EQ(sink.pieces, 2 + (size == 0 ? 0 : (size + kPiece - 1) / kPiece));
+  }
+}
+
+TEST_P(EveryRevision, StreamedDocumentWithoutIconIsOnePiece) {
+  for (const Badge& badge : {shadowBadge(), cliDefaultBadge()}) {
+    CollectingSink sink;
+    emblemwright::toSvg(badge, GetParam(), sink);
+    EXPECT_EQ(sink.text, toSvg(badge, GetParam()));
+    EXPECT_EQ(sink.pieces, 1u);
+  }
+}
+
+// A failing sink ends the rendering with its own failure.
+TEST(Render, StreamStopsAtTheSinksFailure) {
+  class FullSink final : public emblemwright::DocumentSink {
+   public:
+    void write(std::string_view) override { throw frame::IOError("no room", FRAME_SITE("send")); }
+  } sink;
+  testsupport::expectFailure([&] { emblemwright::toSvg(shadowBadge(), Revision::v3, sink); }, "IOError", "no room",
+                             "send");
+}
+
+TEST(Render, NullBadgeRaisesValueError) {
+  const Badge none;
+  CollectingSink sink;
+  testsupport::TempDir dir;
+  struct Case {
+    int line;
+    std::string_view procname;
+    std::function<void()> call;
+  };
+  const Case kCases[] = {
+      {__LINE__, "toSvg", [&] { (void)toSvg(none, Revision::v3); }},
+      {__LINE__, "toSvg", [&] { emblemwright::toSvg(none, Revision::v2, sink); }},
+      {__LINE__, "toSvg", [&] { emblemwright::write(none, dir.file("out.svg"), Revision::v1); }},
+      {__LINE__, "setFont", [&] { emblemwright::setFont(none, "x"); }},
+      {__LINE__, "setFontSize", [&] { emblemwright::setFontSize(none, 3); }},
+      {__LINE__, "setIcon", [&] { emblemwright::setIcon(none, "a.png"); }},
+      {__LINE__, "setIcon", [&] { emblemwright::setIcon(none, "a.png", "#fff"); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    testsupport::expectFailure(c.call, "ValueError", "badge is null", c.procname);
+  }
+  EXPECT_FALSE(testsupport::exists(dir.file("out.svg")));
+  EXPECT_EQ(sink.pieces, 0u);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // toSvg writes a template of each document shape filled with the badge's
-// values; it must give exactly the bytes of building the whole tree from
-// the badge and serialising it. Random badges over every revision, with
-// escapes, UTF-8 (and invalid UTF-8), icons, extreme numbers and failures.
+// values, as a string or streamed; it must give exactly the bytes of
+// building the whole tree from the badge and serialising it. Random badges
+// over every revision, with escapes, UTF-8 (and invalid UTF-8), icons,
+// extreme numbers and failures.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "build_tree.hpp"
+#include "render_reference.hpp"
 #include "emblemwright/render.hpp"
 #include "files.hpp"
 #include "emblemwright/failure/failure.hpp"
@@ -46,11 +47,24 @@ class RandomBadges {
   std::mt19937_64 random_;
 };
 
+class StringSink final : public emblemwright::DocumentSink {
+ public:
+  void write(std::string_view bytes) override { text += bytes; }
+  std::string text;
+};
+
+enum class Path { filled, streamed, tree };
+
 // The result of rendering, or the failure's type and message.
-std::string outcome(const Badge& badge, Revision revision, bool throughTree) {
+std::string outcome(const Badge& badge, Revision revision, Path path) {
   try {
-    return throughTree ? emblemwright::internal::toSvgThroughTree(badge, revision)
-                       : emblemwright::toSvg(badge, revision);
+    if (path == Path::streamed) {
+      StringSink sink;
+      emblemwright::toSvg(badge, revision, sink);
+      return sink.text;
+    }
+    return path == Path::tree ? emblemwright::internal::toSvgThroughTree(badge, revision)
+                              : emblemwright::toSvg(badge, revision);
   } catch (const frame::Failure& failure) {
     return std::string(failure.name()) + ": " + failure.message();
   }
@@ -78,7 +92,42 @@ TEST(Template, EqualsTheTreeForRandomBadges) {
     }
     testsupport::writeFile(icon, std::string(static_cast<std::size_t>(random.pick(200)), static_cast<char>(round)));
     for (Revision revision : {Revision::v1, Revision::v2, Revision::v3, Revision::fitted}) {
-      ASSERT_EQ(outcome(badge, revision, false), outcome(badge, revision, true));
+      const std::string expected = outcome(badge, revision, Path::tree);
+      ASSERT_EQ(outcome(badge, revision, Path::filled), expected);
+      ASSERT_EQ(outcome(badge, revision, Path::streamed), expected);
+    }
+  }
+}
+
+// The filler writes the slot texts into a stack buffer sized for their
+// worst-case escapes and moves to the heap beyond it. Each text of the
+// record walks, one byte at a time, across lengths that take the buffer's
+// edge (2 KiB over six bytes per text byte, less what the other slots
+// hold) with plain and escaped bytes, against the reference path.
+TEST(Template, EveryTextSlotAcrossTheStackBufferEdge) {
+  using emblemwright::BadgeRecord;
+  constexpr std::string BadgeRecord::*kTexts[] = {
+      &BadgeRecord::label,           &BadgeRecord::value,          &BadgeRecord::label_color,
+      &BadgeRecord::value_color,     &BadgeRecord::label_text_color, &BadgeRecord::value_text_color,
+      &BadgeRecord::font,            &BadgeRecord::image_color,    &BadgeRecord::style,
+  };
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("icon.png"), "PNG");
+  for (std::size_t field = 0; field < std::size(kTexts); ++field) {
+    for (const char filler : {'a', '&', '\''}) {
+      for (std::size_t length = 200; length <= 380; ++length) {
+        SCOPED_TRACE(testing::Message() << "field " << field << " filler " << filler << " length " << length);
+        Badge badge = emblemwright::newBadge("", "", "", "", "", "", "", 1, 1);
+        emblemwright::setFont(badge, "");
+        std::string text(length, filler);
+        text.front() = '"';
+        text.back() = '<';
+        (*badge).*kTexts[field] = text;
+        if (length % 2 == 0) emblemwright::setIcon(badge, dir.file("icon.png"), "");
+        for (Revision revision : {Revision::v1, Revision::v3, Revision::fitted}) {
+          ASSERT_EQ(outcome(badge, revision, Path::filled), outcome(badge, revision, Path::tree));
+        }
+      }
     }
   }
 }

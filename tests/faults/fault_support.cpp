@@ -17,13 +17,6 @@ constexpr uid_t kNobody = 65534;
 
 }  // namespace
 
-Report splitReport(const std::string& err) {
-  const auto firstEnd = err.find('\n');
-  if (firstEnd == std::string::npos) return {"", "", err};
-  const std::string first = err.substr(0, firstEnd);
-  return {first, first.substr(first.rfind(' ') + 1), err.substr(firstEnd + 1)};
-}
-
 void expectReport(const testsupport::RunResult& run, const std::string& procname, const std::string& message) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");

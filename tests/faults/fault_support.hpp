@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "files.hpp"
+#include "report.hpp"
 #include "run_program.hpp"
 
 namespace faults {
 
-// A two-line failure report taken apart: the raise-site line without its
-// line feed, the operation name that ends it, and everything after it.
-struct Report {
-  std::string siteLine, procname, rest;
-};
-Report splitReport(const std::string& err);
+using testsupport::Report;
+using testsupport::splitReport;
 
 // What a badge file held before a run, so that a kept file is told apart.
 inline const std::string kPrevious = "<svg>the badge from the last run</svg>";

@@ -9,6 +9,7 @@
 
 #include "files.hpp"
 #include "golden.hpp"
+#include "report.hpp"
 #include "run_program.hpp"
 
 namespace {
@@ -23,17 +24,8 @@ using testsupport::writeFile;
 const std::string kIcon = std::string(EMBLEMWRIGHT_FIXTURES) + "/icon.png";
 constexpr const char* kSampleIconPath = "C://Users/Admin/Desktop/lumen.png";
 
-// The second line of a two-line report, and the operation that ends the first.
-struct Report {
-  std::string procname, message;
-};
-
-Report splitReport(const std::string& err) {
-  const auto firstEnd = err.find('\n');
-  if (firstEnd == std::string::npos) return {"", err};
-  const std::string first = err.substr(0, firstEnd);
-  return {first.substr(first.rfind(' ') + 1), err.substr(firstEnd + 1)};
-}
+using testsupport::Report;
+using testsupport::splitReport;
 
 TEST(BadgeCli, WritesTheBadgeItsOptionsDescribe) {
   struct Case {
@@ -104,7 +96,7 @@ TEST(BadgeCli, FailuresReportAndLeaveTheOutputAlone) {
       EXPECT_EQ(run.out, "");
       const Report report = splitReport(run.err);
       EXPECT_EQ(report.procname, c.procname);
-      EXPECT_EQ(report.message, "Error: unhandled exception: " + c.message);
+      EXPECT_EQ(report.rest, "Error: unhandled exception: " + c.message);
       if (hadFile) {
         EXPECT_EQ(readFile(dir.file("CLI.svg")), previous);
       } else {
@@ -133,7 +125,7 @@ TEST(BadgeCli, UnwritableOutputIsReported) {
     SCOPED_TRACE(c.line);
     const auto run = runProgram(BADGE_CLI, {"--filename=" + c.filename}, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(splitReport(run.err).message, "Error: unhandled exception: " + c.message + " [IOError]\n");
+    EXPECT_EQ(splitReport(run.err).rest, "Error: unhandled exception: " + c.message + " [IOError]\n");
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"sub"});
   }
 }
@@ -173,7 +165,7 @@ TEST(Samples, MissingIconIsReportedAndNothingWritten) {
     EXPECT_EQ(run.out, "");
     const Report report = splitReport(run.err);
     EXPECT_EQ(report.procname, "raiseEIO");
-    EXPECT_EQ(report.message, "Error: unhandled exception: cannot open icon `" + std::string(kSampleIconPath) +
+    EXPECT_EQ(report.rest, "Error: unhandled exception: cannot open icon `" + std::string(kSampleIconPath) +
                                   "`: errno: 2 `No such file or directory` [IOError]\n");
     EXPECT_TRUE(listDir(dir.path()).empty());
   }

@@ -14,6 +14,7 @@
 
 #include "base64_core.hpp"
 #include "base64_scalar.hpp"
+#include "support/expect_failure.hpp"
 
 namespace {
 
@@ -143,10 +144,38 @@ TEST(Base64, SeparatorPlacement) {
       {__LINE__, "foobar", 4, "<->", "Zm9v<->YmFy"},
       {__LINE__, "foobar", 4, "", "Zm9vYmFy"},
       {__LINE__, "foobar", 1, "", "Zm9vYmFy"},
+      {__LINE__, "foobar", 0, "", "Zm9vYmFy"},  // no separator: the line length is never used
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(svgtext::encode(c.in, c.lineLength, c.separator), c.out);
+  }
+}
+
+TEST(Base64, LineLengthZeroWithASeparatorRaisesValueError) {
+  for (const std::string_view in : {"", "f", "foobar"}) {
+    SCOPED_TRACE(in);
+    testsupport::expectFailure([in] { (void)svgtext::encode(in, 0, "\n"); }, "ValueError",
+                               "line length 0 with a line separator", "encode");
+  }
+}
+
+// The streamed icon is encoded in pieces of whole 3-byte groups; put back
+// to back they must be the text of the whole.
+TEST(Base64, PiecesOfWholeGroupsJoinToTheWholeText) {
+  const std::string bytes = patternBytes(1000);
+  for (const std::size_t piece : {std::size_t{3}, std::size_t{48}, std::size_t{99}, std::size_t{999}}) {
+    SCOPED_TRACE(piece);
+    std::string joined(svgtext::encodedSize(bytes.size()), '\0');
+    char* out = joined.data();
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      const std::string_view part = std::string_view(bytes).substr(at, piece);
+      char* const end = svgtext::writeEncoded(out, part);
+      EXPECT_EQ(end, out + svgtext::encodedSize(part.size()));
+      out = end;
+    }
+    EXPECT_EQ(out, joined.data() + joined.size());
+    EXPECT_EQ(joined, svgtext::encode(bytes, 75, ""));
   }
 }
 
@@ -167,12 +196,12 @@ TEST(Base64, SeparatorsAtEveryOffsetAroundTheLineLength) {
 }
 
 TEST(Base64, ScalarCoreWritesExactlyItsLength) {
-  // The core must stop at encodedLength, never touching the byte after it,
+  // The core must stop at encodedSize, never touching the byte after it,
   // since a vector path hands it the tail of a larger buffer.
   for (std::size_t size = 0; size <= 10; ++size) {
     SCOPED_TRACE(size);
     const std::string bytes = patternBytes(size);
-    const std::size_t length = svgtext::internal::encodedLength(size);
+    const std::size_t length = svgtext::encodedSize(size);
     std::string buffer(length + 1, '#');
     const char* end = svgtext::internal::encodeScalar(bytes, buffer.data());
     EXPECT_EQ(end, buffer.data() + length);
@@ -188,10 +217,10 @@ std::string randomBytes(std::mt19937_64& random, std::size_t size) {
 }
 
 // Both cores into buffers with a guard byte after the text, so that a core
-// writing past encodedLength shows too.
+// writing past encodedSize shows too.
 void expectCoresAgree(const std::string& bytes,
                       char* (*core)(std::string_view, char*) noexcept) {
-  const std::size_t length = svgtext::internal::encodedLength(bytes.size());
+  const std::size_t length = svgtext::encodedSize(bytes.size());
   std::string expected(length + 1, '#');
   std::string actual(length + 1, '#');
   ASSERT_EQ(svgtext::internal::encodeScalar(bytes, expected.data()), expected.data() + length);

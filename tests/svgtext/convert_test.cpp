@@ -10,9 +10,11 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "convert_float.hpp"
+#include "convert_internal.hpp"
 #include "emblemwright/failure/failure.hpp"
+#include "support/expect_failure.hpp"
 
 namespace {
 
@@ -22,22 +24,10 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::string_view kRangeMessage = "Parsed integer outside of valid range";
 
-// Runs `action`, which must raise a ValueError, and checks its message and
-// the printed operation name of its raise site.
+// Runs `action`, which must raise a ValueError with `message` from `procname`.
 template <typename Action>
 void expectValueError(Action action, std::string_view message, std::string_view procname) {
-  try {
-    action();
-    ADD_FAILURE() << "no failure raised; expected \"" << message << "\"";
-  } catch (const frame::ValueError& e) {
-    EXPECT_EQ(e.name(), "ValueError");
-    EXPECT_EQ(e.message(), message);
-    EXPECT_EQ(e.site().procname, procname);
-    EXPECT_FALSE(e.site().filename.empty());
-    EXPECT_GT(e.site().line, 0);
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "wrong failure type: " << e.what();
-  }
+  testsupport::expectFailure(action, "ValueError", message, procname);
 }
 
 TEST(IntToStr, Forms) {
@@ -57,6 +47,24 @@ TEST(IntToStr, Forms) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(svgtext::intToStr(c.value), c.text);
+  }
+}
+
+// writeInt is what the renderer fills number holes with: the same text,
+// never more than kMaxIntText bytes, nothing written past its end.
+TEST(IntToStr, WriteIntMatchesIntToStrAndStaysInItsBound) {
+  std::vector<std::int64_t> values = {kMin, kMin + 1, kMax, 0, -1};
+  for (std::int64_t power = 1; power <= kMax / 10; power *= 10) {
+    for (const std::int64_t v : {power - 1, power, power + 1, -power + 1, -power, -power - 1}) values.push_back(v);
+  }
+  for (const std::int64_t value : values) {
+    SCOPED_TRACE(value);
+    char buffer[svgtext::kMaxIntText + 1];
+    buffer[svgtext::kMaxIntText] = '#';
+    char* const end = svgtext::writeInt(buffer, value);
+    EXPECT_EQ(std::string(buffer, end), svgtext::intToStr(value));
+    EXPECT_LE(end - buffer, static_cast<std::ptrdiff_t>(svgtext::kMaxIntText));
+    EXPECT_EQ(buffer[svgtext::kMaxIntText], '#');
   }
 }
 
@@ -137,12 +145,12 @@ TEST(FloatToStr, BufferHoldsTheRawConversion) {
   // Before the clean-up: no ".0", terminated, length without the terminator.
   std::array<char, 65> buffer;
   buffer.fill('#');
-  EXPECT_EQ(svgtext::writeFloatToBuffer(buffer, 15.0), 2u);
+  EXPECT_EQ(svgtext::internal::writeFloatToBuffer(buffer, 15.0), 2u);
   EXPECT_EQ(std::string_view(buffer.data()), "15");
-  EXPECT_EQ(svgtext::writeFloatToBuffer(buffer, -1.0 / 3.0), 19u);
+  EXPECT_EQ(svgtext::internal::writeFloatToBuffer(buffer, -1.0 / 3.0), 19u);
   EXPECT_EQ(std::string_view(buffer.data()), "-0.3333333333333333");
   // The longest texts: sixteen digits, a sign, a point and a three-digit exponent.
-  const std::size_t length = svgtext::writeFloatToBuffer(buffer, -2.225073858507201e-308);
+  const std::size_t length = svgtext::internal::writeFloatToBuffer(buffer, -2.225073858507201e-308);
   EXPECT_EQ(std::string_view(buffer.data(), length), "-2.225073858507201e-308");
   EXPECT_EQ(buffer[length], '\0');
 }
@@ -292,14 +300,14 @@ TEST(RawParseInt, ReadsAPrefixFromAnyStart) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
-    const svgtext::RawInt raw = svgtext::rawParseInt(c.text, c.start);
+    const svgtext::internal::RawInt raw = svgtext::internal::rawParseInt(c.text, c.start);
     EXPECT_EQ(raw.used, c.used);
     EXPECT_EQ(raw.value, c.value);
   }
 }
 
 TEST(RawParseInt, RangeErrorComesFromThePrefixParse) {
-  expectValueError([] { svgtext::rawParseInt("n=99999999999999999999", 2); }, kRangeMessage,
+  expectValueError([] { svgtext::internal::rawParseInt("n=99999999999999999999", 2); }, kRangeMessage,
                    "integerOutOfRangeError");
 }
 

@@ -13,22 +13,13 @@
 
 #include "emblemwright/failure/failure.hpp"
 #include "emblemwright/svgtext/element.hpp"
+#include "emblemwright/svgtext/serialise.hpp"
+#include "support/expect_failure.hpp"
 
 namespace svgtext {
 namespace {
 
-// Runs `fn` and checks that it raises a failure of the named type with
-// exactly `message`.
-void expectFailure(const std::function<void()>& fn, std::string_view type, std::string_view message) {
-  try {
-    fn();
-  } catch (const frame::Failure& failure) {
-    EXPECT_EQ(failure.name(), type);
-    EXPECT_EQ(failure.message(), message);
-    return;
-  }
-  ADD_FAILURE() << "expected " << type << " \"" << message << "\", nothing was raised";
-}
+using testsupport::expectFailure;
 
 constexpr XmlNodeKind kAllKinds[] = {XmlNodeKind::xnText, XmlNodeKind::xnElement,
                                      XmlNodeKind::xnCData, XmlNodeKind::xnEntity,
@@ -166,6 +157,69 @@ TEST(XmlNode, AddChildAppendsAReferenceInOrder) {
 TEST(XmlNode, EmptyTextStillCountsAsAChild) {
   const XmlNode node = newXmlTree("text", {newText("")}, nullptr);
   EXPECT_EQ(childCount(node), 1);
+}
+
+// A tree would hold itself: refused before anything changes.
+TEST(XmlNode, AddingANodeToItselfOrBelowItselfRaisesValueError) {
+  const XmlNode root = newXmlTree("svg", {}, nullptr);
+  const XmlNode group = newXmlTree("g", {}, nullptr);
+  const XmlNode leaf = newXmlTree("rect", {}, nullptr);
+  addChild(root, group);
+  addChild(group, leaf);
+  constexpr std::string_view kMessage = "a node cannot be added to itself or below itself";
+  struct Case {
+    int line;
+    XmlNode parent, child;
+  };
+  const Case kCases[] = {
+      {__LINE__, root, root}, {__LINE__, group, root}, {__LINE__, leaf, root}, {__LINE__, leaf, group},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const std::int64_t before = childCount(c.parent);
+    expectFailure([&] { addChild(c.parent, c.child); }, "ValueError", kMessage, "addChild");
+    EXPECT_EQ(childCount(c.parent), before);
+  }
+  // The same node twice side by side is a shared child, not a cycle.
+  addChild(root, leaf);
+  EXPECT_EQ(toText(root), "<svg>\n  <g><rect /></g>\n  <rect />\n</svg>");
+}
+
+// Each level holds the next one twice: the cycle check looks below a shared
+// node once, not once per path to it (2^60 here).
+TEST(XmlNode, CycleCheckLooksBelowASharedNodeOnce) {
+  const XmlNode top = newXmlTree("g", {}, nullptr);
+  XmlNode level = top;
+  for (int i = 0; i < 60; ++i) {
+    const XmlNode next = newXmlTree("g", {}, nullptr);
+    addChild(level, next);
+    addChild(level, next);
+    level = next;
+  }
+  testsupport::expectFailure([&] { addChild(level, top); }, "ValueError",
+                             "a node cannot be added to itself or below itself", "addChild");
+  addChild(newXmlTree("svg", {}, nullptr), top);
+}
+
+// Neither writing nor freeing a tree recurses on the call stack.
+TEST(XmlNode, AMillionLevelsDeepAreWrittenAndFreed) {
+  constexpr int kDepth = 1'000'000;
+  std::string expected;
+  {
+    const XmlNode root = newXmlTree("a", {}, nullptr);
+    XmlNode deepest = root;
+    for (int i = 1; i < kDepth; ++i) {
+      XmlNode child = newXmlTree("a", {}, nullptr);
+      addChild(deepest, child);
+      deepest = std::move(child);
+    }
+    addChild(deepest, newText("x"));
+    const std::string text = toText(root);
+    EXPECT_EQ(text.size(), std::size_t{kDepth} * 7 + 1);
+    EXPECT_EQ(text.substr(0, 7), "<a><a><");
+    EXPECT_EQ(text.substr(std::size_t{kDepth} * 3 - 3, 9), "<a>x</a><");
+    EXPECT_EQ(text.substr(text.size() - 8), "</a></a>");
+  }  // every node freed here
 }
 
 }  // namespace

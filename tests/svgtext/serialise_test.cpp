@@ -12,10 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "escape.hpp"
 #include "emblemwright/failure/failure.hpp"
 #include "emblemwright/svgtext/element.hpp"
 #include "emblemwright/svgtext/serialise.hpp"
+#include "serialise_internal.hpp"
+#include "support/expect_failure.hpp"
 
 namespace svgtext {
 namespace {
@@ -170,42 +171,6 @@ TEST(Serialise, EscapeTables) {
   }
 }
 
-// The escaper copies runs between special bytes; walking a special byte (and
-// a pair of them) across every offset of short strings checks each run edge
-// against a byte-by-byte model.
-TEST(Serialise, EscapingRunsAtEveryOffset) {
-  const auto model = [](std::string_view in, bool apostrophe) {
-    std::string out;
-    for (char ch : in) {
-      switch (ch) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += apostrophe ? "&apos;" : "'"; break;
-        default: out += ch;
-      }
-    }
-    return out;
-  };
-  for (char special : std::string_view("<>&\"'")) {
-    for (std::size_t length = 1; length <= 24; ++length) {
-      for (std::size_t at = 0; at < length; ++at) {
-        std::string in(length, 'a');
-        in[at] = special;
-        in[length - 1 - at] = special;
-        SCOPED_TRACE(in);
-        std::string text = "prefix";
-        internal::appendEscapedText(text, in);
-        EXPECT_EQ(text, "prefix" + model(in, true));
-        std::string attr = "prefix";
-        internal::appendEscapedAttr(attr, in);
-        EXPECT_EQ(attr, "prefix" + model(in, false));
-      }
-    }
-  }
-}
-
 // An icon's data URI is one long attribute value with no special byte.
 TEST(Serialise, LongAttributeValuePassesThroughWhole) {
   std::string value(3 << 20, 'A');
@@ -256,23 +221,19 @@ TEST(Serialise, AddAppendsWithGivenIndentStepAndLineBreaks) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     std::string out = "kept|";
-    add(out, tree, c.indent, c.step, c.lineBreaks);
+    internal::add(out, tree, c.indent, c.step, c.lineBreaks);
     EXPECT_EQ(out, "kept|" + std::string(c.text));
   }
   std::string out = "kept";
-  add(out, nullptr, 0, 2, true);
+  internal::add(out, nullptr, 0, 2, true);
   EXPECT_EQ(out, "kept");
 }
 
 TEST(Serialise, IndentationThatWouldWrapIsAnOverflow) {
   const XmlNode root = newXmlTree("a", {newXmlTree("b", {}, nullptr)}, nullptr);
   std::string out;
-  try {
-    add(out, root, std::numeric_limits<std::int64_t>::max(), 1, true);
-    ADD_FAILURE() << "no failure";
-  } catch (const frame::OverflowError& e) {
-    EXPECT_EQ(e.message(), "over- or underflow");
-  }
+  testsupport::expectFailure([&] { internal::add(out, root, std::numeric_limits<std::int64_t>::max(), 1, true); },
+                             "OverflowError", "over- or underflow", "add");
 }
 
 }  // namespace

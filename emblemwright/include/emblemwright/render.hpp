@@ -13,8 +13,9 @@ namespace emblemwright {
 
 // The exact text of the badge's SVG document in `revision`. Reads the icon
 // file anew when the badge has one. Does not change the badge.
-// Raises OverflowError "over- or underflow" when a size leaves the int64
-// range, IOError "cannot open icon `PATH`: errno: N `text`" when the icon
+// Raises ValueError "badge is null" (procname "toSvg") for a null badge,
+// OverflowError "over- or underflow" when a size leaves the int64 range,
+// IOError "cannot open icon `PATH`: errno: N `text`" when the icon
 // cannot be opened and "errno: N `text`" when it cannot be read.
 EMBLEMWRIGHT_API std::string toSvg(const Badge& badge, Revision revision = kCurrentRevision);
 
@@ -31,6 +32,28 @@ EMBLEMWRIGHT_API std::string toSvg(const Badge& badge, Revision revision = kCurr
 // for the width after padding.
 // Raises what toSvg raises, the icon's IOError excepted: the icon is not read.
 EMBLEMWRIGHT_API std::int64_t suggestWidth(const Badge& badge, Revision revision = kCurrentRevision);
+
+// Where a streamed document goes: a file, a socket, a hash.
+class EMBLEMWRIGHT_API DocumentSink {
+ public:
+  // The next bytes of the document; may raise, which ends the rendering.
+  virtual void write(std::string_view bytes) = 0;
+
+ protected:
+  DocumentSink() = default;
+  DocumentSink(const DocumentSink&) = default;
+  DocumentSink& operator=(const DocumentSink&) = default;
+  ~DocumentSink() = default;
+};
+
+// Hands the bytes of toSvg(badge, revision) to `sink`, in order: the part
+// before the icon, then the icon's base64 text made piece by piece while
+// the file is read (768 KiB of it at a time), then the rest. Memory stays
+// the same whatever the size of the icon.
+// Raises what toSvg raises. A failure before any byte is written leaves the
+// sink untouched; a read error midway comes after some bytes were written,
+// which the caller then discards.
+EMBLEMWRIGHT_API void toSvg(const Badge& badge, Revision revision, DocumentSink& sink);
 
 // Renders the badge and stores the document in `filename`.
 // The file is touched only after rendering succeeded, and only its bytes

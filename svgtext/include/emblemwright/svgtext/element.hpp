@@ -31,6 +31,11 @@ using XmlNode = std::shared_ptr<XmlNodeObj>;
 class SVGTEXT_API XmlNodeObj {
  public:
   explicit XmlNodeObj(XmlNodeKind kind) noexcept : k_(kind) {}
+  // Frees the nodes below that nothing else holds without recursing, so a
+  // chain a million levels deep does not overflow the call stack.
+  ~XmlNodeObj();
+  XmlNodeObj(const XmlNodeObj&) = default;
+  XmlNodeObj& operator=(const XmlNodeObj&) = default;
 
   XmlNodeKind kind() const noexcept { return k_; }
 
@@ -70,7 +75,9 @@ SVGTEXT_API XmlNode newXmlTree(std::string_view tag, std::vector<XmlNode> childr
 SVGTEXT_API XmlNode newText(std::string_view text);
 
 // Appends `child` to the children of `parent`. Raises FieldError if
-// `parent` is not an element.
+// `parent` is not an element, ValueError if `child` is `parent` or holds it
+// somewhere below (the tree would hold itself). The check walks `child`'s
+// subtree: adding a leaf costs nothing.
 SVGTEXT_API void addChild(const XmlNode& parent, XmlNode child);
 
 // The child at `index` (0 is the first). Raises IndexError outside

@@ -1,25 +1,22 @@
 // The exact text form of an element tree: no declaration, no final line
 // feed, attributes in table slot order, two-space indentation only between
-// element-only children, and two escape tables (the apostrophe is escaped in
-// text but not in attribute values).
+// element-only children, and the two escape contexts of escape.hpp (the
+// apostrophe is escaped in text but not in attribute values).
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "emblemwright/svgtext/element.hpp"
 #include "emblemwright/svgtext/export.hpp"
+#include "emblemwright/svgtext/sink.hpp"
 
 namespace svgtext {
 
-// The text of `root` and everything below it: add() with indentation 0,
-// step 2 and line breaks on.
+// The text of `root` and everything below it, at indentation 0 with step 2
+// and line breaks on. A tree of any depth: the walk keeps its own stack.
 SVGTEXT_API std::string toText(const XmlNode& root);
 
-// Appends the text form of `node` to `out` at indentation `indent` with
-// indentation step `step`; `lineBreaks` decides whether each indentation
-// string starts with a line feed. A null node appends nothing.
-SVGTEXT_API void add(std::string& out, const XmlNode& node, std::int64_t indent,
-                     std::int64_t step, bool lineBreaks);
+// Hands the text of `root` (as toText makes it) to `sink`, piece by piece.
+SVGTEXT_API void write(Sink& sink, const XmlNode& root);
 
 }  // namespace svgtext
