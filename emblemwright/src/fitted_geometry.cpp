@@ -78,36 +78,35 @@ std::int64_t fittedPadding(std::int64_t fontSize) {
 }
 
 FittedParts fittedParts(const BadgeRecord& badge, std::int64_t radius) {
-  const std::int64_t F = fittedFontSize(badge);
-  const std::int64_t pad = fittedPadding(F);
+  const std::int64_t fontSize = fittedFontSize(badge);
+  const std::int64_t pad = fittedPadding(fontSize);
   FittedParts parts{};
   parts.labelLead = badge.image_path.empty() ? 0 : checkedAdd(radius, badge.height);
   parts.labelAdvance = drawnAdvance(badge.label);
   parts.valueAdvance = drawnAdvance(badge.value);
-  parts.labelWidth = checkedAdd(checkedAdd(parts.labelLead, checkedMul(pad, 2)), metrics::toUserUnits(parts.labelAdvance, F));
-  // The end cap is F wide: a value part narrower than that (an empty value)
+  parts.labelWidth = checkedAdd(checkedAdd(parts.labelLead, checkedMul(pad, 2)), metrics::toUserUnits(parts.labelAdvance, fontSize));
+  // The end cap is fontSize wide: a value part narrower than that (an empty value)
   // would let it cover the label part.
-  parts.valueWidth = std::max(checkedAdd(checkedMul(pad, 2), metrics::toUserUnits(parts.valueAdvance, F)), F);
+  parts.valueWidth = std::max(checkedAdd(checkedMul(pad, 2), metrics::toUserUnits(parts.valueAdvance, fontSize)), fontSize);
   return parts;
 }
 
 Geometry fittedGeometry(const BadgeRecord& badge) {
-  const std::int64_t F = fittedFontSize(badge);
-  const std::int64_t H = badge.height;
+  const std::int64_t fontSize = fittedFontSize(badge);
+  const std::int64_t height = badge.height;
   Geometry g{};
   applyStyle(g, badge.style);
   const FittedParts parts = fittedParts(badge, g.radius);
   const std::int64_t natural = checkedAdd(parts.labelWidth, parts.valueWidth);
-  const std::int64_t W = badge.width_set ? std::max(natural, badge.width) : natural;
-  const std::int64_t valueWidth = checkedSub(W, parts.labelWidth);
+  const std::int64_t width = badge.width_set ? std::max(natural, badge.width) : natural;
+  const std::int64_t valueWidth = checkedSub(width, parts.labelWidth);
 
-  g.width = W;
-  g.height = H;
-  g.fontSize = F;
-  g.iconWidth = badge.image_path.empty() ? 0 : H;
-  g.textPad = fittedPadding(F);
-  g.charStep = 0;
-  g.halfFontSize = F / 2;
+  g.width = width;
+  g.height = height;
+  g.fontSize = fontSize;
+  g.iconWidth = badge.image_path.empty() ? 0 : height;
+  g.textPad = fittedPadding(fontSize);
+  g.halfFontSize = fontSize / 2;
   g.labelExtent = parts.labelWidth;
   g.valueExtent = valueWidth;
   g.valueBoxX = parts.labelWidth;
@@ -115,11 +114,11 @@ Geometry fittedGeometry(const BadgeRecord& badge) {
   // that its rounded right corners are hidden; the value box stops short
   // of the end cap's rounded corners, as in the revisions.
   g.labelBoxWidth = checkedAdd(parts.labelWidth, g.radius);
-  g.valueBoxWidth = checkedSub(checkedSub(W, g.halfFontSize), g.valueBoxX);
-  g.endCapX = checkedSub(W, F);
-  g.labelTextX = centredTextX(parts.labelLead, checkedSub(parts.labelWidth, parts.labelLead), parts.labelAdvance, F);
-  g.valueTextX = centredTextX(g.valueBoxX, valueWidth, parts.valueAdvance, F);
-  g.textY = textBaseline(F, H);
+  g.valueBoxWidth = checkedSub(checkedSub(width, g.halfFontSize), g.valueBoxX);
+  g.endCapX = checkedSub(width, fontSize);
+  g.labelTextX = centredTextX(parts.labelLead, checkedSub(parts.labelWidth, parts.labelLead), parts.labelAdvance, fontSize);
+  g.valueTextX = centredTextX(g.valueBoxX, valueWidth, parts.valueAdvance, fontSize);
+  g.textY = textBaseline(fontSize, height);
   return g;
 }
 

@@ -44,36 +44,37 @@ double textBaseline(std::int64_t fontSize, std::int64_t height) {
 Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
   const RevisionTraits traits = traitsOf(revision);
   if (traits.layout == Layout::fitted) return fittedGeometry(badge);
-  const std::int64_t nL = byteLength(badge.label);
-  const std::int64_t nV = byteLength(badge.value);
-  const std::int64_t F = badge.font_size;
-  const std::int64_t W = badge.width;
-  const std::int64_t H = badge.height;
+  const std::int64_t labelBytes = byteLength(badge.label);
+  const std::int64_t valueBytes = byteLength(badge.value);
+  const std::int64_t fontSize = badge.font_size;
+  const std::int64_t width = badge.width;
+  const std::int64_t height = badge.height;
   const bool icon = !badge.image_path.empty();
 
   Geometry g{};
-  g.width = W;
-  g.height = H;
-  g.fontSize = F;
-  g.iconWidth = icon ? H : 0;
-  g.textPad = icon ? checkedAdd(H, 2) : 2;
-  g.charStep = checkedSub(F, 3);
-  // |F * 0.5| < 2^62, so the truncated value always fits back into int64.
-  g.halfFontSize = static_cast<std::int64_t>(std::trunc(static_cast<double>(F) * 0.5));
-  g.labelExtent = checkedAdd(checkedAdd(checkedMul(nL, g.charStep), nL), g.iconWidth);
-  g.valueExtent = checkedAdd(g.iconWidth, checkedAdd(checkedMul(nV, g.charStep), nV));
+  g.width = width;
+  g.height = height;
+  g.fontSize = fontSize;
+  g.iconWidth = icon ? height : 0;
+  g.textPad = icon ? checkedAdd(height, 2) : 2;
+  // Each text byte is fontSize - 2 units wide, as (fontSize - 3) + 1.
+  const std::int64_t charStep = checkedSub(fontSize, 3);
+  // |fontSize * 0.5| < 2^62, so the truncated value always fits back into int64.
+  g.halfFontSize = static_cast<std::int64_t>(std::trunc(static_cast<double>(fontSize) * 0.5));
+  g.labelExtent = checkedAdd(checkedAdd(checkedMul(labelBytes, charStep), labelBytes), g.iconWidth);
+  g.valueExtent = checkedAdd(g.iconWidth, checkedAdd(checkedMul(valueBytes, charStep), valueBytes));
   applyStyle(g, badge.style);
   // A tie takes the second branch.
   g.valueBoxX = g.valueExtent < g.labelExtent
                     ? checkedAdd(checkedSub(g.labelExtent, g.valueExtent), g.radius)
-                    : checkedAdd(checkedSub(g.labelExtent, F), g.radius);
+                    : checkedAdd(checkedSub(g.labelExtent, fontSize), g.radius);
 
-  g.labelBoxWidth = labelBoxWidth(traits.labelBox, g.labelExtent, nL, F);
-  g.valueBoxWidth = checkedSub(checkedSub(W, g.halfFontSize), g.valueBoxX);
-  g.endCapX = checkedSub(W, F);
+  g.labelBoxWidth = labelBoxWidth(traits.labelBox, g.labelExtent, labelBytes, fontSize);
+  g.valueBoxWidth = checkedSub(checkedSub(width, g.halfFontSize), g.valueBoxX);
+  g.endCapX = checkedSub(width, fontSize);
   g.labelTextX = checkedAdd(g.radius, g.textPad);
   g.valueTextX = checkedAdd(g.valueBoxX, 2);
-  g.textY = textBaseline(F, H);
+  g.textY = textBaseline(fontSize, height);
   return g;
 }
 

@@ -13,12 +13,13 @@
 namespace emblemwright::internal {
 
 struct Geometry {
-  std::int64_t width;          // of the document; the record's W in the revisions
+  // In the comments: F font size, H height, nL and nV the label's and the
+  // value's byte counts.
+  std::int64_t width;          // of the document; the record's width in the revisions
   std::int64_t height;         // the record's H
   std::int64_t fontSize;       // the record's F in the revisions
   std::int64_t iconWidth;      // H with an icon, else 0
   std::int64_t textPad;        // H + 2 with an icon, else 2
-  std::int64_t charStep;       // F - 3
   std::int64_t halfFontSize;   // F / 2, toward zero
   std::int64_t labelExtent;    // nL * (F - 2) + icon width
   std::int64_t valueExtent;    // nV * (F - 2) + icon width
