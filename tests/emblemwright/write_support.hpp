@@ -6,7 +6,7 @@
 #include <string>
 
 #include "emblemwright/badge.hpp"
-#include "emblemwright/failure/failure.hpp"
+#include "expect_failure.hpp"
 
 namespace {
 
@@ -17,13 +17,7 @@ inline emblemwright::Badge plainBadge() {
 // Runs `action`, which must raise IOError with `message` (procname raiseEIO).
 template <class Action>
 void expectIOError(Action action, const std::string& message) {
-  try {
-    action();
-    ADD_FAILURE() << "no failure";
-  } catch (const frame::IOError& e) {
-    EXPECT_EQ(e.message(), message);
-    EXPECT_EQ(e.site().procname, "raiseEIO");
-  }
+  testsupport::expectFailure(action, "IOError", message, "raiseEIO");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "file_io.hpp"
 #include "files.hpp"
 #include "icon.hpp"
-#include "emblemwright/failure/failure.hpp"
+#include "expect_failure.hpp"
 #include "process_win32.hpp"
 
 namespace {
@@ -29,13 +29,7 @@ using testsupport::TempDir;
 using testsupport::widen;
 
 void expectIOError(const std::function<void()>& action, const std::string& message) {
-  try {
-    action();
-    ADD_FAILURE() << "no failure; expected IOError " << message;
-  } catch (const frame::Failure& failure) {
-    EXPECT_EQ(failure.name(), "IOError");
-    EXPECT_EQ(failure.message(), message);
-  }
+  testsupport::expectFailure(action, "IOError", message);
 }
 
 std::vector<std::string> namesIn(const std::string& dir) {
