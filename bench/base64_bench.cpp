@@ -12,20 +12,11 @@
 
 #include "base64_core.hpp"
 #include "base64_scalar.hpp"
+#include "noise.hpp"
 
 namespace {
 
-std::string noise(std::size_t size) {
-  std::string bytes(size, '\0');
-  std::uint64_t x = 0x2545F4914F6CDD1Du;
-  for (char& c : bytes) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    c = static_cast<char>(x >> 56);
-  }
-  return bytes;
-}
+using bench::noise;
 
 #ifdef SVGTEXT_BASE64_AVX2
 void BM_Avx2Encode(benchmark::State& state) {

@@ -18,20 +18,11 @@
 #include "emblemwright/svgtext/element.hpp"
 #include "emblemwright/svgtext/serialise.hpp"
 #include "emblemwright/svgtext/string_table.hpp"
+#include "noise.hpp"
 
 namespace {
 
-std::string randomBytes(std::size_t size) {
-  std::string bytes(size, '\0');
-  std::uint64_t x = 0x9E3779B97F4A7C15u;
-  for (char& c : bytes) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    c = static_cast<char>(x >> 56);
-  }
-  return bytes;
-}
+std::string randomBytes(std::size_t size) { return bench::noise(size, 0x9E3779B97F4A7C15u); }
 
 // Input sizes 1 KB, 1 MB and 32 MB; the rate is input bytes per second.
 void encodeSizes(benchmark::internal::Benchmark* b) {

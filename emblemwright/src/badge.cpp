@@ -30,20 +30,13 @@ Badge newBadge(std::string_view label, std::string_view value, std::string_view 
 }
 
 Badge makeBadge(const BadgeOptions& options) {
-  auto badge = std::make_shared<BadgeRecord>();
-  badge->style = options.style;
-  badge->label = options.label;
-  badge->value = options.value;
-  badge->label_text_color = options.label_text_color;
-  badge->value_text_color = options.value_text_color;
-  badge->label_color = options.label_color;
-  badge->value_color = options.value_color;
+  Badge badge = newBadge(options.label, options.value, options.style, options.label_color, options.value_color,
+                         options.label_text_color, options.value_text_color,
+                         options.width.value_or(kDefaultWidth), options.height);
+  badge->width_set = options.width.has_value();
   badge->font = options.font;
   badge->font_size = options.font_size.value_or(kDefaultFontSize);
   badge->font_size_set = options.font_size.has_value();
-  badge->width = options.width.value_or(kDefaultWidth);
-  badge->width_set = options.width.has_value();
-  badge->height = options.height;
   badge->image_path = options.image_path;
   badge->image_color = options.image_color;
   badge->label_shadow = options.label_shadow;
