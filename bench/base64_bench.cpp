@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base64_core.hpp"
+#include "emblemwright/svgtext/base64.hpp"
 #include "base64_scalar.hpp"
 #include "noise.hpp"
 
@@ -25,7 +26,7 @@ void BM_Avx2Encode(benchmark::State& state) {
     return;
   }
   const std::string bytes = noise(static_cast<std::size_t>(state.range(0)));
-  std::string out(svgtext::internal::encodedLength(bytes.size()), '\0');
+  std::string out(svgtext::encodedSize(bytes.size()), '\0');
   for (auto _ : state) {
     benchmark::DoNotOptimize(svgtext::internal::encodeAvx2(bytes, out.data()));
     benchmark::ClobberMemory();
@@ -38,7 +39,7 @@ BENCHMARK(BM_Avx2Encode)->Arg(32 << 20)->Unit(benchmark::kMillisecond);
 // Copies the encoder's output size (4/3 of the argument) between two
 // buffers.
 void BM_CopyOfEncodedSize(benchmark::State& state) {
-  const std::size_t size = svgtext::internal::encodedLength(static_cast<std::size_t>(state.range(0)));
+  const std::size_t size = svgtext::encodedSize(static_cast<std::size_t>(state.range(0)));
   const std::string from = noise(size);
   std::string to(size, '\0');
   for (auto _ : state) {
