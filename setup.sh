@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks, builds the release preset and
-# makes a first badge with badge_cli (written to ./CLI.svg).
-#   ./setup.sh            install, build, run badge_cli
+# makes a first badge with emblem (./build.svg) and with badge_cli
+# (./CLI.svg).
+#   ./setup.sh            install, build, run emblem and badge_cli
 #   ./setup.sh --deps     install only
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,6 +20,7 @@ install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchma
 
 cmake --preset release >/dev/null
 cmake --build --preset release
+./build/release/emblem/emblem build passing --color brightgreen -o build.svg
 ./build/release/samples/badge_cli --label=build --value=passing --label_color=#555 \
   --value_color=#4c1 --value_text_color=#fff --filename=CLI.svg
-echo "badge written to CLI.svg"
+echo "badges written to build.svg (emblem, fitted) and CLI.svg (badge_cli, revision 2)"
