@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "build_tree.hpp"
+#include "render_reference.hpp"
 #include "emblemwright/badge.hpp"
 #include "emblemwright/failure/failure.hpp"
 #include "emblemwright/render.hpp"
