@@ -185,17 +185,20 @@ bool renameRefused(int error) noexcept { return error == EPERM || error == EBUSY
 
 // Writes a streamed document into a fresh file. A held interrupt ends it
 // between two pieces, so that Ctrl-C does not wait for a large icon: the
-// caller's unwinding removes the file before the signal is delivered.
+// caller's unwinding removes the file before the signal is delivered. A
+// document given whole is one piece and costs no look at the signals.
 class FileSink final : public DocumentSink {
  public:
   explicit FileSink(const Handle& file) noexcept : file_(file) {}
   void write(std::string_view bytes) override {
-    if (platform::interruptPending()) raiseEIO(EINTR);
+    if (started_ && platform::interruptPending()) raiseEIO(EINTR);
+    started_ = true;
     platform::writeAll(file_, bytes);
   }
 
  private:
   const Handle& file_;
+  bool started_ = false;
 };
 
 void writeFresh(Handle& file, const DocumentSource& document) {
