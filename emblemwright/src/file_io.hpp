@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+namespace emblemwright {
+class DocumentSink;
+}
+
 namespace emblemwright::internal {
 
 // The raw bytes of a file, in a buffer that is never zero-filled first: a
@@ -63,6 +67,31 @@ class PieceSink {
 // failed write, reservation or close, and "cannot write to stream"
 // (fsWriteData) for a write that took fewer bytes without an error.
 void storeFile(std::string_view path, std::string_view text);
+
+// A document as the store takes it: handed over in order, where it goes
+// into a temporary file that a failure removes, or whole, where the store
+// writes in place and must have every byte before it changes one.
+class DocumentSource {
+ public:
+  // The document, in order, to `sink`; may raise after some bytes. Called
+  // at most once per store.
+  virtual void writeTo(DocumentSink& sink) const = 0;
+  // The whole document, in `storage` or wherever the source holds it;
+  // raises what writeTo raises, before anything is written.
+  virtual std::string_view text(std::string& storage) const = 0;
+
+ protected:
+  DocumentSource() = default;
+  DocumentSource(const DocumentSource&) = default;
+  DocumentSource& operator=(const DocumentSource&) = default;
+  ~DocumentSource() = default;
+};
+
+// The same as storeFile(path, text), for a document made while it is
+// written: a held interrupt ends a streamed write between two pieces,
+// raising IOError "errno: EINTR" once the temporary file is gone, if the
+// signal's delivery did not end the process.
+void storeFile(std::string_view path, const DocumentSource& document);
 
 namespace platform {
 
@@ -173,6 +202,9 @@ void cutTo(const Handle& file, std::uint64_t size);
 // one is delivered on the outermost release. Nests.
 void holdInterrupts() noexcept;
 void releaseInterrupts() noexcept;
+// True when an interrupt is being held that the outermost release will
+// deliver: a long write can give up instead of finishing first.
+bool interruptPending() noexcept;
 // A write past the file size limit or into a pipe nobody reads fails with
 // EFBIG or EPIPE instead of ending the process. Nests.
 void ignoreWriteSignals() noexcept;

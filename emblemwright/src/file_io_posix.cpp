@@ -356,6 +356,17 @@ void releaseInterrupts() noexcept {
   pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
 }
 
+bool interruptPending() noexcept {
+  if (interruptDepth == 0) return false;
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  // One the caller blocked itself stays pending after the release.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    if (sigismember(&pending, sig) == 1 && sigismember(&savedMask, sig) == 0) return true;
+  }
+  return false;
+}
+
 void ignoreWriteSignals() noexcept {
   if (writeSignalDepth++ > 0) return;
   struct sigaction ignore {};

@@ -423,6 +423,8 @@ void releaseInterrupts() noexcept {
   if (const int sig = heldSignal.exchange(0); sig != 0) std::raise(sig);
 }
 
+bool interruptPending() noexcept { return interruptDepth > 0 && heldSignal.load() != 0; }
+
 // Windows has neither SIGPIPE nor SIGXFSZ: a failed write simply fails.
 void ignoreWriteSignals() noexcept {}
 void restoreWriteSignals() noexcept {}

@@ -6,27 +6,25 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "io_failure.hpp"
 
 namespace emblemwright::internal {
-namespace {
 
-platform::Opened openIcon(std::string_view path) {
+platform::Handle openIcon(std::string_view path) {
   const std::string name(path);
   // The C calls would see only the part before the NUL byte.
   if (name.find('\0') != std::string::npos) raiseCannotOpenIcon(path, EINVAL);
   platform::Opened icon = platform::openForReading(name);
   if (icon.error != 0) raiseCannotOpenIcon(path, icon.error);
-  return icon;
+  return std::move(icon.file);
 }
 
-}  // namespace
-
-FileBytes readIcon(std::string_view path) { return platform::readAll(openIcon(path).file); }
+FileBytes readIcon(std::string_view path) { return platform::readAll(openIcon(path)); }
 
 void readIconInPieces(std::string_view path, std::span<char> buffer, PieceSink& sink) {
-  platform::readInPieces(openIcon(path).file, buffer, sink);
+  platform::readInPieces(openIcon(path), buffer, sink);
 }
 
 }  // namespace emblemwright::internal

@@ -20,5 +20,7 @@ FileBytes readIcon(std::string_view path);
 // platform::readInPieces); raises what readIcon raises, before any piece
 // when the file cannot be opened.
 void readIconInPieces(std::string_view path, std::span<char> buffer, PieceSink& sink);
+// The icon file opened for reading; raises the "cannot open icon" IOError.
+platform::Handle openIcon(std::string_view path);
 
 }  // namespace emblemwright::internal

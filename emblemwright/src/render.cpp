@@ -31,6 +31,7 @@
 #include "null_badge.hpp"
 #include "revision_traits.hpp"
 #include "slots.hpp"
+#include "streamed_document.hpp"
 #include "well_formed.hpp"
 
 namespace emblemwright {
@@ -338,29 +339,44 @@ std::string toSvg(const Badge& badge, Revision revision) {
 }
 
 void toSvg(const Badge& badge, Revision revision, DocumentSink& sink) {
-  const BadgeRecord& b = internal::recordOf(badge, "toSvg");
-  if (internal::traitsOf(revision).wellFormedTexts && !internal::hasWellFormedTexts(b)) {
-    return toSvg(internal::withWellFormedTexts(b), revision, sink);
-  }
-  const internal::Geometry g = internal::computeGeometry(b, revision);
-  const internal::ShapeWriter& shape = internal::writerFor(b, revision);
-  internal::WrittenSlots slots;
-  shape.fill(slots, internal::slotValues(b, g));
-
-  std::string head(shape.headSize(slots) + internal::kBlock, '\0');
-  head.resize(static_cast<std::size_t>(shape.putHead(head.data(), slots) - head.data()));
-  if (b.image_path.empty()) {
-    sink.write(head);
-    return;
-  }
-  {
-    const auto buffer = std::make_unique_for_overwrite<char[]>(internal::IconStream::kPiece);
-    internal::IconStream icon(sink, head);
-    internal::readIconInPieces(b.image_path, {buffer.get(), internal::IconStream::kPiece}, icon);
-  }
-  std::string tail(shape.tailSize(slots) + internal::kBlock, '\0');
-  tail.resize(static_cast<std::size_t>(shape.putTail(tail.data(), slots) - tail.data()));
-  sink.write(tail);
+  internal::StreamedDocument(badge, revision).writeTo(sink);
 }
+
+namespace internal {
+
+StreamedDocument::StreamedDocument(const Badge& badge, Revision revision) {
+  prepare(recordOf(badge, "toSvg"), revision);
+}
+
+void StreamedDocument::prepare(const BadgeRecord& b, Revision revision) {
+  if (traitsOf(revision).wellFormedTexts && !hasWellFormedTexts(b)) {
+    return prepare(*withWellFormedTexts(b), revision);
+  }
+  const Geometry g = computeGeometry(b, revision);
+  const ShapeWriter& shape = writerFor(b, revision);
+  WrittenSlots slots;
+  shape.fill(slots, slotValues(b, g));
+
+  head_.assign(shape.headSize(slots) + kBlock, '\0');
+  head_.resize(static_cast<std::size_t>(shape.putHead(head_.data(), slots) - head_.data()));
+  if (b.image_path.empty()) return;
+  tail_.assign(shape.tailSize(slots) + kBlock, '\0');
+  tail_.resize(static_cast<std::size_t>(shape.putTail(tail_.data(), slots) - tail_.data()));
+  icon_ = openIcon(b.image_path);
+  hasIcon_ = true;
+}
+
+void StreamedDocument::writeTo(DocumentSink& sink) {
+  if (!hasIcon_) return sink.write(head_);
+  {
+    const auto buffer = std::make_unique_for_overwrite<char[]>(IconStream::kPiece);
+    IconStream icon(sink, head_);
+    platform::readInPieces(icon_, {buffer.get(), IconStream::kPiece}, icon);
+  }
+  icon_.close();
+  sink.write(tail_);
+}
+
+}  // namespace internal
 
 }  // namespace emblemwright

@@ -11,6 +11,11 @@
 //                           interrupts held, cut to length at the end
 //   a device, FIFO, console written directly
 //
+// Into a temporary file the document is streamed as it is made, so memory
+// does not grow with an icon: a failure midway only removes that file.
+// Everywhere else it is made whole first, since a failed rendering must
+// not touch the file.
+//
 // The name is always opened as given, so the kernel decides about links and
 // permissions exactly as for the user's own `echo x > name`; what the store
 // learns about the file comes from the open handle afterwards. It never
@@ -21,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "emblemwright/render.hpp"
 #include "file_io.hpp"
 #include "io_failure.hpp"
 
@@ -177,6 +183,41 @@ bool cannotKeepIdentity(int error) noexcept {
 // another file system, a sticky directory's rule): in place instead.
 bool renameRefused(int error) noexcept { return error == EPERM || error == EBUSY || error == EXDEV; }
 
+// Writes a streamed document into a fresh file. A held interrupt ends it
+// between two pieces, so that Ctrl-C does not wait for a large icon: the
+// caller's unwinding removes the file before the signal is delivered. A
+// document given whole is one piece and costs no look at the signals.
+class FileSink final : public DocumentSink {
+ public:
+  explicit FileSink(const Handle& file) noexcept : file_(file) {}
+  void write(std::string_view bytes) override {
+    if (started_ && platform::interruptPending()) raiseEIO(EINTR);
+    started_ = true;
+    platform::writeAll(file_, bytes);
+  }
+
+ private:
+  const Handle& file_;
+  bool started_ = false;
+};
+
+void writeFresh(Handle& file, const DocumentSource& document) {
+  FileSink sink(file);
+  document.writeTo(sink);
+  closeOrRaise(file);
+}
+
+// A document given as a whole.
+class WholeText final : public DocumentSource {
+ public:
+  explicit WholeText(std::string_view text) noexcept : text_(text) {}
+  void writeTo(DocumentSink& sink) const override { sink.write(text_); }
+  std::string_view text(std::string&) const override { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
 void writeInPlace(Handle& file, std::string_view text) {
   const InterruptsHeld held;
   if (const int error = platform::reserve(file, text.size()); error != 0) raiseEIO(error);
@@ -186,7 +227,7 @@ void writeInPlace(Handle& file, std::string_view text) {
 }
 
 // False when the file is to be written in place instead.
-bool replaceByRename(std::string_view path, const Place& place, const Handle& old, std::string_view text) {
+bool replaceByRename(std::string_view path, const Place& place, const Handle& old, const DocumentSource& document) {
   const InterruptsHeld held;
   Temporary temp(place);
   if (const int error = temp.create(false); error != 0) {
@@ -197,8 +238,7 @@ bool replaceByRename(std::string_view path, const Place& place, const Handle& ol
     if (cannotKeepIdentity(error)) return false;
     raiseCannotReplace(path, error);
   }
-  platform::writeAll(temp.file, text);
-  closeOrRaise(temp.file);
+  writeFresh(temp.file, document);
   if (const int error = platform::renameOver(place, temp.name()); error != 0) {
     if (renameRefused(error)) return false;
     raiseCannotReplace(path, error);
@@ -208,25 +248,25 @@ bool replaceByRename(std::string_view path, const Place& place, const Handle& ol
 }
 
 void storeExisting(std::string_view path, const std::string& name, Handle& file, const FileFacts& facts,
-                   std::string_view text) {
+                   const DocumentSource& document) {
   Place place;
   if (platform::placeOf(name, file, place)) {
     removeLeftovers(place);
     // A second link would keep the old bytes under its other name.
-    if (facts.links == 1 && replaceByRename(path, place, file, text)) return;
+    if (facts.links == 1 && replaceByRename(path, place, file, document)) return;
   }
-  writeInPlace(file, text);
+  std::string storage;
+  writeInPlace(file, document.text(storage));
 }
 
-void storeNew(std::string_view path, const std::string& name, std::string_view text) {
+void storeNew(std::string_view path, const std::string& name, const DocumentSource& document) {
   Place place;
   if (const int error = platform::placeForNew(name, place); error != 0) raiseCannotOpenForWriting(path, error);
   removeLeftovers(place);
   const InterruptsHeld held;
   Temporary temp(place);
   if (const int error = temp.create(true); error != 0) raiseCannotOpenForWriting(path, error);
-  platform::writeAll(temp.file, text);
-  closeOrRaise(temp.file);
+  writeFresh(temp.file, document);
   if (const int error = platform::renameOver(place, temp.name()); error != 0)
     raiseCannotOpenForWriting(path, error);
   temp.release();
@@ -235,7 +275,9 @@ void storeNew(std::string_view path, const std::string& name, std::string_view t
 // A dangling link: the kernel creates the file it names (or refuses, as
 // protected_symlinks does for a link planted by another user), and a failed
 // write removes that file again, so nothing is left where nothing was.
-void storeThroughLink(std::string_view path, const std::string& name, std::string_view text) {
+void storeThroughLink(std::string_view path, const std::string& name, const DocumentSource& document) {
+  std::string storage;
+  const std::string_view text = document.text(storage);
   const InterruptsHeld held;
   Opened made = platform::createThrough(name);
   if (made.error != 0) raiseCannotOpenForWriting(path, made.error);
@@ -245,7 +287,7 @@ void storeThroughLink(std::string_view path, const std::string& name, std::strin
     return closeOrRaise(made.file);
   }
   // Someone else made the file first: it is theirs to keep.
-  if (facts.size != 0) return storeExisting(path, name, made.file, facts, text);
+  if (facts.size != 0) return storeExisting(path, name, made.file, facts, WholeText(text));
   Place created;
   const bool found = platform::placeOf(name, made.file, created);
   try {
@@ -259,23 +301,26 @@ void storeThroughLink(std::string_view path, const std::string& name, std::strin
 
 }  // namespace
 
-void storeFile(std::string_view path, std::string_view text) {
+void storeFile(std::string_view path, std::string_view text) { storeFile(path, WholeText(text)); }
+
+void storeFile(std::string_view path, const DocumentSource& document) {
   const std::string name(path);
   // The C calls would see only the part before the NUL byte.
   if (name.find('\0') != std::string::npos) raiseCannotOpenForWriting(path, EINVAL);
   const WriteSignalsIgnored writeSignals;
   Opened target = platform::openForWriting(name);
   if (target.error == ENOENT) {
-    if (platform::isLink(name)) return storeThroughLink(path, name, text);
-    return storeNew(path, name, text);
+    if (platform::isLink(name)) return storeThroughLink(path, name, document);
+    return storeNew(path, name, document);
   }
   if (target.error != 0) raiseCannotOpenForWriting(path, target.error);
   const FileFacts facts = platform::factsOf(target.file);
   if (!facts.regular) {
-    platform::writeAll(target.file, text);
+    std::string storage;
+    platform::writeAll(target.file, document.text(storage));
     return closeOrRaise(target.file);
   }
-  storeExisting(path, name, target.file, facts, text);
+  storeExisting(path, name, target.file, facts, document);
 }
 
 }  // namespace emblemwright::internal

@@ -60,6 +60,16 @@ TEST(Write, FailedRenderingTouchesNothing) {
   }
 }
 
+// The icon is opened before the output: its failure is the one reported.
+TEST(Write, AnIconThatCannotBeOpenedIsReportedBeforeTheOutput) {
+  TempDir dir;
+  Badge missingIcon = plainBadge();
+  emblemwright::setIcon(missingIcon, dir.file("no-such-icon.png"));
+  expectIOError([&] { emblemwright::write(missingIcon, dir.file("no-such-dir/badge.svg")); },
+                "cannot open icon `" + dir.file("no-such-icon.png") + "`: errno: 2 `No such file or directory`");
+  EXPECT_TRUE(listDir(dir.path()).empty());
+}
+
 TEST(Write, UnwritableTargetsReportTheNameAndTheErrno) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("sub"));

@@ -392,30 +392,46 @@ TEST(SignalFaults, CtrlCDuringALargeBadgeLeavesAWholeFile) {
 }
 
 // `ulimit -v` so low that a 64 MiB icon cannot be read, or read but not
-// encoded: "out of memory" without a line feed, status 1, badge kept.
+// encoded, where the badge is written in place (a second hard link) and so
+// made whole first: "out of memory" without a line feed, status 1, badge
+// kept. Through a temporary file the same icon streams in far less.
 TEST(MemoryFaults, AddressSpaceLimitGivesOutOfMemory) {
   if (faults::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under ulimit -v";
   TempDir icons;
   const std::string icon = icons.file("icon.png");
   constexpr off_t kIconSize = 64 * 1024 * 1024;
   makeSparseFile(icon, kIconSize);
+  const std::string reference = icons.file("reference.svg");
+  expectSuccess(runProgram(kBadgeCli, {"--image_path=" + icon, "--filename=" + reference}, icons.path()));
   struct Case {
     int line;
     off_t limit;  // bytes of address space
+    bool inPlace;
   };
-  const Case kCases[] = {{__LINE__, kIconSize / 2}, {__LINE__, kIconSize * 3 / 2}};
+  const Case kCases[] = {
+      {__LINE__, kIconSize / 2, true}, {__LINE__, kIconSize * 3 / 2, true}, {__LINE__, kIconSize / 2, false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     TempDir dir;
     writeFile(dir.file("CLI.svg"), kPrevious);
+    std::vector<std::string> names = {"CLI.svg"};
+    if (c.inPlace) {
+      std::filesystem::create_hard_link(dir.file("CLI.svg"), dir.file("link.svg"));
+      names.push_back("link.svg");
+    }
     const RunResult run = runProgram(kShell, {"-c", R"(ulimit -v "$1" && shift && exec "$@")", "sh",
                                               std::to_string(c.limit / 1024), kBadgeCli, "--image_path=" + icon},
                                      dir.path());
-    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "out of memory");
-    EXPECT_EQ(readFile(dir.file("CLI.svg")), kPrevious);
-    EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"CLI.svg"});
+    if (c.inPlace) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "out of memory");
+      EXPECT_TRUE(readFile(dir.file("CLI.svg")) == kPrevious);
+    } else {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(sameBytes(dir.file("CLI.svg"), reference));
+    }
+    EXPECT_EQ(listDir(dir.path()), names);
   }
 }
 
