@@ -17,7 +17,8 @@ std::vector<std::string> batchLines() {
   for (int i = 0; i < 10000; ++i) {
     lines.push_back(R"({"label": "build", "value": "passing )" + std::to_string(i) +
                     R"(", "color": "brightgreen", "label_color": "#555", "style": "flat", "width": 120,)"
-                    R"( "shadow": false, "output": "badges/)" + std::to_string(i) + R"(.svg"})");
+                    R"( "shadow": false, "output": "badges/)" +
+                    std::to_string(i) + R"(.svg"})");
   }
   return lines;
 }
@@ -29,9 +30,12 @@ void Nlohmann(benchmark::State& state) {
     for (const std::string& line : lines) {
       const nlohmann::json object = nlohmann::json::parse(line);
       for (const auto& [key, value] : object.items()) {
-        if (value.is_string()) bytes += value.get_ref<const std::string&>().size();
-        else if (value.is_number_integer()) bytes += static_cast<std::size_t>(value.get<std::int64_t>());
-        else if (value.is_boolean()) bytes += value.get<bool>();
+        if (value.is_string())
+          bytes += value.get_ref<const std::string&>().size();
+        else if (value.is_number_integer())
+          bytes += static_cast<std::size_t>(value.get<std::int64_t>());
+        else if (value.is_boolean())
+          bytes += value.get<bool>();
         bytes += key.size();
       }
     }

@@ -12,8 +12,8 @@ namespace {
 // options with '=' and ':', a value in the next parameter, short clusters
 // and plain arguments.
 std::vector<std::string> parameters(std::size_t n) {
-  const char* const forms[] = {"--label=build", "--value:passing", "--width=", "120",
-                               "-abc",          "plain",           "--\"style\"=flat square"};
+  const char* const forms[] = {"--label=build", "--value:passing",        "--width=", "120", "-abc",
+                               "plain",         "--\"style\"=flat square"};
   std::vector<std::string> params;
   for (std::size_t i = 0; i < n; ++i) params.emplace_back(forms[i % 7]);
   return params;
@@ -31,7 +31,11 @@ void BM_Tokenizer(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_Tokenizer)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)
+BENCHMARK(BM_Tokenizer)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -32,10 +32,18 @@ void BM_MeasureText_Ascii40(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureText_Ascii40);
 
-void BM_MeasureText_Cyrillic(benchmark::State& state) { measureLoop(state, "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9 \xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82"); }
+void BM_MeasureText_Cyrillic(benchmark::State& state) {
+  measureLoop(
+      state,
+      "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9 \xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82");
+}
 BENCHMARK(BM_MeasureText_Cyrillic);
 
-void BM_MeasureText_Cjk(benchmark::State& state) { measureLoop(state, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88"); }
+void BM_MeasureText_Cjk(benchmark::State& state) {
+  measureLoop(
+      state,
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88");
+}
 BENCHMARK(BM_MeasureText_Cjk);
 
 void renderLoop(benchmark::State& state, const Badge& badge, Revision revision) {
@@ -47,8 +55,11 @@ void renderLoop(benchmark::State& state, const Badge& badge, Revision revision) 
 
 // A typical badge: build/passing in the peers' colours.
 Badge typicalBadge() {
-  return emblemwright::makeBadge({.label = "build", .value = "passing", .label_color = "#555",
-                                  .value_color = "#4c1", .label_text_color = "#fff",
+  return emblemwright::makeBadge({.label = "build",
+                                  .value = "passing",
+                                  .label_color = "#555",
+                                  .value_color = "#4c1",
+                                  .label_text_color = "#fff",
                                   .value_text_color = "#fff"});
 }
 
@@ -75,7 +86,8 @@ BENCHMARK(BM_ToSvg_Text40Fitted);
 
 // Texts that need replacing: the copy of the record made first.
 void BM_ToSvg_ReplacedBytesFitted(benchmark::State& state) {
-  renderLoop(state, emblemwright::makeBadge({.label = "build\x01", .value = "pass\xFFing"}), Revision::fitted);
+  renderLoop(state, emblemwright::makeBadge({.label = "build\x01", .value = "pass\xFFing"}),
+             Revision::fitted);
 }
 BENCHMARK(BM_ToSvg_ReplacedBytesFitted);
 

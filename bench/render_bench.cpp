@@ -73,7 +73,8 @@ BENCHMARK(BM_ToSvg_CliDefault);
 
 // The typical badge: build/passing in badge_cli's colours, revision 2.
 void BM_ToSvg_Typical(benchmark::State& state) {
-  renderLoop(state, newBadge("build", "passing", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120, 20),
+  renderLoop(state,
+             newBadge("build", "passing", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120, 20),
              Revision::v2);
 }
 BENCHMARK(BM_ToSvg_Typical);
@@ -82,8 +83,7 @@ void BM_ToSvg_Text40(benchmark::State& state) {
   constexpr std::string_view label = "Continuous integration, every platform..";
   constexpr std::string_view value = "passing on x86-64 and arm64, 1289 tests.";
   static_assert(label.size() == 40 && value.size() == 40);
-  renderLoop(state, newBadge(label, value, "flat", "#555", "#4c1", "#fff", "#fff", 900, 20),
-             Revision::v3);
+  renderLoop(state, newBadge(label, value, "flat", "#555", "#4c1", "#fff", "#fff", 900, 20), Revision::v3);
 }
 BENCHMARK(BM_ToSvg_Text40);
 
@@ -98,7 +98,10 @@ void BM_ToSvg_Icon(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_ToSvg_Icon)
-    ->Arg(2 << 10)->Arg(1 << 20)->Arg(10 << 20)->Arg(100 << 20)
+    ->Arg(2 << 10)
+    ->Arg(1 << 20)
+    ->Arg(10 << 20)
+    ->Arg(100 << 20)
     ->Unit(benchmark::kMicrosecond);
 
 // The same badge streamed to a sink that only counts: the icon is read and

@@ -46,7 +46,8 @@ bool takeResponse(std::string& in) {
   if (end == std::string::npos) return false;
   std::size_t length = 0;
   const std::size_t cl = in.find("Content-Length: ");
-  if (cl != std::string::npos && cl < end && in.compare(9, 3, "304") != 0) length = std::strtoul(in.c_str() + cl + 16, nullptr, 10);
+  if (cl != std::string::npos && cl < end && in.compare(9, 3, "304") != 0)
+    length = std::strtoul(in.c_str() + cl + 16, nullptr, 10);
   if (in.size() < end + 4 + length) return false;
   in.erase(0, end + 4 + length);
   return true;
@@ -73,7 +74,8 @@ void run(int port, const std::string& request, double rate, double seconds, int 
   std::vector<Conn> conns(static_cast<std::size_t>(connections));
   for (Conn& c : conns) c.fd = connectTo(port);
   const auto start = Clock::now();
-  const auto stop = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  const auto stop = start +
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   const auto interval = std::chrono::duration<double>(1.0 / rate);
   std::deque<Clock::time_point> waiting;  // due, no connection free yet
   std::uint64_t scheduled = 0;
@@ -83,7 +85,8 @@ void run(int port, const std::string& request, double rate, double seconds, int 
     const auto now = Clock::now();
     if (now >= stop && waiting.empty()) break;
     while (now < stop) {
-      const auto due = start + std::chrono::duration_cast<Clock::duration>(interval * static_cast<double>(scheduled));
+      const auto due = start +
+                       std::chrono::duration_cast<Clock::duration>(interval * static_cast<double>(scheduled));
       if (due > now) break;
       waiting.push_back(due);
       ++scheduled;
@@ -94,15 +97,19 @@ void run(int port, const std::string& request, double rate, double seconds, int 
       c.busy = true;
       c.due = waiting.front();
       waiting.pop_front();
-      if (::send(c.fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+      if (::send(c.fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+          static_cast<ssize_t>(request.size())) {
         std::fprintf(stderr, "send failed\n");
         std::exit(1);
       }
     }
     for (std::size_t i = 0; i < conns.size(); ++i) fds[i] = {conns[i].fd, POLLIN, 0};
-    const auto next = start + std::chrono::duration_cast<Clock::duration>(interval * static_cast<double>(scheduled));
-    const auto wait = std::max(Clock::duration::zero(), std::min(next - Clock::now(), Clock::duration(std::chrono::milliseconds(1))));
-    const timespec ts{0, static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count())};
+    const auto next = start +
+                      std::chrono::duration_cast<Clock::duration>(interval * static_cast<double>(scheduled));
+    const auto wait = std::max(Clock::duration::zero(),
+                               std::min(next - Clock::now(), Clock::duration(std::chrono::milliseconds(1))));
+    const timespec ts{0,
+                      static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count())};
     if (::ppoll(fds.data(), fds.size(), waiting.empty() ? &ts : nullptr, nullptr) < 0) continue;
     for (std::size_t i = 0; i < conns.size(); ++i) {
       if (!(fds[i].revents & POLLIN)) continue;
@@ -143,14 +150,18 @@ int main(int argc, char** argv) {
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
     const int mine = connections / threads + (t < connections % threads ? 1 : 0);
-    workers.emplace_back([&, t, mine] { run(port, request, rate / threads, seconds, mine, each[static_cast<std::size_t>(t)]); });
+    workers.emplace_back([&, t, mine] {
+      run(port, request, rate / threads, seconds, mine, each[static_cast<std::size_t>(t)]);
+    });
   }
   for (auto& w : workers) w.join();
   std::vector<double> all;
   for (auto& e : each) all.insert(all.end(), e.begin(), e.end());
   if (all.empty()) return 1;
   std::sort(all.begin(), all.end());
-  const auto at = [&](double q) { return all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))]; };
+  const auto at = [&](double q) {
+    return all[std::min(all.size() - 1, static_cast<std::size_t>(q * static_cast<double>(all.size())))];
+  };
   std::printf("requests %zu rate %.0f p50 %.1f p90 %.1f p99 %.1f p999 %.1f max %.1f\n", all.size(),
               static_cast<double>(all.size()) / seconds, at(0.5), at(0.9), at(0.99), at(0.999), all.back());
   return 0;

@@ -25,9 +25,7 @@ namespace {
 std::string randomBytes(std::size_t size) { return bench::noise(size, 0x9E3779B97F4A7C15u); }
 
 // Input sizes 1 KB, 1 MB and 32 MB; the rate is input bytes per second.
-void encodeSizes(benchmark::internal::Benchmark* b) {
-  b->Arg(1 << 10)->Arg(1 << 20)->Arg(32 << 20);
-}
+void encodeSizes(benchmark::internal::Benchmark* b) { b->Arg(1 << 10)->Arg(1 << 20)->Arg(32 << 20); }
 
 // The public entry the icon uses: one allocation, then the dispatched core.
 void BM_Encode(benchmark::State& state) {
@@ -80,18 +78,33 @@ void BM_AttributeTables_OneBadge(benchmark::State& state) {
         toXmlAttributes({{"offset", "0"}, {"stop-color", "#bbb"}, {"stop-opacity", ".1"}}),
         toXmlAttributes({{"offset", "1"}, {"stop-opacity", ".1"}}),
         svgtext::newStringTable(svgtext::TableMode::modeCaseSensitive),
-        toXmlAttributes({{"id", "drop_shadow"}, {"x", "0"}, {"y", "0"}, {"width", "200%"},
-                         {"height", "200%"}}),
+        toXmlAttributes(
+            {{"id", "drop_shadow"}, {"x", "0"}, {"y", "0"}, {"width", "200%"}, {"height", "200%"}}),
         toXmlAttributes({{"result", "offOut"}, {"in", "SourceAlpha"}, {"dx", "1"}, {"dy", "1"}}),
         toXmlAttributes({{"result", "blurOut"}, {"in", "offOut"}, {"stdDeviation", "1"}}),
         toXmlAttributes({{"in", "SourceGraphic"}, {"in2", "blurOut"}, {"mode", "normal"}}),
         toXmlAttributes({{"mask", "url(#gradient)"}}),
-        toXmlAttributes({{"x", "0"}, {"y", "0"}, {"width", "99"}, {"height", "20"}, {"rx", "4"},
-                         {"ry", "4"}, {"style", "fill:#77dd77"}}),
-        toXmlAttributes({{"x", "84"}, {"y", "0"}, {"width", "10"}, {"height", "20"}, {"rx", "0"},
-                         {"ry", "0"}, {"style", "fill:#212121"}}),
-        toXmlAttributes({{"x", "88"}, {"y", "0"}, {"width", "12"}, {"height", "20"}, {"rx", "4"},
-                         {"ry", "4"}, {"style", "fill:#212121"}}),
+        toXmlAttributes({{"x", "0"},
+                         {"y", "0"},
+                         {"width", "99"},
+                         {"height", "20"},
+                         {"rx", "4"},
+                         {"ry", "4"},
+                         {"style", "fill:#77dd77"}}),
+        toXmlAttributes({{"x", "84"},
+                         {"y", "0"},
+                         {"width", "10"},
+                         {"height", "20"},
+                         {"rx", "0"},
+                         {"ry", "0"},
+                         {"style", "fill:#212121"}}),
+        toXmlAttributes({{"x", "88"},
+                         {"y", "0"},
+                         {"width", "12"},
+                         {"height", "20"},
+                         {"rx", "4"},
+                         {"ry", "4"},
+                         {"style", "fill:#212121"}}),
         toXmlAttributes({{"fill", "url(#gradient)"}, {"d", "M0 0h100v20H0z"}}),
         toXmlAttributes({{"font-family", "DejaVu Sans,Verdana,Geneva,sans-serif"},
                          {"font-size", "12"},
@@ -129,8 +142,10 @@ svgtext::XmlNode treeOf(std::int64_t n) {
   std::int64_t nodes = 1;
   while (nodes < n) {
     svgtext::XmlNode group = svgtext::newXmlTree("g", {}, nullptr);
-    addChild(group, svgtext::newXmlTree("rect", {}, svgtext::toXmlAttributes({{"x", "12"}, {"fill", "#4c1"}})));
-    svgtext::XmlNode text = svgtext::newXmlTree("text", {}, svgtext::toXmlAttributes({{"x", "6"}, {"y", "15.0"}}));
+    addChild(group,
+             svgtext::newXmlTree("rect", {}, svgtext::toXmlAttributes({{"x", "12"}, {"fill", "#4c1"}})));
+    svgtext::XmlNode text = svgtext::newXmlTree("text", {},
+                                                svgtext::toXmlAttributes({{"x", "6"}, {"y", "15.0"}}));
     addChild(text, svgtext::newText("a & b"));
     addChild(group, std::move(text));
     addChild(root, std::move(group));
@@ -150,7 +165,11 @@ void BM_ToText(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
   state.counters["doc_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ToText)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)
+BENCHMARK(BM_ToText)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_ParseInt(benchmark::State& state) {
@@ -170,8 +189,9 @@ BENCHMARK(BM_ParseInt);
 // A slot text escaped into a buffer: the default font (plain, checked and
 // copied a word at a time) and a label with special bytes (byte by byte).
 void BM_WriteEscaped(benchmark::State& state) {
-  const std::string_view text = state.range(0) == 0 ? std::string_view("DejaVu Sans,Verdana,Geneva,sans-serif")
-                                                    : std::string_view("R&D's <1> \"quoted\" & more");
+  const std::string_view text = state.range(0) == 0
+                                    ? std::string_view("DejaVu Sans,Verdana,Geneva,sans-serif")
+                                    : std::string_view("R&D's <1> \"quoted\" & more");
   char buffer[256];
   for (auto _ : state) {
     benchmark::DoNotOptimize(text.data());

@@ -118,8 +118,8 @@ void checkReport(const frame::Failure& failure) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Scratch scratch;
-  const std::vector<std::string> params =
-      fuzzing::splitAtNul(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::vector<std::string> params = fuzzing::splitAtNul(
+      std::string_view(reinterpret_cast<const char*>(data), size));
 
   // The same settings the body will build, to keep it inside the scratch
   // directory and to know which file it may write.

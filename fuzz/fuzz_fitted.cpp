@@ -33,7 +33,9 @@ namespace {
 bool onlyXmlCharacters(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])); };
+    const auto byte = [&](std::size_t i) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
+    };
     const std::uint32_t lead = byte(at);
     std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
     if (lead >= 0x80 && (lead < 0xC2 || lead > 0xF4)) return false;
@@ -99,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // library's replacement of it.
   const auto comesBack = [&](const std::string& written, std::size_t n) {
     const std::string back = textRun(read.root, n);
-    return onlyXmlCharacters(written) ? back == written : back == emblemwright::internal::wellFormedText(written);
+    return onlyXmlCharacters(written) ? back == written
+                                      : back == emblemwright::internal::wellFormedText(written);
   };
   if (!comesBack(options.label, 0)) broken("the label changed", document);
   if (!comesBack(options.value, 1)) broken("the value changed", document);

@@ -13,8 +13,7 @@ namespace fuzzing {
 
 class FuzzInput {
  public:
-  FuzzInput(const std::uint8_t* data, std::size_t size) noexcept
-      : data_(data), size_(size) {}
+  FuzzInput(const std::uint8_t* data, std::size_t size) noexcept : data_(data), size_(size) {}
 
   bool empty() const noexcept { return size_ == 0; }
 

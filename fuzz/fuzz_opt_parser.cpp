@@ -87,13 +87,13 @@ void tokenizeFromTheStart(const std::vector<std::string>& params) {
         check(step >= 1, "long option did not finish its parameter");
         if (step == 2) {
           // The only way to use up two parameters: the value is the next one whole.
-          check(sameBytes(p.val, p.cmds[static_cast<std::size_t>(idx + 1)]), "value is not the next parameter");
+          check(sameBytes(p.val, p.cmds[static_cast<std::size_t>(idx + 1)]),
+                "value is not the next parameter");
         } else {
           check(inside(p.val, param), "long option value outside its parameter");
         }
         break;
-      case CmdLineKind::cmdEnd:
-        break;
+      case CmdLineKind::cmdEnd: break;
     }
   }
   for (int again = 0; again < 3; ++again) {

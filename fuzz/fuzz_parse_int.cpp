@@ -45,7 +45,8 @@ Expected reference(std::string_view text, std::size_t start) {
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error == std::errc::result_out_of_range) return {Outcome::outOfRange, 0, 0};
-  if (error != std::errc() || end != number.data() + number.size()) std::abort();  // the reference itself is wrong
+  if (error != std::errc() || end != number.data() + number.size())
+    std::abort();  // the reference itself is wrong
   return {Outcome::value, value, i - start};
 }
 
@@ -60,7 +61,8 @@ void expectFailure(const frame::ValueError& error, Outcome outcome, std::string_
     if (error.message() != "Parsed integer outside of valid range" ||
         error.site().procname != "integerOutOfRangeError")
       mismatch("range failure", text);
-  } else if (error.message() != "invalid integer: " + std::string(text) || error.site().procname != "parseInt") {
+  } else if (error.message() != "invalid integer: " + std::string(text) ||
+             error.site().procname != "parseInt") {
     mismatch("invalid-integer failure", text);
   }
 }

@@ -37,9 +37,9 @@ std::int64_t number(fuzzing::FuzzInput& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::FuzzInput in(data, size);
   emblemwright::BadgeRecord record;
-  for (std::string* text : {&record.style, &record.label, &record.value, &record.label_text_color,
-                            &record.value_text_color, &record.label_color, &record.value_color, &record.font,
-                            &record.image_color}) {
+  for (std::string* text :
+       {&record.style, &record.label, &record.value, &record.label_text_color, &record.value_text_color,
+        &record.label_color, &record.value_color, &record.font, &record.image_color}) {
     *text = in.text(in.flag() ? 600 : 24);
   }
   record.font_size = number(in);
@@ -50,9 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   record.label_shadow = in.flag();
   record.value_shadow = in.flag();
   const auto badge = std::make_shared<emblemwright::BadgeRecord>(record);
-  for (const auto revision : {emblemwright::Revision::v1, emblemwright::Revision::v2, emblemwright::Revision::v3}) {
+  for (const auto revision :
+       {emblemwright::Revision::v1, emblemwright::Revision::v2, emblemwright::Revision::v3}) {
     if (outcome(badge, revision, false) != outcome(badge, revision, true)) {
-      std::fprintf(stderr, "filled document differs from the tree's in revision %d\n", static_cast<int>(revision));
+      std::fprintf(stderr, "filled document differs from the tree's in revision %d\n",
+                   static_cast<int>(revision));
       std::abort();
     }
   }

@@ -64,7 +64,8 @@ class TreeMaker {
     const std::size_t attributes = table ? in_.below(in_.flag() ? kMaxAttributes : 6) : 0;
     for (std::size_t i = 0; i < attributes; ++i) table->put(name(), in_.text(24));
     const XmlNode made = svgtext::newXmlTree(name(), {}, table);
-    for (std::size_t children = in_.below(6); children > 0; --children) svgtext::addChild(made, node(depth + 1));
+    for (std::size_t children = in_.below(6); children > 0; --children)
+      svgtext::addChild(made, node(depth + 1));
     // Only now may it be shared: a node never becomes its own descendant.
     made_.push_back({made, placed_ - before});
     return made;
@@ -74,7 +75,8 @@ class TreeMaker {
   // A name the reader accepts: a letter first, then letters, digits and -.:_
   std::string safeName() {
     static constexpr std::string_view kFirst = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_:";
-    static constexpr std::string_view kRest = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_:0123456789-.";
+    static constexpr std::string_view kRest =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_:0123456789-.";
     std::string name(1, kFirst[in_.below(kFirst.size())]);
     for (std::size_t extra = in_.below(8); extra > 0; --extra) name += kRest[in_.below(kRest.size())];
     return name;
@@ -94,7 +96,8 @@ class TreeMaker {
 };
 
 [[noreturn]] void mismatch(const std::string& what, const std::string& text) {
-  std::fprintf(stderr, "serialised text does not read back: %s\n--- text ---\n%s\n", what.c_str(), text.c_str());
+  std::fprintf(stderr, "serialised text does not read back: %s\n--- text ---\n%s\n", what.c_str(),
+               text.c_str());
   std::abort();
 }
 
@@ -164,7 +167,8 @@ void compare(const XmlNode& original, const xmlread::Node& read, std::int64_t in
   if (read.attributes != attributes) mismatch("attributes of " + original->fTag(), text);
   if (read.selfClosing != original->s().empty()) mismatch("empty-element form of " + original->fTag(), text);
 
-  const std::vector<xmlread::Node> expected = expectedChildren(original, indent, layout.step, layout.lineBreaks);
+  const std::vector<xmlread::Node> expected = expectedChildren(original, indent, layout.step,
+                                                               layout.lineBreaks);
   if (expected.size() != read.children.size()) mismatch("child count of " + original->fTag(), text);
   // The element children of `original`, in order, to descend into.
   std::vector<const XmlNode*> elements;
@@ -187,8 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::FuzzInput in(data, size);
   const bool safe = in.flag();
   TreeMaker maker(in, safe);
-  const Layout layout = {static_cast<std::int64_t>(in.below(17)) - 8, static_cast<std::int64_t>(in.below(17)) - 8,
-                         in.flag()};
+  const Layout layout = {static_cast<std::int64_t>(in.below(17)) - 8,
+                         static_cast<std::int64_t>(in.below(17)) - 8, in.flag()};
   if (!safe) {
     const XmlNode root = maker.node(0);
     (void)svgtext::toText(root);

@@ -17,8 +17,8 @@
 namespace {
 
 [[noreturn]] void fail(const char* what, std::string_view bytes) {
-  std::fprintf(stderr, "serve request: %s for [%.*s]\n", what, static_cast<int>(bytes.size() > 200 ? 200 : bytes.size()),
-               bytes.data());
+  std::fprintf(stderr, "serve request: %s for [%.*s]\n", what,
+               static_cast<int>(bytes.size() > 200 ? 200 : bytes.size()), bytes.data());
   std::abort();
 }
 
@@ -33,7 +33,8 @@ void checkRoute(std::string_view target) {
   }
 }
 
-void checkAnswer(const std::string& out, const emblem::serve::Answer& a, bool isHead, std::string_view bytes) {
+void checkAnswer(const std::string& out, const emblem::serve::Answer& a, bool isHead,
+                 std::string_view bytes) {
   if (out.rfind("HTTP/1.1 ", 0) != 0) fail("answer without a status line", bytes);
   const std::size_t end = out.find("\r\n\r\n");
   if (end == std::string::npos) fail("answer without the end of its head", bytes);
@@ -71,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parse.consumed == 0 || parse.consumed > bytes.size()) fail("consumed out of range", bytes);
     if (parse.head.target.size() > kMaxTargetBytes) fail("target over the limit", bytes);
     for (const std::size_t cut : {parse.consumed - 1, parse.consumed / 2, parse.consumed / 3}) {
-      if (parseHead(bytes.substr(0, cut)).status != HeadStatus::incomplete) fail("a prefix reads differently", bytes);
+      if (parseHead(bytes.substr(0, cut)).status != HeadStatus::incomplete)
+        fail("a prefix reads differently", bytes);
     }
     checkRoute(parse.head.target);
     const Answer a = answer(parse.head, false, config, "Thu, 01 Jan 2026 00:00:00 GMT", out);

@@ -7,8 +7,8 @@ namespace {
 
 void body(int, char**) {
   using namespace emblemwright;
-  const Badge badge = newBadge("Programming language:", "Lumen", "plastic", "#282A36", "fuchsia",
-                               "#e0e0e0", "#333", 220, 20);
+  const Badge badge = newBadge("Programming language:", "Lumen", "plastic", "#282A36", "fuchsia", "#e0e0e0",
+                               "#333", 220, 20);
   setIcon(badge, samples::kIconPath);
   setFont(badge, "Monospace");
   write(badge, "sample_custom_font.svg", Revision::v1);

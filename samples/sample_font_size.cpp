@@ -7,8 +7,8 @@ namespace {
 
 void body(int, char**) {
   using namespace emblemwright;
-  const Badge badge = newBadge("Programming language:", "Lumen", "plastic", "#282A36", "fuchsia",
-                               "#e0e0e0", "#333", 256, 32);
+  const Badge badge = newBadge("Programming language:", "Lumen", "plastic", "#282A36", "fuchsia", "#e0e0e0",
+                               "#333", 256, 32);
   setFontSize(badge, 14);
   setIcon(badge, samples::kIconPath);
   write(badge, "sample_font_size.svg", Revision::v1);

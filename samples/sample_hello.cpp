@@ -7,8 +7,8 @@ namespace {
 
 void body(int, char**) {
   using namespace emblemwright;
-  const Badge badge = newBadge("Hello", "world", "flat square", "#282A36", "fuchsia", "#e0e0e0",
-                               "black", 120, 20);
+  const Badge badge = newBadge("Hello", "world", "flat square", "#282A36", "fuchsia", "#e0e0e0", "black", 120,
+                               20);
   setIcon(badge, samples::kIconPath);
   write(badge, "sample_hello.svg", Revision::v1);
 }

@@ -7,8 +7,8 @@ namespace {
 
 void body(int, char**) {
   using namespace emblemwright;
-  const Badge badge = newBadge("Open source", "\xE2\x9D\xA4", "plastic", "#77dd77", "#212121",
-                               "#e0e0e0", "#dd7777", 100, 20);
+  const Badge badge = newBadge("Open source", "\xE2\x9D\xA4", "plastic", "#77dd77", "#212121", "#e0e0e0",
+                               "#dd7777", 100, 20);
   badge->label_shadow = true;
   badge->value_shadow = false;
   badge->dx = 1;

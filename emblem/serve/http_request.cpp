@@ -100,8 +100,8 @@ HeadParse judgePartialRequestLine(std::string_view line) noexcept {
     return {};
   }
   const std::size_t secondSpace = line.find(' ', space + 1);
-  const std::size_t targetSoFar =
-      (secondSpace == std::string_view::npos ? line.size() : secondSpace) - space - 1;
+  const std::size_t targetSoFar = (secondSpace == std::string_view::npos ? line.size() : secondSpace) -
+                                  space - 1;
   if (targetSoFar > kMaxTargetBytes) return withStatus(HeadStatus::targetTooLong);
   if (secondSpace != std::string_view::npos && line.size() - secondSpace - 1 > 10) {
     return malformed("malformed request line");

@@ -25,8 +25,8 @@ inline constexpr std::size_t kMaxLeadingEmptyBytes = 16;
 inline constexpr std::size_t kMaxMethodBytes = 32;
 // A head can never need more buffer than this before it is complete or
 // rejected.
-inline constexpr std::size_t kMaxHeadBytes =
-    kMaxLeadingEmptyBytes + kMaxMethodBytes + 1 + kMaxTargetBytes + 1 + 10 + kMaxHeaderBytes + 4;
+inline constexpr std::size_t kMaxHeadBytes = kMaxLeadingEmptyBytes + kMaxMethodBytes + 1 + kMaxTargetBytes +
+                                             1 + 10 + kMaxHeaderBytes + 4;
 
 enum class HeadStatus {
   incomplete,       // more bytes are needed
@@ -41,8 +41,8 @@ enum class HeadStatus {
 struct RequestHead {
   std::string_view method{};
   std::string_view target{};
-  int minorVersion = 1;  // HTTP/1.0 or HTTP/1.1
-  bool keepAlive = true;  // the client lets the connection stay open
+  int minorVersion = 1;        // HTTP/1.0 or HTTP/1.1
+  bool keepAlive = true;       // the client lets the connection stay open
   bool announcesBody = false;  // Content-Length above 0 or Transfer-Encoding
   // The If-None-Match field values in order; further ones are ignored,
   // which only ever costs a full answer instead of a 304.

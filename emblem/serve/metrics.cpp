@@ -24,7 +24,9 @@ std::size_t statusIndex(int status) noexcept {
 void appendf(std::string& out, const char* format, auto... args) {
   char line[256];
   const int n = std::snprintf(line, sizeof line, format, args...);
-  if (n > 0) out.append(line, static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
+  if (n > 0)
+    out.append(line,
+               static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
 }
 
 }  // namespace
@@ -45,19 +47,21 @@ Metrics::Metrics(std::size_t shards) {
 std::string Metrics::render() const {
   std::string out;
   out.reserve(4096);
-  out += "# HELP emblem_http_requests_total Requests answered, by route and status.\n"
-         "# TYPE emblem_http_requests_total counter\n";
+  out +=
+      "# HELP emblem_http_requests_total Requests answered, by route and status.\n"
+      "# TYPE emblem_http_requests_total counter\n";
   for (std::size_t r = 0; r < kRouteCount; ++r) {
     for (std::size_t s = 0; s < kStatuses.size(); ++s) {
       std::uint64_t n = 0;
       for (const auto& shard : shards_) n += shard->requests[r][s].load(std::memory_order_relaxed);
       if (n == 0) continue;
-      appendf(out, "emblem_http_requests_total{route=\"%s\",status=\"%d\"} %llu\n", kRouteNames[r], kStatuses[s],
-              static_cast<unsigned long long>(n));
+      appendf(out, "emblem_http_requests_total{route=\"%s\",status=\"%d\"} %llu\n", kRouteNames[r],
+              kStatuses[s], static_cast<unsigned long long>(n));
     }
   }
-  out += "# HELP emblem_http_request_duration_seconds Time from a complete request head to its queued answer.\n"
-         "# TYPE emblem_http_request_duration_seconds histogram\n";
+  out +=
+      "# HELP emblem_http_request_duration_seconds Time from a complete request head to its queued answer.\n"
+      "# TYPE emblem_http_request_duration_seconds histogram\n";
   std::uint64_t cumulative = 0, sumNs = 0;
   for (const auto& shard : shards_) sumNs += shard->latencySumNs.load(std::memory_order_relaxed);
   for (std::size_t b = 0; b <= kLatencyBoundsUs.size(); ++b) {
@@ -71,7 +75,8 @@ std::string Metrics::render() const {
     }
   }
   appendf(out, "emblem_http_request_duration_seconds_sum %.9f\n", static_cast<double>(sumNs) / 1e9);
-  appendf(out, "emblem_http_request_duration_seconds_count %llu\n", static_cast<unsigned long long>(cumulative));
+  appendf(out, "emblem_http_request_duration_seconds_count %llu\n",
+          static_cast<unsigned long long>(cumulative));
   appendf(out,
           "# HELP emblem_connections_open Connections open now.\n"
           "# TYPE emblem_connections_open gauge\n"

@@ -19,7 +19,8 @@ inline constexpr std::size_t kRouteCount = 4;
 inline constexpr std::array<int, 9> kStatuses = {200, 304, 400, 404, 405, 414, 431, 500, 503};
 // Upper bounds of the latency buckets in microseconds; one more bucket
 // holds everything slower.
-inline constexpr std::array<std::uint64_t, 10> kLatencyBoundsUs = {5, 10, 25, 50, 100, 250, 500, 1000, 5000, 25000};
+inline constexpr std::array<std::uint64_t, 10> kLatencyBoundsUs = {5,   10,  25,   50,   100,
+                                                                   250, 500, 1000, 5000, 25000};
 
 struct alignas(64) MetricsShard {
   std::array<std::array<std::atomic<std::uint64_t>, kStatuses.size()>, kRouteCount> requests{};

@@ -47,10 +47,10 @@ struct Reply {
   int status = 200;
   std::string_view contentType{};
   std::string_view body{};
-  std::string_view etag{};           // 200 and 304 of badges
-  std::string_view cacheControl{};   // empty: no-store
-  bool allowHeader = false;          // 405
-  bool omitBody = false;             // HEAD and 304
+  std::string_view etag{};          // 200 and 304 of badges
+  std::string_view cacheControl{};  // empty: no-store
+  bool allowHeader = false;         // 405
+  bool omitBody = false;            // HEAD and 304
   bool close = false;
 };
 
@@ -144,7 +144,8 @@ void BadgeCache::put(std::string_view target, std::string body, std::string tag)
     entries_.clear();
     bytes_ = 0;
   }
-  if (entries_.try_emplace(std::string(target), Entry{std::move(body), std::move(tag)}).second) bytes_ += cost;
+  if (entries_.try_emplace(std::string(target), Entry{std::move(body), std::move(tag)}).second)
+    bytes_ += cost;
 }
 
 std::string entityTag(std::string_view body) {
@@ -196,7 +197,8 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
               std::string& out, BadgeCache* cache) {
   const bool isHead = head.method == "HEAD";
   if (cache != nullptr && (isHead || head.method == "GET")) {
-    if (const BadgeCache::Entry* hit = cache->find(head.target)) return answerBadge(head, close, config, date, *hit, out);
+    if (const BadgeCache::Entry* hit = cache->find(head.target))
+      return answerBadge(head, close, config, date, *hit, out);
   }
   const Route route = routeTarget(head.target);
   Reply reply;

@@ -214,8 +214,8 @@ bool isValidUtf8(std::string_view text) noexcept {
 Route routeTarget(std::string_view target) {
   const std::size_t question = target.find('?');
   const std::string_view path = target.substr(0, question);
-  const std::string_view query =
-      question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+  const std::string_view query = question == std::string_view::npos ? std::string_view()
+                                                                    : target.substr(question + 1);
   if (path == "/healthz") return Route{RouteKind::healthz, {}, {}, {}};
   if (path == "/metrics") return Route{RouteKind::metrics, {}, {}, {}};
   if (path.substr(0, kBadgePrefix.size()) == kBadgePrefix) return badgeRoute(path, query);

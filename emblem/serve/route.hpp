@@ -23,9 +23,9 @@ enum class RouteKind { badge, healthz, metrics, notFound, badRequest };
 
 struct Route {
   RouteKind kind = RouteKind::notFound;
-  BadgeRequest request{};               // for badge
-  std::optional<std::string> icon{};    // for badge: the icon name asked for
-  std::string problem{};                // for badRequest: what is wrong, for people
+  BadgeRequest request{};             // for badge
+  std::optional<std::string> icon{};  // for badge: the icon name asked for
+  std::string problem{};              // for badRequest: what is wrong, for people
 };
 
 // Never throws on any input; never touches a file.

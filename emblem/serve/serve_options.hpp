@@ -20,7 +20,7 @@ struct ServeOptions {
   std::chrono::milliseconds drain{10000};
   std::chrono::milliseconds headerTimeout{10000};  // from a request's first byte to its last header
   std::chrono::milliseconds idleTimeout{60000};    // between requests, and for a client to read an answer
-  std::size_t cacheKiB = 1024;  // drawn badges kept per worker thread; 0: none
+  std::size_t cacheKiB = 1024;                     // drawn badges kept per worker thread; 0: none
   bool accessLog = true;
   bool help = false;
 };

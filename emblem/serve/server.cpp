@@ -175,8 +175,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
       buffer_ = std::move(grown);
       capacity_ = bigger;
     }
-    socket_.async_read_some(asio::buffer(buffer_.get() + end_, capacity_ - end_),
-                            [self = shared_from_this()](error_code ec, std::size_t n) { self->onRead(ec, n); });
+    socket_.async_read_some(
+        asio::buffer(buffer_.get() + end_, capacity_ - end_),
+        [self = shared_from_this()](error_code ec, std::size_t n) { self->onRead(ec, n); });
   }
 
   void onRead(error_code ec, std::size_t n) {
@@ -335,7 +336,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (ec || self->closed_ || generation != self->timerGeneration_) return;
       self->timerAt_ = Clock::time_point::max();
       if (Clock::now() >= self->deadline_) {
-        if (!self->lingering_) self->shared_.metrics.connectionsTimedOut.fetch_add(1, std::memory_order_relaxed);
+        if (!self->lingering_)
+          self->shared_.metrics.connectionsTimedOut.fetch_add(1, std::memory_order_relaxed);
         self->close();
       } else {
         self->armTimer(self->deadline_);
@@ -371,8 +373,9 @@ class Server {
     if (!ec) acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
     if (!ec) acceptor_.bind(endpoint, ec);
     if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return "cannot listen on " + shared_.options.host + ":" + std::to_string(shared_.options.port) + ": " +
-                   ec.message();
+    if (ec)
+      return "cannot listen on " + shared_.options.host + ":" + std::to_string(shared_.options.port) + ": " +
+             ec.message();
     bound_ = acceptor_.local_endpoint(ec);
     return {};
   }
@@ -390,15 +393,18 @@ class Server {
     std::vector<std::thread> threads;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
     for (auto& w : workers_) guards.push_back(asio::make_work_guard(w->context));
-    for (std::size_t i = 1; i < workers_.size(); ++i) threads.emplace_back([&w = *workers_[i]] { w.context.run(); });
+    for (std::size_t i = 1; i < workers_.size(); ++i)
+      threads.emplace_back([&w = *workers_[i]] { w.context.run(); });
     workers_[0]->context.run();
     for (auto& t : threads) t.join();
   }
 
  private:
-  static std::vector<std::unique_ptr<Worker>> makeWorkers(Shared& shared, Metrics& metrics, unsigned threads) {
+  static std::vector<std::unique_ptr<Worker>> makeWorkers(Shared& shared, Metrics& metrics,
+                                                          unsigned threads) {
     std::vector<std::unique_ptr<Worker>> workers;
-    for (unsigned i = 0; i < threads; ++i) workers.push_back(std::make_unique<Worker>(shared, metrics.shard(i)));
+    for (unsigned i = 0; i < threads; ++i)
+      workers.push_back(std::make_unique<Worker>(shared, metrics.shard(i)));
     return workers;
   }
 
@@ -413,7 +419,9 @@ class Server {
         if (ec == asio::error::operation_aborted) return;
         // Out of descriptors, say: wait instead of spinning on the error.
         retry_.expires_after(std::chrono::milliseconds(50));
-        retry_.async_wait([this](error_code) { if (!shared_.draining) accept(); });
+        retry_.async_wait([this](error_code) {
+          if (!shared_.draining) accept();
+        });
         return;
       }
       Metrics& m = shared_.metrics;
@@ -495,7 +503,8 @@ class Server {
 int runServer(const ServeOptions& options, ServiceConfig config) {
   // A log reader that went away must not end the service.
   ::signal(SIGPIPE, SIG_IGN);
-  const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = options.threads != 0 ? options.threads
+                                                : std::max(1u, std::thread::hardware_concurrency());
   Metrics metrics(threads);
   config.metrics = &metrics;
   Server server(options, config, metrics, threads);

@@ -99,8 +99,8 @@ bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std:
 
 const std::vector<std::string>& knownFields() {
   static const std::vector<std::string> kFields = {
-      "label", "value", "color", "label_color", "text_color", "label_text_color", "style",
-      "icon",  "font",  "font_size", "width", "layout", "shadow", "output"};
+      "label", "value", "color",     "label_color", "text_color", "label_text_color", "style",
+      "icon",  "font",  "font_size", "width",       "layout",     "shadow",           "output"};
   return kFields;
 }
 
@@ -128,19 +128,32 @@ Line requestOf(std::string_view source) {
   BadgeRequest& q = line.request;
   bool hasLabel = false, hasValue = false, hasOutput = false;
   for (const auto& [key, value] : object.items()) {
-    if (key == "label") q.label = text(key, value), hasLabel = true;
-    else if (key == "value") q.value = text(key, value), hasValue = true;
-    else if (key == "color") q.color = text(key, value);
-    else if (key == "label_color") q.label_color = text(key, value);
-    else if (key == "text_color") q.text_color = text(key, value);
-    else if (key == "label_text_color") q.label_text_color = text(key, value);
-    else if (key == "style") q.style = text(key, value);
-    else if (key == "icon") q.icon = text(key, value);
-    else if (key == "font") q.font = text(key, value);
-    else if (key == "font_size") q.font_size = number(key, value);
-    else if (key == "width") q.width = number(key, value);
-    else if (key == "layout") q.layout = text(key, value);
-    else if (key == "output") line.output = text(key, value), hasOutput = true;
+    if (key == "label")
+      q.label = text(key, value), hasLabel = true;
+    else if (key == "value")
+      q.value = text(key, value), hasValue = true;
+    else if (key == "color")
+      q.color = text(key, value);
+    else if (key == "label_color")
+      q.label_color = text(key, value);
+    else if (key == "text_color")
+      q.text_color = text(key, value);
+    else if (key == "label_text_color")
+      q.label_text_color = text(key, value);
+    else if (key == "style")
+      q.style = text(key, value);
+    else if (key == "icon")
+      q.icon = text(key, value);
+    else if (key == "font")
+      q.font = text(key, value);
+    else if (key == "font_size")
+      q.font_size = number(key, value);
+    else if (key == "width")
+      q.width = number(key, value);
+    else if (key == "layout")
+      q.layout = text(key, value);
+    else if (key == "output")
+      line.output = text(key, value), hasOutput = true;
     else if (key == "shadow") {
       if (!value.is_boolean()) throw UsageError(key, "invalid shadow: expected true or false");
       q.shadow = value.get<bool>();

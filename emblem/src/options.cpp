@@ -16,7 +16,8 @@
 namespace emblem {
 namespace {
 
-constexpr const char* kFooter = R"(Colours: a palette name (brightgreen, green, yellowgreen, yellow, orange, red,
+constexpr const char* kFooter =
+    R"(Colours: a palette name (brightgreen, green, yellowgreen, yellow, orange, red,
 blue, grey, lightgrey; success, important, critical, informational, inactive),
 a hex colour of 3, 4, 6 or 8 digits with or without '#', or a CSS colour name.
 
@@ -92,9 +93,9 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
   app.add_option("TEXTS", texts, "LABEL and VALUE: the left and right texts");
   CLI::Option* labelOpt = app.add_option("--label", label, "Left text, instead of LABEL");
   CLI::Option* valueOpt = app.add_option("--value", value, "Right text, instead of VALUE");
-  CLI::Option* outputOpt =
-      app.add_option("-o,--output", run.output, "Write to FILE (replaced as a whole); '-' or none: standard output")
-          ->type_name("FILE");
+  CLI::Option* outputOpt = app.add_option("-o,--output", run.output,
+                                          "Write to FILE (replaced as a whole); '-' or none: standard output")
+                               ->type_name("FILE");
   // Each badge option, the field it fills, and the text it is read into.
   struct Field {
     const char* name;
@@ -118,21 +119,21 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
   };
   for (Field& f : fields) f.option = app.add_option(f.name, f.text, f.help)->type_name(f.type);
   CLI::Option* shadowOpt = app.add_flag("--shadow", q.shadow, "Drop shadows behind both texts");
-  CLI::Option* batchOpt =
-      app.add_option("--batch", batch, "Render every badge of a JSON Lines FILE ('-': standard input)")
-          ->type_name("FILE");
+  CLI::Option* batchOpt = app.add_option("--batch", batch,
+                                         "Render every badge of a JSON Lines FILE ('-': standard input)")
+                              ->type_name("FILE");
 
   // CLI11 gives an option its value even when the next parameter is
   // another option: `--value --color red` would draw "--color". An empty
   // $VAR in a script does exactly that, so it is an error here.
   // A bare "--" ends the options; what follows is texts, taken as given.
-  const std::size_t optionsEnd =
-      static_cast<std::size_t>(std::find(params.begin(), params.end(), "--") - params.begin());
+  const std::size_t optionsEnd = static_cast<std::size_t>(std::find(params.begin(), params.end(), "--") -
+                                                          params.begin());
   for (std::size_t i = 0; i + 1 < optionsEnd; ++i) {
     const std::string& given = params[i];
     const std::string& next = params[i + 1];
-    if (!given.starts_with("-") || given.find('=') != std::string::npos || next.size() < 2 || next[0] != '-' ||
-        (next[1] >= '0' && next[1] <= '9')) {
+    if (!given.starts_with("-") || given.find('=') != std::string::npos || next.size() < 2 ||
+        next[0] != '-' || (next[1] >= '0' && next[1] <= '9')) {
       continue;
     }
     const CLI::Option* option = app.get_option_no_throw(given);
@@ -184,7 +185,8 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
                          " cannot be given with it");
       }
     }
-    if (batch == kEmpty || batch.empty()) throw UsageError("--batch needs a file name, or '-' for standard input");
+    if (batch == kEmpty || batch.empty())
+      throw UsageError("--batch needs a file name, or '-' for standard input");
     run.batch = batch;
     return run;
   }
@@ -199,12 +201,17 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
   // Plain arguments fill, in order, whichever of label and value no option gave.
   auto next = texts.begin();
   std::optional<std::string> givenLabel, givenValue;
-  if (labelOpt->count() > 0) givenLabel = label;
-  else if (next != texts.end()) givenLabel = *next++;
-  if (valueOpt->count() > 0) givenValue = value;
-  else if (next != texts.end()) givenValue = *next++;
+  if (labelOpt->count() > 0)
+    givenLabel = label;
+  else if (next != texts.end())
+    givenLabel = *next++;
+  if (valueOpt->count() > 0)
+    givenValue = value;
+  else if (next != texts.end())
+    givenValue = *next++;
   if (next != texts.end()) throw UsageError("unexpected argument '" + *next + "'");
-  if (!givenLabel || !givenValue) throw UsageError("a badge needs a LABEL and a VALUE (or --label and --value)");
+  if (!givenLabel || !givenValue)
+    throw UsageError("a badge needs a LABEL and a VALUE (or --label and --value)");
   q.label = *givenLabel;
   q.value = *givenValue;
   for (const Field& f : fields) {

@@ -13,7 +13,7 @@ inline constexpr int kExitUsage = 2;
 
 struct Invocation {
   BadgeRequest request{};
-  std::string output = "-";           // "-" is standard output
+  std::string output = "-";            // "-" is standard output
   std::optional<std::string> batch{};  // a JSON Lines file, "-" for standard input
 };
 

@@ -54,7 +54,8 @@ void emit(const ResolvedBadge& resolved, const std::string& output) {
     // An icon that cannot be opened is named by the library; what is left
     // unnamed happened while the output was written.
     const std::string& icon = resolved.options.image_path;
-    if (!icon.empty() && failure.message().find("cannot open icon `" + icon + '`') != std::string::npos) throw;
+    if (!icon.empty() && failure.message().find("cannot open icon `" + icon + '`') != std::string::npos)
+      throw;
     raiseNamed(output, failure);
   }
 }

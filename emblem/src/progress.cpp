@@ -34,8 +34,9 @@ void Progress::draw() {
   std::string bar = "\r[";
   if (inputSize_) {
     const std::uint64_t size = *inputSize_;
-    const std::size_t filled =
-        size == 0 ? kBarWidth : static_cast<std::size_t>(std::min(bytesRead_, size) * kBarWidth / size);
+    const std::size_t filled = size == 0
+                                   ? kBarWidth
+                                   : static_cast<std::size_t>(std::min(bytesRead_, size) * kBarWidth / size);
     bar.append(filled, '=');
     bar.append(kBarWidth - filled, ' ');
     bar += "] " + std::to_string(badges_) + " badges";

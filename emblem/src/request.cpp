@@ -18,7 +18,7 @@ std::string colourOf(std::string_view field, const std::optional<std::string>& g
   if (!given) return std::string(fallback);
   if (auto colour = emblemwright::resolveColor(*given)) return *colour;
   throw UsageError(std::string(field), "invalid " + std::string(field) + " '" + *given + "': expected " +
-                   std::string(emblemwright::kColorHelp));
+                                           std::string(emblemwright::kColorHelp));
 }
 
 std::int64_t numberOf(std::string_view field, const std::string& text, std::int64_t least,
@@ -70,7 +70,8 @@ ResolvedBadge resolve(const BadgeRequest& request) {
   if (request.width) o.width = numberOf("width", *request.width, 0, 10000);
   if (request.layout) {
     const auto layout = layoutNamed(*request.layout);
-    if (!layout) throw UsageError("layout", "invalid layout '" + *request.layout + "': expected fitted, r1, r2 or r3");
+    if (!layout)
+      throw UsageError("layout", "invalid layout '" + *request.layout + "': expected fitted, r1, r2 or r3");
     out.layout = *layout;
   }
   if (request.shadow) {

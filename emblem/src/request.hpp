@@ -44,9 +44,9 @@ struct BadgeRequest {
   std::optional<std::string> style{};             // flat (default), flat-square, plastic
   std::optional<std::string> icon{};              // a file path; the caller decides it may be read
   std::optional<std::string> font{};
-  std::optional<std::string> font_size{};         // decimal, 1-100
-  std::optional<std::string> width{};             // decimal, 0-10000
-  std::optional<std::string> layout{};            // fitted (default), r1, r2, r3
+  std::optional<std::string> font_size{};  // decimal, 1-100
+  std::optional<std::string> width{};      // decimal, 0-10000
+  std::optional<std::string> layout{};     // fitted (default), r1, r2, r3
   bool shadow = false;
 };
 

@@ -12,9 +12,8 @@ void internal::raiseNullBadge(std::string_view procname) {
 }
 
 Badge newBadge(std::string_view label, std::string_view value, std::string_view style,
-               std::string_view label_color, std::string_view value_color,
-               std::string_view label_text_color, std::string_view value_text_color,
-               std::int64_t width, std::int64_t height) {
+               std::string_view label_color, std::string_view value_color, std::string_view label_text_color,
+               std::string_view value_text_color, std::int64_t width, std::int64_t height) {
   auto badge = std::make_shared<BadgeRecord>();
   badge->style = style;
   badge->label = label;
@@ -30,8 +29,8 @@ Badge newBadge(std::string_view label, std::string_view value, std::string_view 
 }
 
 Badge makeBadge(const BadgeOptions& options) {
-  Badge badge = newBadge(options.label, options.value, options.style, options.label_color, options.value_color,
-                         options.label_text_color, options.value_text_color,
+  Badge badge = newBadge(options.label, options.value, options.style, options.label_color,
+                         options.value_color, options.label_text_color, options.value_text_color,
                          options.width.value_or(kDefaultWidth), options.height);
   badge->width_set = options.width.has_value();
   badge->font = options.font;
@@ -60,6 +59,8 @@ void setIcon(const Badge& badge, std::string_view path, std::string_view color) 
   record.image_color = color;
 }
 
-void setIcon(const Badge& badge, std::string_view path) { internal::recordOf(badge, "setIcon").image_path = path; }
+void setIcon(const Badge& badge, std::string_view path) {
+  internal::recordOf(badge, "setIcon").image_path = path;
+}
 
 }  // namespace emblemwright

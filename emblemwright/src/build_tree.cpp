@@ -37,19 +37,20 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 // text uses it.
 XmlNode shadowDefinitions(const SlotTexts& t) {
   XmlNode defs = newXmlTree("defs", {}, svgtext::newStringTable(svgtext::TableMode::modeCaseSensitive));
-  addChild(defs, element("filter", {{"id", "drop_shadow"}, {"x", "0"}, {"y", "0"},
-                                    {"width", "200%"}, {"height", "200%"}}));
+  addChild(defs,
+           element("filter",
+                   {{"id", "drop_shadow"}, {"x", "0"}, {"y", "0"}, {"width", "200%"}, {"height", "200%"}}));
   const XmlNode& filter = childAt(defs, 0);
-  addChild(filter, element("feOffset", {{"result", "offOut"}, {"in", "SourceAlpha"},
-                                        {"dx", t[kDx]}, {"dy", t[kDy]}}));
-  addChild(filter, element("feGaussianBlur",
-                           {{"result", "blurOut"}, {"in", "offOut"}, {"stdDeviation", "1"}}));
+  addChild(filter, element("feOffset",
+                           {{"result", "offOut"}, {"in", "SourceAlpha"}, {"dx", t[kDx]}, {"dy", t[kDy]}}));
+  addChild(filter,
+           element("feGaussianBlur", {{"result", "blurOut"}, {"in", "offOut"}, {"stdDeviation", "1"}}));
   addChild(filter, element("feBlend", {{"in", "SourceGraphic"}, {"in2", "blurOut"}, {"mode", "normal"}}));
   return defs;
 }
 
-XmlNode textElement(std::string_view x, std::string_view y, std::string_view fill,
-                    bool shadowFilters, std::string_view filter) {
+XmlNode textElement(std::string_view x, std::string_view y, std::string_view fill, bool shadowFilters,
+                    std::string_view filter) {
   if (!shadowFilters) return element("text", {{"x", x}, {"y", y}, {"fill", fill}});
   return element("text", {{"x", x}, {"y", y}, {"fill", fill}, {"filter", filter}});
 }
@@ -71,32 +72,47 @@ XmlNode buildTree(const SlotTexts& t, bool shadowFilters, bool icon) {
   const std::string valueStyle = concat({"fill:", t[kValueColor]});
 
   XmlNode defs = shadowFilters ? shadowDefinitions(t) : nullptr;
-  XmlNode svg = element("svg", {{"xmlns", kSvgNamespace}, {"xmlns:xlink", kXlinkNamespace},
-                                {"width", t[kWidth]}, {"height", t[kHeight]}});
+  XmlNode svg = element("svg", {{"xmlns", kSvgNamespace},
+                                {"xmlns:xlink", kXlinkNamespace},
+                                {"width", t[kWidth]},
+                                {"height", t[kHeight]}});
   XmlNode maskGroup = element("g", {{"mask", "url(#gradient)"}});
-  XmlNode textGroup = element("g", {{"font-family", t[kFont]}, {"font-size", t[kFontSize]},
-                                    {"fill", t[kLabelColor]}});
+  XmlNode textGroup = element(
+      "g", {{"font-family", t[kFont]}, {"font-size", t[kFontSize]}, {"fill", t[kLabelColor]}});
 
   XmlNode gradient = element("linearGradient", {{"id", "gradient"}, {"x2", "0"}, {"y2", "100%"}});
-  addChild(gradient, element("stop", {{"offset", "0"}, {"stop-color", "#bbb"}, {"stop-opacity", t[kOpacity]}}));
+  addChild(gradient,
+           element("stop", {{"offset", "0"}, {"stop-color", "#bbb"}, {"stop-opacity", t[kOpacity]}}));
   addChild(gradient, element("stop", {{"offset", "1"}, {"stop-opacity", t[kOpacity]}}));
 
-  addChild(maskGroup, element("rect", {{"x", "0"}, {"y", "0"}, {"width", t[kLabelBoxWidth]},
-                                       {"height", t[kHeight]}, {"rx", t[kRadius]}, {"ry", t[kRadius]},
+  addChild(maskGroup, element("rect", {{"x", "0"},
+                                       {"y", "0"},
+                                       {"width", t[kLabelBoxWidth]},
+                                       {"height", t[kHeight]},
+                                       {"rx", t[kRadius]},
+                                       {"ry", t[kRadius]},
                                        {"style", labelStyle}}));
-  addChild(maskGroup, element("rect", {{"x", t[kValueBoxX]}, {"y", "0"}, {"width", t[kValueBoxWidth]},
-                                       {"height", t[kHeight]}, {"rx", "0"}, {"ry", "0"},
+  addChild(maskGroup, element("rect", {{"x", t[kValueBoxX]},
+                                       {"y", "0"},
+                                       {"width", t[kValueBoxWidth]},
+                                       {"height", t[kHeight]},
+                                       {"rx", "0"},
+                                       {"ry", "0"},
                                        {"style", valueStyle}}));
-  addChild(maskGroup, element("rect", {{"x", t[kEndCapX]}, {"y", "0"}, {"width", t[kFontSize]},
-                                       {"height", t[kHeight]}, {"rx", t[kRadius]}, {"ry", t[kRadius]},
+  addChild(maskGroup, element("rect", {{"x", t[kEndCapX]},
+                                       {"y", "0"},
+                                       {"width", t[kFontSize]},
+                                       {"height", t[kHeight]},
+                                       {"rx", t[kRadius]},
+                                       {"ry", t[kRadius]},
                                        {"style", valueStyle}}));
   const std::string path = concat({"M0 0h", t[kWidth], "v", t[kHeight], "H0z"});
   addChild(maskGroup, element("path", {{"fill", "url(#gradient)"}, {"d", path}}));
 
-  addChild(textGroup, textElement(t[kLabelTextX], t[kTextY], t[kLabelTextColor], shadowFilters,
-                                  t[kLabelFilter]));
-  addChild(textGroup, textElement(t[kValueTextX], t[kTextY], t[kValueTextColor], shadowFilters,
-                                  t[kValueFilter]));
+  addChild(textGroup,
+           textElement(t[kLabelTextX], t[kTextY], t[kLabelTextColor], shadowFilters, t[kLabelFilter]));
+  addChild(textGroup,
+           textElement(t[kValueTextX], t[kTextY], t[kValueTextColor], shadowFilters, t[kValueFilter]));
   addChild(childAt(textGroup, 0), svgtext::newText(t[kLabel]));
   addChild(childAt(textGroup, 1), svgtext::newText(t[kValue]));
 

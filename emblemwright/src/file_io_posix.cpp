@@ -62,7 +62,8 @@ bool confirmPlace(const std::string& directory, const std::string& base, const s
   Handle dir(openRetrying(directory.c_str(), O_PATH | O_DIRECTORY));
   if (!dir.valid()) return false;
   struct stat entry {};
-  if (::fstatat(fdOf(dir), base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(entry, info)) return false;
+  if (::fstatat(fdOf(dir), base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(entry, info))
+    return false;
   place.directory = std::move(dir);
   place.base = base;
   return true;
@@ -214,7 +215,8 @@ bool isLink(const std::string& name) {
 FileFacts factsOf(const Handle& file) {
   struct stat info {};
   if (::fstat(fdOf(file), &info) != 0) raiseEIO(errno);
-  return {S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_nlink), static_cast<std::uint64_t>(info.st_size)};
+  return {S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_nlink),
+          static_cast<std::uint64_t>(info.st_size)};
 }
 
 bool placeOf(const std::string& name, const Handle& file, Place& place) {
@@ -253,11 +255,13 @@ Opened createTemporary(const Place& place, const std::string& name, bool forNewN
 }
 
 int keepIdentity(const Handle& from, const Handle& to) {
-  struct stat old {}, made {};
+  struct stat old {
+  }, made{};
   if (::fstat(fdOf(from), &old) != 0 || ::fstat(fdOf(to), &made) != 0) return errno;
   // As root any owner can be given; otherwise only a group the user is in,
   // and the owner must already be the user (EPERM sends the store in place).
-  if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid) && ::fchown(fdOf(to), old.st_uid, old.st_gid) != 0)
+  if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid) &&
+      ::fchown(fdOf(to), old.st_uid, old.st_gid) != 0)
     return errno;
   // After fchown, which clears the set-id bits.
   if (::fchmod(fdOf(to), old.st_mode & 07777) != 0) return errno;

@@ -37,43 +37,29 @@ int errnoFor(DWORD error) noexcept {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_BAD_PATHNAME:
-      return ENOENT;
+    case ERROR_BAD_PATHNAME: return ENOENT;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_NETWORK_ACCESS_DENIED:
-    case ERROR_USER_MAPPED_FILE:
-      return EACCES;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
+    case ERROR_USER_MAPPED_FILE: return EACCES;
+    case ERROR_WRITE_PROTECT: return EROFS;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_INVALID_NAME:  // a character Windows refuses in names, such as '?'
-    case ERROR_INVALID_PARAMETER:
-      return EINVAL;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
+    case ERROR_INVALID_PARAMETER: return EINVAL;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_INVALID_HANDLE: return EBADF;
     case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-      return EPIPE;
-    case ERROR_NOT_SAME_DEVICE:
-      return EXDEV;
-    default:
-      return EIO;
+    case ERROR_NO_DATA: return EPIPE;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
+    default: return EIO;
   }
 }
 
@@ -130,7 +116,8 @@ constexpr DWORD kTemporaryAccess = kWriteAccess | WRITE_DAC;
 Opened openNamed(const std::string& name, DWORD access, DWORD disposition) {
   const std::wstring wide = toWide(name);
   return openedFrom(
-      CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr), wide);
+      CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr),
+      wide);
 }
 
 // Where the directory part of `name` ends: after its last '/' or '\', or
@@ -150,7 +137,9 @@ bool splitInto(const std::string& name, Place& place) {
   return true;
 }
 
-std::wstring entryName(const Place& place, const std::string& name) { return toWide(place.directoryName + name); }
+std::wstring entryName(const Place& place, const std::string& name) {
+  return toWide(place.directoryName + name);
+}
 
 // The path of the file that an open handle refers to, links resolved.
 bool finalPath(HANDLE file, std::wstring& path) {
@@ -227,8 +216,8 @@ void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
   for (;;) {
     const std::size_t room = buffer.size() - held;
     DWORD got = 0;
-    if (!ReadFile(handleOf(file), buffer.data() + held, static_cast<DWORD>(room < kMaxTransfer ? room : kMaxTransfer),
-                  &got, nullptr)) {
+    if (!ReadFile(handleOf(file), buffer.data() + held,
+                  static_cast<DWORD>(room < kMaxTransfer ? room : kMaxTransfer), &got, nullptr)) {
       // A pipe whose writer has gone is at its end, not broken.
       if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) break;
       raiseLastError();
@@ -273,8 +262,9 @@ int placeForNew(const std::string& name, Place& place) { return splitInto(name, 
 
 Opened createTemporary(const Place& place, const std::string& name, bool) {
   const std::wstring wide = entryName(place, name);
-  return openedFrom(CreateFileW(wide.c_str(), kTemporaryAccess, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
-                    wide);
+  return openedFrom(
+      CreateFileW(wide.c_str(), kTemporaryAccess, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
+      wide);
 }
 
 // Frees what GetSecurityInfo hands out.
@@ -297,8 +287,8 @@ class SecurityDescriptor {
 // to keep.
 int keepSecurity(HANDLE from, HANDLE to) {
   SecurityDescriptor old, made;
-  if (GetSecurityInfo(from, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &old.owner,
-                      nullptr, &old.dacl, nullptr, &old.descriptor) != ERROR_SUCCESS)
+  if (GetSecurityInfo(from, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                      &old.owner, nullptr, &old.dacl, nullptr, &old.descriptor) != ERROR_SUCCESS)
     return 0;
   if (GetSecurityInfo(to, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &made.owner, nullptr, nullptr, nullptr,
                       &made.descriptor) != ERROR_SUCCESS)
@@ -309,10 +299,12 @@ int keepSecurity(HANDLE from, HANDLE to) {
   if (!GetSecurityDescriptorControl(old.descriptor, &control, &revision)) return EACCES;
   // An inherited list is inherited anew from the same folder; a protected
   // one is set as it is.
-  const SECURITY_INFORMATION which =
-      DACL_SECURITY_INFORMATION |
-      ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
-  if (SetSecurityInfo(to, SE_FILE_OBJECT, which, nullptr, nullptr, old.dacl, nullptr) != ERROR_SUCCESS) return EACCES;
+  const SECURITY_INFORMATION which = DACL_SECURITY_INFORMATION |
+                                     ((control & SE_DACL_PROTECTED) != 0
+                                          ? PROTECTED_DACL_SECURITY_INFORMATION
+                                          : UNPROTECTED_DACL_SECURITY_INFORMATION);
+  if (SetSecurityInfo(to, SE_FILE_OBJECT, which, nullptr, nullptr, old.dacl, nullptr) != ERROR_SUCCESS)
+    return EACCES;
   return 0;
 }
 
@@ -326,12 +318,14 @@ int keepIdentity(const Handle& from, const Handle& to) {
   if (kept == 0) return 0;
   FILE_BASIC_INFO basic{};  // zero times are left as they are
   basic.FileAttributes = kept;
-  if (!SetFileInformationByHandle(handleOf(to), FileBasicInfo, &basic, sizeof basic)) return errnoFor(GetLastError());
+  if (!SetFileInformationByHandle(handleOf(to), FileBasicInfo, &basic, sizeof basic))
+    return errnoFor(GetLastError());
   return 0;
 }
 
 int renameOver(const Place& place, const std::string& from) {
-  if (MoveFileExW(entryName(place, from).c_str(), entryName(place, place.base).c_str(), MOVEFILE_REPLACE_EXISTING))
+  if (MoveFileExW(entryName(place, from).c_str(), entryName(place, place.base).c_str(),
+                  MOVEFILE_REPLACE_EXISTING))
     return 0;
   const DWORD error = GetLastError();
   // The file is open elsewhere in a way that forbids replacing its entry,
@@ -357,7 +351,8 @@ std::vector<std::string> entriesStartingWith(const Place& place, const std::stri
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
     std::string name = toUtf8(found.cFileName);
     // The pattern also matches short 8.3 names; keep only real prefixes.
-    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) names.push_back(std::move(name));
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+      names.push_back(std::move(name));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return names;
@@ -410,7 +405,8 @@ void writeAll(const Handle& file, std::string_view text, bool fromStart) {
 void cutTo(const Handle& file, std::uint64_t size) {
   LARGE_INTEGER end{};
   end.QuadPart = static_cast<LONGLONG>(size);
-  if (!SetFilePointerEx(handleOf(file), end, nullptr, FILE_BEGIN) || !SetEndOfFile(handleOf(file))) raiseLastError();
+  if (!SetFilePointerEx(handleOf(file), end, nullptr, FILE_BEGIN) || !SetEndOfFile(handleOf(file)))
+    raiseLastError();
 }
 
 void holdInterrupts() noexcept {

@@ -30,7 +30,8 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) noexcept {
 // The left x of a text `advance` font units wide at `fontSize`, centred
 // in [left, left + width): the centre minus half the text, to the nearest
 // unit (halves up). In units of 1 / (2 * kUnitsPerEm) until the end.
-std::int64_t centredTextX(std::int64_t left, std::int64_t width, std::int64_t advance, std::int64_t fontSize) {
+std::int64_t centredTextX(std::int64_t left, std::int64_t width, std::int64_t advance,
+                          std::int64_t fontSize) {
   const std::int64_t doubledCentre = checkedAdd(checkedMul(left, 2), width);
   const std::int64_t scaled = checkedSub(checkedMul(doubledCentre, metrics::kUnitsPerEm),
                                          checkedMul(advance, fontSize));
@@ -84,10 +85,12 @@ FittedParts fittedParts(const BadgeRecord& badge, std::int64_t radius) {
   parts.labelLead = badge.image_path.empty() ? 0 : checkedAdd(radius, badge.height);
   parts.labelAdvance = drawnAdvance(badge.label);
   parts.valueAdvance = drawnAdvance(badge.value);
-  parts.labelWidth = checkedAdd(checkedAdd(parts.labelLead, checkedMul(pad, 2)), metrics::toUserUnits(parts.labelAdvance, fontSize));
+  parts.labelWidth = checkedAdd(checkedAdd(parts.labelLead, checkedMul(pad, 2)),
+                                metrics::toUserUnits(parts.labelAdvance, fontSize));
   // The end cap is fontSize wide: a value part narrower than that (an empty value)
   // would let it cover the label part.
-  parts.valueWidth = std::max(checkedAdd(checkedMul(pad, 2), metrics::toUserUnits(parts.valueAdvance, fontSize)), fontSize);
+  parts.valueWidth = std::max(
+      checkedAdd(checkedMul(pad, 2), metrics::toUserUnits(parts.valueAdvance, fontSize)), fontSize);
   return parts;
 }
 
@@ -116,7 +119,8 @@ Geometry fittedGeometry(const BadgeRecord& badge) {
   g.labelBoxWidth = checkedAdd(parts.labelWidth, g.radius);
   g.valueBoxWidth = checkedSub(checkedSub(width, g.halfFontSize), g.valueBoxX);
   g.endCapX = checkedSub(width, fontSize);
-  g.labelTextX = centredTextX(parts.labelLead, checkedSub(parts.labelWidth, parts.labelLead), parts.labelAdvance, fontSize);
+  g.labelTextX = centredTextX(parts.labelLead, checkedSub(parts.labelWidth, parts.labelLead),
+                              parts.labelAdvance, fontSize);
   g.valueTextX = centredTextX(g.valueBoxX, valueWidth, parts.valueAdvance, fontSize);
   g.textY = textBaseline(fontSize, height);
   return g;

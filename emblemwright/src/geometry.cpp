@@ -65,9 +65,8 @@ Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
   g.valueExtent = checkedAdd(g.iconWidth, checkedAdd(checkedMul(valueBytes, charStep), valueBytes));
   applyStyle(g, badge.style);
   // A tie takes the second branch.
-  g.valueBoxX = g.valueExtent < g.labelExtent
-                    ? checkedAdd(checkedSub(g.labelExtent, g.valueExtent), g.radius)
-                    : checkedAdd(checkedSub(g.labelExtent, fontSize), g.radius);
+  g.valueBoxX = g.valueExtent < g.labelExtent ? checkedAdd(checkedSub(g.labelExtent, g.valueExtent), g.radius)
+                                              : checkedAdd(checkedSub(g.labelExtent, fontSize), g.radius);
 
   g.labelBoxWidth = labelBoxWidth(traits.labelBox, g.labelExtent, labelBytes, fontSize);
   g.valueBoxWidth = checkedSub(checkedSub(width, g.halfFontSize), g.valueBoxX);

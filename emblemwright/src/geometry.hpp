@@ -15,17 +15,17 @@ namespace emblemwright::internal {
 struct Geometry {
   // In the comments: F font size, H height, nL and nV the label's and the
   // value's byte counts.
-  std::int64_t width;          // of the document; the record's width in the revisions
-  std::int64_t height;         // the record's H
-  std::int64_t fontSize;       // the record's F in the revisions
-  std::int64_t iconWidth;      // H with an icon, else 0
-  std::int64_t textPad;        // H + 2 with an icon, else 2
-  std::int64_t halfFontSize;   // F / 2, toward zero
-  std::int64_t labelExtent;    // nL * (F - 2) + icon width
-  std::int64_t valueExtent;    // nV * (F - 2) + icon width
-  std::string_view radiusText; // "0" for a square style, else "4"
-  std::int64_t radius;         // its value
-  std::string_view opacity;    // ".1" for a plastic style, else "0"
+  std::int64_t width;           // of the document; the record's width in the revisions
+  std::int64_t height;          // the record's H
+  std::int64_t fontSize;        // the record's F in the revisions
+  std::int64_t iconWidth;       // H with an icon, else 0
+  std::int64_t textPad;         // H + 2 with an icon, else 2
+  std::int64_t halfFontSize;    // F / 2, toward zero
+  std::int64_t labelExtent;     // nL * (F - 2) + icon width
+  std::int64_t valueExtent;     // nV * (F - 2) + icon width
+  std::string_view radiusText;  // "0" for a square style, else "4"
+  std::int64_t radius;          // its value
+  std::string_view opacity;     // ".1" for a plastic style, else "0"
   std::int64_t valueBoxX;
   std::int64_t labelBoxWidth;  // depends on the revision
   std::int64_t valueBoxWidth;

@@ -36,8 +36,6 @@ void raiseNamed(std::string_view what, std::string_view path, std::string_view a
   throw frame::IOError(std::move(message), FRAME_SITE("raiseEIO"));
 }
 
-void raiseShortWrite() {
-  throw frame::IOError("cannot write to stream", FRAME_SITE("fsWriteData"));
-}
+void raiseShortWrite() { throw frame::IOError("cannot write to stream", FRAME_SITE("fsWriteData")); }
 
 }  // namespace emblemwright::internal

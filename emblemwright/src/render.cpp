@@ -59,7 +59,8 @@ struct DocumentShape {
 // ("-0123456789", ".", "nan", "inf", "e+") is special in either context.
 constexpr bool plainInBothContexts(std::string_view bytes) {
   for (char c : bytes) {
-    if (svgtext::needsEscape(c, svgtext::Escape::attribute) || svgtext::needsEscape(c, svgtext::Escape::text)) {
+    if (svgtext::needsEscape(c, svgtext::Escape::attribute) ||
+        svgtext::needsEscape(c, svgtext::Escape::text)) {
       return false;
     }
   }
@@ -149,7 +150,8 @@ class WrittenSlots {
   template <std::size_t kShape, std::size_t... kIndex>
   static std::size_t textRoom(const SlotValues& values, std::index_sequence<kIndex...>) noexcept {
     constexpr const std::array<bool, kSlotCount>& used = kShapeFacts[kShape].used;
-    return (std::size_t{0} + ... + (used[kFirstText + kIndex] ? values.texts[kIndex].size() * svgtext::kMaxEntity : 0));
+    return (std::size_t{0} + ... +
+            (used[kFirstText + kIndex] ? values.texts[kIndex].size() * svgtext::kMaxEntity : 0));
   }
 
   template <std::size_t kShape, std::size_t... kSlot>
@@ -169,7 +171,8 @@ class WrittenSlots {
   // at compile time.
   template <std::size_t kShape, std::size_t... kIndex>
   char* writeTexts(char* p, const SlotValues& values, std::index_sequence<kIndex...>) noexcept {
-    ((p = writeText<kShapeFacts[kShape].used[kFirstText + kIndex], kFirstText + kIndex>(p, values.texts[kIndex])),
+    ((p = writeText<kShapeFacts[kShape].used[kFirstText + kIndex], kFirstText + kIndex>(
+          p, values.texts[kIndex])),
      ...);
     return p;
   }
@@ -241,14 +244,19 @@ struct Pieces {
 
   // The head ends with the fixed text before the icon's hole; without an
   // icon it is the whole document and the tail is empty.
-  static constexpr std::size_t kHeadEnd = kShapeFacts[kShape].iconHole < kHoles ? kShapeFacts[kShape].iconHole + 1
-                                                                                 : kCount;
+  static constexpr std::size_t kHeadEnd = kShapeFacts[kShape].iconHole < kHoles
+                                              ? kShapeFacts[kShape].iconHole + 1
+                                              : kCount;
   using Head = std::make_index_sequence<kHeadEnd>;
   using Tail = std::make_index_sequence<kCount - kHeadEnd>;
 
   static std::size_t headSize(const WrittenSlots& slots) noexcept { return sizeOfRange<0>(slots, Head{}); }
-  static std::size_t tailSize(const WrittenSlots& slots) noexcept { return sizeOfRange<kHeadEnd>(slots, Tail{}); }
-  static char* putHead(char* out, const WrittenSlots& slots) noexcept { return putRange<0>(out, slots, Head{}); }
+  static std::size_t tailSize(const WrittenSlots& slots) noexcept {
+    return sizeOfRange<kHeadEnd>(slots, Tail{});
+  }
+  static char* putHead(char* out, const WrittenSlots& slots) noexcept {
+    return putRange<0>(out, slots, Head{});
+  }
   static char* putTail(char* out, const WrittenSlots& slots) noexcept {
     return putRange<kHeadEnd>(out, slots, Tail{});
   }
@@ -283,7 +291,9 @@ class IconStream final : public PieceSink {
   static_assert(kPiece % 3 == 0);
 
   IconStream(DocumentSink& sink, std::string_view head)
-      : sink_(sink), head_(head), text_(std::make_unique_for_overwrite<char[]>(svgtext::encodedSize(kPiece))) {}
+      : sink_(sink),
+        head_(head),
+        text_(std::make_unique_for_overwrite<char[]>(svgtext::encodedSize(kPiece))) {}
 
   void take(std::string_view piece) override {
     if (!headWritten_) {

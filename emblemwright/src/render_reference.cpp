@@ -29,7 +29,8 @@ std::string toSvgThroughTree(const Badge& badge, Revision revision) {
   const bool icon = !b.image_path.empty();
 
   std::array<std::string, kSlotCount> owned;
-  for (std::size_t slot = 0; slot < kNumberSlots; ++slot) owned[slot] = svgtext::intToStr(values.numbers[slot]);
+  for (std::size_t slot = 0; slot < kNumberSlots; ++slot)
+    owned[slot] = svgtext::intToStr(values.numbers[slot]);
   owned[kTextY] = svgtext::floatToStr(values.textY);
   for (std::size_t i = 0; i < kTextSlots; ++i) owned[kFirstText + i] = values.texts[i];
   if (icon) owned[kIconData] = svgtext::encode(readIcon(b.image_path).view(), 75, "");

@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     out += "inline constexpr char " + name + "Fixed[] =\n    \"" + literal(sink.fixed()) + "\";\n";
     out += "inline constexpr ShapeHole " + name + "Holes[] = {\n";
     for (const svgtext::Hole& hole : sink.holes()) {
-      out += "    {" + std::to_string(hole.offset) + ", static_cast<Slot>(" + std::to_string(hole.slot) + ")},\n";
+      out += "    {" + std::to_string(hole.offset) + ", static_cast<Slot>(" + std::to_string(hole.slot) +
+             ")},\n";
       std::optional<svgtext::Escape>& known = contexts[hole.slot];
       if (known && *known != hole.context) {
         std::fprintf(stderr, "slot %u is written in two escape contexts\n", hole.slot);
@@ -83,14 +84,16 @@ int main(int argc, char** argv) {
       known = hole.context;
     }
     out += "};\n";
-    shapes += "    {std::string_view(" + name + "Fixed, " + std::to_string(sink.fixed().size()) + "), " + name +
-              "Holes},\n";
+    shapes += "    {std::string_view(" + name + "Fixed, " + std::to_string(sink.fixed().size()) + "), " +
+              name + "Holes},\n";
   }
-  out += "// By shadow filters * 2 + icon.\ninline constexpr DocumentShape kShapes[4] = {\n" + shapes + "};\n";
+  out += "// By shadow filters * 2 + icon.\ninline constexpr DocumentShape kShapes[4] = {\n" + shapes +
+         "};\n";
   out += "// The context each slot's text is escaped for; attribute for a slot no\n// shape has.\n";
   out += "inline constexpr svgtext::Escape kSlotContext[kSlotCount] = {\n";
   for (const auto& context : contexts) {
-    out += context == svgtext::Escape::text ? "    svgtext::Escape::text,\n" : "    svgtext::Escape::attribute,\n";
+    out += context == svgtext::Escape::text ? "    svgtext::Escape::text,\n"
+                                            : "    svgtext::Escape::attribute,\n";
   }
   out += "};\n";
 

@@ -56,7 +56,9 @@ using InterruptsHeld = Scoped<platform::holdInterrupts, platform::releaseInterru
 using WriteSignalsIgnored = Scoped<platform::ignoreWriteSignals, platform::restoreWriteSignals>;
 
 // "`.badge.svg.tmp-`": what every temporary name for `base` starts with.
-std::string temporaryPrefix(const std::string& base) { return "." + base.substr(0, kTemporaryStem) + ".tmp-"; }
+std::string temporaryPrefix(const std::string& base) {
+  return "." + base.substr(0, kTemporaryStem) + ".tmp-";
+}
 
 // The pid in a temporary name's "PID-N" tail, or 0 when it is not one of ours.
 std::uint64_t pidOfTemporary(std::string_view tail) noexcept {
@@ -132,7 +134,8 @@ class Temporary {
   }
   // 0 or the errno of the first attempt that failed other than "exists".
   int create(bool forNewName) {
-    const std::string stem = temporaryPrefix(place_.base) + std::to_string(platform::currentProcessId()) + "-";
+    const std::string stem = temporaryPrefix(place_.base) + std::to_string(platform::currentProcessId()) +
+                             "-";
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
       std::string name = stem + std::to_string(attempt);
       Opened made = platform::createTemporary(place_, name, forNewName);
@@ -227,7 +230,8 @@ void writeInPlace(Handle& file, std::string_view text) {
 }
 
 // False when the file is to be written in place instead.
-bool replaceByRename(std::string_view path, const Place& place, const Handle& old, const DocumentSource& document) {
+bool replaceByRename(std::string_view path, const Place& place, const Handle& old,
+                     const DocumentSource& document) {
   const InterruptsHeld held;
   Temporary temp(place);
   if (const int error = temp.create(false); error != 0) {
@@ -261,7 +265,8 @@ void storeExisting(std::string_view path, const std::string& name, Handle& file,
 
 void storeNew(std::string_view path, const std::string& name, const DocumentSource& document) {
   Place place;
-  if (const int error = platform::placeForNew(name, place); error != 0) raiseCannotOpenForWriting(path, error);
+  if (const int error = platform::placeForNew(name, place); error != 0)
+    raiseCannotOpenForWriting(path, error);
   removeLeftovers(place);
   const InterruptsHeld held;
   Temporary temp(place);

@@ -16,7 +16,8 @@ namespace {
 
 class BadgeDocument final : public internal::DocumentSource {
  public:
-  BadgeDocument(const Badge& badge, Revision revision) : badge_(badge), revision_(revision), stream_(badge, revision) {}
+  BadgeDocument(const Badge& badge, Revision revision)
+      : badge_(badge), revision_(revision), stream_(badge, revision) {}
   void writeTo(DocumentSink& sink) const override { stream_.writeTo(sink); }
   // Reads the icon anew: the stream may have used up the opened one.
   std::string_view text(std::string& storage) const override {

@@ -42,8 +42,7 @@ std::string siteLine(const RaiseSite& site) {
 
 }  // namespace
 
-std::string formatReport(std::string_view name, std::string_view message,
-                         const RaiseSite* site) {
+std::string formatReport(std::string_view name, std::string_view message, const RaiseSite* site) {
   Report report;
   if (site != nullptr) report.append(siteLine(*site));
   report.append("Error: unhandled exception: ");
@@ -58,8 +57,6 @@ std::string formatReport(const Failure& failure) {
   return formatReport(failure.name(), failure.message(), &failure.site());
 }
 
-void showErrorMessage(std::string_view text) noexcept {
-  internal::writeToStderr(text.data(), text.size());
-}
+void showErrorMessage(std::string_view text) noexcept { internal::writeToStderr(text.data(), text.size()); }
 
 }  // namespace frame

@@ -44,7 +44,8 @@ constexpr std::uint64_t pairKey(char32_t left, char32_t right) noexcept {
 constexpr std::array<std::int8_t, 256> makeDigitValues() {
   std::array<std::int8_t, 256> values{};
   values.fill(-1);
-  for (std::size_t i = 0; i < kDigits.size(); ++i) values[static_cast<unsigned char>(kDigits[i])] = static_cast<std::int8_t>(i);
+  for (std::size_t i = 0; i < kDigits.size(); ++i)
+    values[static_cast<unsigned char>(kDigits[i])] = static_cast<std::int8_t>(i);
   return values;
 }
 constexpr std::array<std::int8_t, 256> kDigitValues = makeDigitValues();
@@ -71,21 +72,22 @@ class Numbers {
 };
 
 std::int32_t zigzagDecode(std::uint64_t value) noexcept {
-  return (value & 1) != 0 ? -static_cast<std::int32_t>((value + 1) / 2) : static_cast<std::int32_t>(value / 2);
+  return (value & 1) != 0 ? -static_cast<std::int32_t>((value + 1) / 2)
+                          : static_cast<std::int32_t>(value / 2);
 }
 
 // East Asian wide and fullwidth blocks: drawn one em wide by the fonts that
 // have them.
 constexpr std::pair<char32_t, char32_t> kWide[] = {
-    {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
-    {0xA000, 0xA4CF}, {0xA960, 0xA97F}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
-    {0xFE30, 0xFE6F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF},
+    {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF}, {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF},   {0xA960, 0xA97F},   {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
+    {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF},
     {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 };
 
 // Default-ignorable code points: nothing is drawn for them.
 constexpr std::pair<char32_t, char32_t> kInvisible[] = {
-    {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x180B, 0x180F}, {0x200B, 0x200F}, {0x202A, 0x202E},
+    {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x180B, 0x180F}, {0x200B, 0x200F},   {0x202A, 0x202E},
     {0x2060, 0x206F}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
 };
 
@@ -108,7 +110,7 @@ enum Form : std::uint8_t { kIsolated, kFinal, kInitial, kMedial };
 
 struct ArabicLetter {
   char32_t cp;
-  Joining joining;               // dual or right
+  Joining joining;                    // dual or right
   std::array<std::int32_t, 4> forms;  // by Form; kUnmapped: none
 };
 
@@ -151,7 +153,8 @@ class Tables {
       for (std::uint64_t count = kerning.next(); count > 0; --count) {
         right += static_cast<char32_t>(kerning.next());
         const std::int32_t adjustment = zigzagDecode(kerning.next());
-        if (left < 128 && right < 128) asciiKerning_[left * 128 + right] = static_cast<std::int16_t>(adjustment);
+        if (left < 128 && right < 128)
+          asciiKerning_[left * 128 + right] = static_cast<std::int16_t>(adjustment);
         pairs_.push_back({pairKey(left, right), adjustment});
         if (left < kernsAfter_.size()) kernsAfter_.set(left);
       }
@@ -208,8 +211,8 @@ class Tables {
     const auto nextJoins = [&](std::size_t i) {
       ++i;
       while (i < cps.size() && joining[i] == Joining::transparent) ++i;
-      return i < cps.size() && (joining[i] == Joining::dual || joining[i] == Joining::right ||
-                                joining[i] == Joining::causing);
+      return i < cps.size() &&
+             (joining[i] == Joining::dual || joining[i] == Joining::right || joining[i] == Joining::causing);
     };
     std::int64_t adjustment = 0;
     for (std::size_t i = 0; i < cps.size(); ++i) {
@@ -290,7 +293,7 @@ class Tables {
   std::vector<Run> runs_;
   std::array<std::uint16_t, (0x10FFFF >> 8) + 2> pageRuns_{};  // into runs_, by cp >> 8
   std::vector<ArabicLetter> arabicLetters_;
-  std::vector<ArabicLetter> lamAlef_;  // by alef; isolated and final forms only
+  std::vector<ArabicLetter> lamAlef_;      // by alef; isolated and final forms only
   std::array<std::int16_t, 128> ascii_{};  // fallbacks resolved
   std::vector<Pair> pairs_;
   std::bitset<0x10000> kernsAfter_;  // the BMP code points some pair starts with

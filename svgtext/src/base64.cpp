@@ -24,8 +24,7 @@ namespace {
 constexpr bool coreEncodes(std::string_view in, std::string_view expected) {
   std::array<char, 16> buffer{};
   const char* end = encodeScalar(in, buffer.data());
-  return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())) ==
-         expected;
+  return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())) == expected;
 }
 static_assert(coreEncodes("", ""));
 static_assert(coreEncodes("f", "Zg=="));

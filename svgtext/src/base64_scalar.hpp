@@ -80,8 +80,7 @@ constexpr char* encodeScalar(std::string_view bytes, char* out) noexcept {
       out += 4;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return out;
 }

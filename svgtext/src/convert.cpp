@@ -23,13 +23,10 @@ namespace {
 constexpr std::int64_t kMinInt = std::numeric_limits<std::int64_t>::min();
 
 constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
-constexpr bool isAsciiLetter(char c) noexcept {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+constexpr bool isAsciiLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 [[noreturn]] void raiseOutOfRange() {
-  throw frame::ValueError("Parsed integer outside of valid range",
-                          FRAME_SITE("integerOutOfRangeError"));
+  throw frame::ValueError("Parsed integer outside of valid range", FRAME_SITE("integerOutOfRangeError"));
 }
 
 [[noreturn]] void raiseInvalidInteger(std::string_view text) {
@@ -69,14 +66,12 @@ void internal::appendFloatText(std::string& out, std::string_view formatted) {
     // "1.#QNAN", "1.#IND", "inf", "1.#INF", "INF"); their last byte tells
     // them apart from any number, whose text ends in a digit.
     switch (formatted.back()) {
-      case 'N': case 'n': case 'D': case 'd':
-        out.append("nan");
-        return;
-      case 'F':
-        out.append(formatted.front() == '-' ? "-inf" : "inf");
-        return;
-      default:
-        break;
+      case 'N':
+      case 'n':
+      case 'D':
+      case 'd': out.append("nan"); return;
+      case 'F': out.append(formatted.front() == '-' ? "-inf" : "inf"); return;
+      default: break;
     }
   }
   const std::size_t first = out.size();

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace svgtext::internal {
 
 // Formats `value` with "%.16g" into `buffer` (zero-terminated) and returns

@@ -143,15 +143,12 @@ const XmlNode& childAt(const XmlNode& element, std::int64_t index) {
   const std::vector<XmlNode>& children = element->s();
   const auto count = static_cast<std::int64_t>(children.size());
   if (index < 0 || index >= count) {
-    throw frame::IndexError("index " + std::to_string(index) + " not in 0 .. " +
-                                std::to_string(count - 1),
+    throw frame::IndexError("index " + std::to_string(index) + " not in 0 .. " + std::to_string(count - 1),
                             FRAME_SITE("childAt"));
   }
   return children[static_cast<std::size_t>(index)];
 }
 
-std::int64_t childCount(const XmlNode& element) {
-  return static_cast<std::int64_t>(element->s().size());
-}
+std::int64_t childCount(const XmlNode& element) { return static_cast<std::int64_t>(element->s().size()); }
 
 }  // namespace svgtext

@@ -10,9 +10,7 @@
 
 namespace svgtext::internal {
 
-constexpr std::uint32_t rotl32(std::uint32_t x, int r) noexcept {
-  return (x << r) | (x >> (32 - r));
-}
+constexpr std::uint32_t rotl32(std::uint32_t x, int r) noexcept { return (x << r) | (x >> (32 - r)); }
 
 // Final avalanche: every input bit reaches every output bit.
 constexpr std::uint32_t fmix32(std::uint32_t h) noexcept {
@@ -53,12 +51,8 @@ constexpr std::uint32_t murmur3x86_32(std::string_view key, std::uint32_t seed) 
 
   std::uint32_t k = 0;
   switch (length & 3) {
-    case 3:
-      k ^= byteAt(key, body + 2) << 16;
-      [[fallthrough]];
-    case 2:
-      k ^= byteAt(key, body + 1) << 8;
-      [[fallthrough]];
+    case 3: k ^= byteAt(key, body + 2) << 16; [[fallthrough]];
+    case 2: k ^= byteAt(key, body + 1) << 8; [[fallthrough]];
     case 1:
       k ^= byteAt(key, body);
       k *= c1;
@@ -66,8 +60,7 @@ constexpr std::uint32_t murmur3x86_32(std::string_view key, std::uint32_t seed) 
       k *= c2;
       h ^= k;
       break;
-    default:
-      break;
+    default: break;
   }
 
   return fmix32(h ^ static_cast<std::uint32_t>(length));

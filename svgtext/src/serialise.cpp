@@ -54,7 +54,8 @@ struct OpenElement {
 
 class Writer {
  public:
-  Writer(Sink& sink, std::int64_t step, bool lineBreaks) : sink_(sink), step_(step), lineBreaks_(lineBreaks) {}
+  Writer(Sink& sink, std::int64_t step, bool lineBreaks)
+      : sink_(sink), step_(step), lineBreaks_(lineBreaks) {}
 
   void run(const XmlNode& root, std::int64_t indent) {
     node(root, indent);
@@ -80,9 +81,7 @@ class Writer {
   void node(const XmlNode& node, std::int64_t indent) {
     if (!node) return;
     switch (node->kind()) {
-      case XmlNodeKind::xnText:
-        sink_.putEscaped(node->fText(), Escape::text);
-        return;
+      case XmlNodeKind::xnText: sink_.putEscaped(node->fText(), Escape::text); return;
       case XmlNodeKind::xnComment:
         sink_.put("<!-- ");
         sink_.putEscaped(node->fText(), Escape::text);
@@ -98,9 +97,7 @@ class Writer {
         sink_.put(node->fText());
         sink_.put(";");
         return;
-      case XmlNodeKind::xnElement:
-        startElement(*node, indent);
-        return;
+      case XmlNodeKind::xnElement: startElement(*node, indent); return;
     }
   }
 

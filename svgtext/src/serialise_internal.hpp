@@ -16,11 +16,9 @@ namespace svgtext::internal {
 // string starts with a line feed. A null node writes nothing.
 // Raises OverflowError "over- or underflow" (procname "add") when an
 // indentation leaves the int64 range.
-void write(Sink& sink, const XmlNode& node, std::int64_t indent, std::int64_t step,
-                       bool lineBreaks);
+void write(Sink& sink, const XmlNode& node, std::int64_t indent, std::int64_t step, bool lineBreaks);
 
 // The same, appended to `out`.
-void add(std::string& out, const XmlNode& node, std::int64_t indent, std::int64_t step,
-                     bool lineBreaks);
+void add(std::string& out, const XmlNode& node, std::int64_t indent, std::int64_t step, bool lineBreaks);
 
 }  // namespace svgtext::internal

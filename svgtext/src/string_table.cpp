@@ -23,17 +23,13 @@ namespace {
 // covers them all. An empty table (as for `defs`) allocates nothing.
 constexpr std::size_t kFirstReserve = 8;
 
-std::uint32_t hashName(std::string_view name) noexcept {
-  return internal::murmur3x86_32(name, 0);
-}
+std::uint32_t hashName(std::string_view name) noexcept { return internal::murmur3x86_32(name, 0); }
 
 }  // namespace
 
 StringTableObj::StringTableObj(TableMode mode) : mode_(mode) {}
 
-std::int64_t StringTableObj::counter() const noexcept {
-  return static_cast<std::int64_t>(entries_.size());
-}
+std::int64_t StringTableObj::counter() const noexcept { return static_cast<std::int64_t>(entries_.size()); }
 
 std::size_t StringTableObj::slotCount() const noexcept { return slotCount_; }
 

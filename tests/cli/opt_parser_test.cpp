@@ -40,8 +40,8 @@ struct Token {
 };
 
 void PrintTo(const Token& t, std::ostream* os) {
-  *os << "{" << t.kind << ", " << testing::PrintToString(t.key) << ", "
-      << testing::PrintToString(t.val) << "}";
+  *os << "{" << t.kind << ", " << testing::PrintToString(t.key) << ", " << testing::PrintToString(t.val)
+      << "}";
 }
 
 // True when `part` is empty or lies inside one of `cmds`: tokens must be views
@@ -56,8 +56,7 @@ bool viewsInto(std::string_view part, const std::vector<std::string>& cmds) {
   return false;
 }
 
-std::vector<Token> tokenize(std::vector<std::string> params,
-                            bool allowWhitespaceAfterColon = true) {
+std::vector<Token> tokenize(std::vector<std::string> params, bool allowWhitespaceAfterColon = true) {
   OptParser p = initOptParser(std::move(params), {}, {}, allowWhitespaceAfterColon);
   p.pos = 0;  // the settings loop resets both before it starts
   p.idx = 0;
@@ -116,8 +115,7 @@ TEST(OptParser, Tokens) {
       // A separator that ends its parameter takes the next one whole.
       {__LINE__, {"--label=", "Hello"}, {{kLong, "label", "Hello"}}},
       {__LINE__, {"--label:", "--width=5"}, {{kLong, "label", "--width=5"}}},
-      {__LINE__, {"--label=", "--width=5", "x"},
-       {{kLong, "label", "--width=5"}, {kArg, "x", ""}}},
+      {__LINE__, {"--label=", "--width=5", "x"}, {{kLong, "label", "--width=5"}, {kArg, "x", ""}}},
       {__LINE__, {"--label=", "  Hello  "}, {{kLong, "label", "  Hello  "}}},
       {__LINE__, {"--label= \t", "Hello"}, {{kLong, "label", "Hello"}}},
       {__LINE__, {"--label =", "Hello"}, {{kLong, "label", "Hello"}}},
@@ -138,8 +136,7 @@ TEST(OptParser, Tokens) {
 
       // Empty keys; `--` does not end option processing.
       {__LINE__, {"--"}, {{kLong, "", ""}}},
-      {__LINE__, {"--", "x", "--y=1"},
-       {{kLong, "", ""}, {kArg, "x", ""}, {kLong, "y", "1"}}},
+      {__LINE__, {"--", "x", "--y=1"}, {{kLong, "", ""}, {kArg, "x", ""}, {kLong, "y", "1"}}},
       {__LINE__, {"--=v"}, {{kLong, "", "v"}}},
 
       // Short options and clusters.
@@ -182,11 +179,9 @@ TEST(OptParser, Tokens) {
       {__LINE__, {"\n--x=1"}, {{kArg, "\n--x=1", ""}}},
 
       // Arguments and options mixed, in order.
-      {__LINE__, {"out.svg", "--label=Build", "-v", "--value:ok"},
-       {{kArg, "out.svg", ""},
-        {kLong, "label", "Build"},
-        {kShort, "v", ""},
-        {kLong, "value", "ok"}}},
+      {__LINE__,
+       {"out.svg", "--label=Build", "-v", "--value:ok"},
+       {{kArg, "out.svg", ""}, {kLong, "label", "Build"}, {kShort, "v", ""}, {kLong, "value", "ok"}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

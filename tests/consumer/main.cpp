@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
   using namespace emblemwright;
 
   // What `badge_cli --label=build --value=passing --width=110 ...` draws.
-  const Badge badge =
-      newBadge("build", "passing", "plastic", "#555", "#4c1", "#fff", "#fff", 110, 20);
+  const Badge badge = newBadge("build", "passing", "plastic", "#555", "#4c1", "#fff", "#fff", 110, 20);
   setFont(badge, kDefaultFont);
   setFontSize(badge, kDefaultFontSize);
   setIcon(badge, "", "");

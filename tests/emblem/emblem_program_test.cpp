@@ -41,7 +41,9 @@ std::string drawn(const emblem::BadgeRequest& request) {
   return emblemwright::toSvg(emblemwright::makeBadge(resolved.options), resolved.layout);
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST(Emblem, HelpAndVersionPrintAndWriteNothing) {
   struct Case {
@@ -50,8 +52,10 @@ TEST(Emblem, HelpAndVersionPrintAndWriteNothing) {
     std::vector<std::string> shown;
   };
   const Case kCases[] = {
-      {__LINE__, {"--help"}, {"Usage: emblem LABEL VALUE [options]", "--label-color", "--batch", "Examples:",
-                              "brightgreen", "Exit status"}},
+      {__LINE__,
+       {"--help"},
+       {"Usage: emblem LABEL VALUE [options]", "--label-color", "--batch", "Examples:", "brightgreen",
+        "Exit status"}},
       {__LINE__, {"-h"}, {"Usage: emblem LABEL VALUE [options]"}},
       {__LINE__, {"build", "passing", "--help", "-o", "x.svg"}, {"Usage: emblem"}},
       {__LINE__, {"--version"}, {"emblem 0.1.0"}},
@@ -78,30 +82,46 @@ TEST(Emblem, UsageErrorsExitTwoAndWriteNothing) {
       {__LINE__, {"build"}, "a badge needs a LABEL and a VALUE (or --label and --value)"},
       {__LINE__, {"a", "b", "c", "-o", "x.svg"}, "unexpected argument 'c'"},
       {__LINE__, {"--lable", "build", "passing"}, "unknown option --lable; did you mean --label?"},
-      {__LINE__, {"a", "b", "--label_color=red"}, "unknown option --label_color; did you mean --label-color?"},
+      {__LINE__,
+       {"a", "b", "--label_color=red"},
+       "unknown option --label_color; did you mean --label-color?"},
       {__LINE__, {"a", "b", "--colour", "red"}, "unknown option --colour; did you mean --color?"},
       {__LINE__, {"a", "b", "--frobnicate"}, "unknown option --frobnicate"},
       {__LINE__, {"a", "b", "-q"}, "unknown option -q"},
       // An empty value never takes the next parameter in its place.
-      {__LINE__, {"--label", "a", "--value", "--color", "red"},
+      {__LINE__,
+       {"--label", "a", "--value", "--color", "red"},
        "--value needs a value, not the option --color (write --value=--color if that is the value)"},
       {__LINE__, {"a", "b", "--color"}, "--color: 1 required COLOR missing"},
-      {__LINE__, {"a", "b", "--color", "bluish", "-o", "x.svg"},
-       "invalid --color 'bluish': expected a palette name (brightgreen, green, yellowgreen, yellow, orange, red, "
-       "blue, grey, lightgrey, success, important, critical, informational, inactive), a hex colour of 3, 4, 6 "
+      {__LINE__,
+       {"a", "b", "--color", "bluish", "-o", "x.svg"},
+       "invalid --color 'bluish': expected a palette name (brightgreen, green, yellowgreen, yellow, orange, "
+       "red, "
+       "blue, grey, lightgrey, success, important, critical, informational, inactive), a hex colour of 3, 4, "
+       "6 "
        "or 8 digits with or without '#', or a CSS colour name"},
-      {__LINE__, {"a", "b", "--label-text-color=12345"}, "invalid --label-text-color '12345': expected a palette"},
+      {__LINE__,
+       {"a", "b", "--label-text-color=12345"},
+       "invalid --label-text-color '12345': expected a palette"},
       {__LINE__, {"a", "b", "--color="}, "invalid --color '': expected a palette"},
       {__LINE__, {"a", "b", "--color", "caf\xc3\xa9"}, "invalid --color 'caf\xc3\xa9': expected a palette"},
-      {__LINE__, {"a", "b", "--style", "square"}, "invalid --style 'square': expected flat, flat-square or plastic"},
-      {__LINE__, {"a", "b", "--font-size", "0"}, "invalid --font-size '0': expected a whole number from 1 to 100"},
-      {__LINE__, {"a", "b", "--width", "wide"}, "invalid --width 'wide': expected a whole number from 0 to 10000"},
+      {__LINE__,
+       {"a", "b", "--style", "square"},
+       "invalid --style 'square': expected flat, flat-square or plastic"},
+      {__LINE__,
+       {"a", "b", "--font-size", "0"},
+       "invalid --font-size '0': expected a whole number from 1 to 100"},
+      {__LINE__,
+       {"a", "b", "--width", "wide"},
+       "invalid --width 'wide': expected a whole number from 0 to 10000"},
       {__LINE__, {"a", "b", "--layout", "v2"}, "invalid --layout 'v2': expected fitted, r1, r2 or r3"},
       {__LINE__, {"a", "b", "--icon="}, "invalid --icon '': expected a file name"},
       {__LINE__, {"a", "b", "-o", ""}, "-o needs a file name, or '-' for standard output"},
-      {__LINE__, {"--batch", "x.jsonl", "--color", "red"},
+      {__LINE__,
+       {"--batch", "x.jsonl", "--color", "red"},
        "--batch takes every badge from its file; --color cannot be given with it"},
-      {__LINE__, {"--batch", "x.jsonl", "a", "b"},
+      {__LINE__,
+       {"--batch", "x.jsonl", "a", "b"},
        "--batch takes every badge from its file; LABEL and VALUE cannot be given with it"},
   };
   for (const Case& c : kCases) {
@@ -129,20 +149,35 @@ TEST(Emblem, DrawsWhatTheLibraryDrawsForTheRequest) {
       {__LINE__, {"--value=passing", "build"}, {.label = "build", .value = "passing"}},
       {__LINE__, {"--label=", "--value", "only"}, {.label = "", .value = "only"}},
       {__LINE__, {"a", "-5"}, {.label = "a", .value = "-5"}},
-      {__LINE__, {"--color", "red", "--", "--label", "-x="}, {.label = "--label", .value = "-x=", .color = "red"}},
+      {__LINE__,
+       {"--color", "red", "--", "--label", "-x="},
+       {.label = "--label", .value = "-x=", .color = "red"}},
       {__LINE__, {"<&>", "\"'"}, {.label = "<&>", .value = "\"'"}},
       // UTF-8 reaches the badge whole, on Windows through the wide command line.
       {__LINE__, {"caf\xc3\xa9", "\xe2\x9c\x93 ok"}, {.label = "caf\xc3\xa9", .value = "\xe2\x9c\x93 ok"}},
-      {__LINE__, {"coverage", "93%", "--color", "brightgreen", "--label-color", "333", "--text-color", "black",
-                  "--label-text-color", "#ffff", "--style", "flat-square", "--font", "Verdana", "--font-size", "14",
-                  "--width", "150", "--shadow"},
-       {.label = "coverage", .value = "93%", .color = "brightgreen", .label_color = "333", .text_color = "black",
-        .label_text_color = "#ffff", .style = "flat-square", .font = "Verdana", .font_size = "14",
-        .width = "150", .shadow = true}},
-      {__LINE__, {"icon", "v", "--icon", kIcon, "--style=plastic"},
+      {__LINE__,
+       {"coverage", "93%", "--color", "brightgreen", "--label-color", "333", "--text-color", "black",
+        "--label-text-color", "#ffff", "--style", "flat-square", "--font", "Verdana", "--font-size", "14",
+        "--width", "150", "--shadow"},
+       {.label = "coverage",
+        .value = "93%",
+        .color = "brightgreen",
+        .label_color = "333",
+        .text_color = "black",
+        .label_text_color = "#ffff",
+        .style = "flat-square",
+        .font = "Verdana",
+        .font_size = "14",
+        .width = "150",
+        .shadow = true}},
+      {__LINE__,
+       {"icon", "v", "--icon", kIcon, "--style=plastic"},
        {.label = "icon", .value = "v", .style = "plastic", .icon = kIcon}},
-      {__LINE__, {"build", "passing", "--layout", "r1"}, {.label = "build", .value = "passing", .layout = "r1"}},
-      {__LINE__, {"build", "passing", "--layout", "r3", "--shadow"},
+      {__LINE__,
+       {"build", "passing", "--layout", "r1"},
+       {.label = "build", .value = "passing", .layout = "r1"}},
+      {__LINE__,
+       {"build", "passing", "--layout", "r3", "--shadow"},
        {.label = "build", .value = "passing", .layout = "r3", .shadow = true}},
   };
   for (const Case& c : kCases) {
@@ -166,13 +201,27 @@ TEST(Emblem, ColoursLandInTheValueBox) {
     const char* given;
     const char* fill;
   } kCases[] = {
-      {__LINE__, "brightgreen", "#4c1"}, {__LINE__, "green", "#97ca00"},     {__LINE__, "yellowgreen", "#a4a61d"},
-      {__LINE__, "yellow", "#dfb317"},   {__LINE__, "orange", "#fe7d37"},    {__LINE__, "red", "#e05d44"},
-      {__LINE__, "blue", "#007ec6"},     {__LINE__, "grey", "#555"},         {__LINE__, "gray", "#555"},
-      {__LINE__, "lightgrey", "#9f9f9f"}, {__LINE__, "lightgray", "#9f9f9f"}, {__LINE__, "success", "#4c1"},
-      {__LINE__, "important", "#fe7d37"}, {__LINE__, "critical", "#e05d44"}, {__LINE__, "informational", "#007ec6"},
-      {__LINE__, "inactive", "#9f9f9f"}, {__LINE__, "4c1", "#4c1"},          {__LINE__, "#4c1", "#4c1"},
-      {__LINE__, "4c1a", "#4c1a"},       {__LINE__, "abcdef", "#abcdef"},    {__LINE__, "#abcdef80", "#abcdef80"},
+      {__LINE__, "brightgreen", "#4c1"},
+      {__LINE__, "green", "#97ca00"},
+      {__LINE__, "yellowgreen", "#a4a61d"},
+      {__LINE__, "yellow", "#dfb317"},
+      {__LINE__, "orange", "#fe7d37"},
+      {__LINE__, "red", "#e05d44"},
+      {__LINE__, "blue", "#007ec6"},
+      {__LINE__, "grey", "#555"},
+      {__LINE__, "gray", "#555"},
+      {__LINE__, "lightgrey", "#9f9f9f"},
+      {__LINE__, "lightgray", "#9f9f9f"},
+      {__LINE__, "success", "#4c1"},
+      {__LINE__, "important", "#fe7d37"},
+      {__LINE__, "critical", "#e05d44"},
+      {__LINE__, "informational", "#007ec6"},
+      {__LINE__, "inactive", "#9f9f9f"},
+      {__LINE__, "4c1", "#4c1"},
+      {__LINE__, "#4c1", "#4c1"},
+      {__LINE__, "4c1a", "#4c1a"},
+      {__LINE__, "abcdef", "#abcdef"},
+      {__LINE__, "#abcdef80", "#abcdef80"},
       {__LINE__, "rebeccapurple", "rebeccapurple"},
   };
   for (const auto& c : kCases) {
@@ -187,10 +236,26 @@ TEST(Emblem, ColoursLandInTheValueBox) {
 // badge_cli's exact revision 2, asked for in emblem's words.
 TEST(Emblem, ExactRevisionsMatchBadgeCli) {
   TempDir dir;
-  const RunResult run =
-      emblem(dir, {"Build", "ok", "--layout", "r2", "--style", "plastic", "--label-color", "#212121", "--color",
-                   "#e0e0e0", "--label-text-color", "#e0e0e0", "--text-color", "#212121", "--width", "120",
-                   "--font-size", "12", "-o", "CLI.svg"});
+  const RunResult run = emblem(dir, {"Build",
+                                     "ok",
+                                     "--layout",
+                                     "r2",
+                                     "--style",
+                                     "plastic",
+                                     "--label-color",
+                                     "#212121",
+                                     "--color",
+                                     "#e0e0e0",
+                                     "--label-text-color",
+                                     "#e0e0e0",
+                                     "--text-color",
+                                     "#212121",
+                                     "--width",
+                                     "120",
+                                     "--font-size",
+                                     "12",
+                                     "-o",
+                                     "CLI.svg"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(testsupport::matchesGolden("v2_cli_build_ok.svg", readFile(dir.file("CLI.svg"))));
@@ -224,12 +289,18 @@ TEST(Emblem, FailuresReportTheFileAndLeaveOutputsAlone) {
     std::string report;  // the second line
   };
   const Case kCases[] = {
-      {__LINE__, {"a", "b", "-o", "missing/x.svg"},
-       "Error: unhandled exception: cannot open `missing/x.svg` for writing: errno: 2 `No such file or directory` [IOError]\n"},
-      {__LINE__, {"a", "b", "--icon", "nope.png", "-o", "keep.svg"},
-       "Error: unhandled exception: cannot open icon `nope.png`: errno: 2 `No such file or directory` [IOError]\n"},
-      {__LINE__, {"a", "b", "--icon", "nope.png"},
-       "Error: unhandled exception: cannot open icon `nope.png`: errno: 2 `No such file or directory` [IOError]\n"},
+      {__LINE__,
+       {"a", "b", "-o", "missing/x.svg"},
+       "Error: unhandled exception: cannot open `missing/x.svg` for writing: errno: 2 `No such file or "
+       "directory` [IOError]\n"},
+      {__LINE__,
+       {"a", "b", "--icon", "nope.png", "-o", "keep.svg"},
+       "Error: unhandled exception: cannot open icon `nope.png`: errno: 2 `No such file or directory` "
+       "[IOError]\n"},
+      {__LINE__,
+       {"a", "b", "--icon", "nope.png"},
+       "Error: unhandled exception: cannot open icon `nope.png`: errno: 2 `No such file or directory` "
+       "[IOError]\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -248,46 +319,69 @@ TEST(Emblem, FailuresReportTheFileAndLeaveOutputsAlone) {
 
 // Four good lines and every kind of bad one, blank lines between.
 const std::string kBatch =
-    R"({"label": "build", "value": "passing", "color": "brightgreen", "output": "out/build.svg"})" "\n"
-    R"(not json)" "\n"
-    R"({"label": "a", "value": "b", "colr": "red", "output": "out/typo.svg"})" "\n"
+    R"({"label": "build", "value": "passing", "color": "brightgreen", "output": "out/build.svg"})"
     "\n"
-    R"({"label": "a", "value": "b", "color": "bluish", "output": "out/colour.svg"})" "\n"
-    R"({"label": "a", "value": "b", "output": "missing/dir.svg"})" "\n"
+    R"(not json)"
+    "\n"
+    R"({"label": "a", "value": "b", "colr": "red", "output": "out/typo.svg"})"
+    "\n"
+    "\n"
+    R"({"label": "a", "value": "b", "color": "bluish", "output": "out/colour.svg"})"
+    "\n"
+    R"({"label": "a", "value": "b", "output": "missing/dir.svg"})"
+    "\n"
     R"({"label": "cov", "value": "93%", "font_size": 14, "width": "150", "shadow": true, "style": "plastic",)"
     R"( "label_color": "333", "text_color": "#000", "label_text_color": "yellow", "font": "Verdana",)"
-    R"( "layout": "r3", "output": "out/every.svg"})" "\r\n"
-    R"([1, 2])" "\n"
-    R"({"label": "a", "value": "b", "shadow": "yes", "output": "out/shadow.svg"})" "\n"
-    R"({"label": "a", "value": "b", "output": "out/keep.svg", "icon": "nope.png"})" "\n"
-    R"({"label": "a", "output": "out/novalue.svg"})" "\n"
-    R"({"label": "icon", "value": "v", "icon": ")" + kIcon + R"(", "output": "out/icon.svg"})" "\n"
+    R"( "layout": "r3", "output": "out/every.svg"})"
+    "\r\n"
+    R"([1, 2])"
+    "\n"
+    R"({"label": "a", "value": "b", "shadow": "yes", "output": "out/shadow.svg"})"
+    "\n"
+    R"({"label": "a", "value": "b", "output": "out/keep.svg", "icon": "nope.png"})"
+    "\n"
+    R"({"label": "a", "output": "out/novalue.svg"})"
+    "\n"
+    R"({"label": "icon", "value": "v", "icon": ")" +
+    kIcon +
+    R"(", "output": "out/icon.svg"})"
+    "\n"
     R"({"label": "last", "value": "line", "output": "out/last.svg"})";
 
 void expectBatchResult(const TempDir& dir, const RunResult& run) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "emblem: line 2: invalid JSON: parse error at line 1, column 2: syntax error while parsing value - "
-            "invalid literal; last read: 'no'\n"
-            "emblem: line 3: unknown field 'colr'; did you mean 'color'?\n"
-            "emblem: line 5: invalid color 'bluish': expected " +
-                std::string(emblemwright::kColorHelp) + "\n" +
-                "emblem: line 6: cannot open `missing/dir.svg` for writing: errno: 2 `No such file or directory` [IOError]\n"
-                "emblem: line 8: expected a JSON object\n"
-                "emblem: line 9: invalid shadow: expected true or false\n"
-                "emblem: line 10: cannot open icon `nope.png`: errno: 2 `No such file or directory` [IOError]\n"
-                "emblem: line 11: missing field 'value'\n"
-                "emblem: 4 written, 8 failed\n");
+  EXPECT_EQ(
+      run.err,
+      "emblem: line 2: invalid JSON: parse error at line 1, column 2: syntax error while parsing value - "
+      "invalid literal; last read: 'no'\n"
+      "emblem: line 3: unknown field 'colr'; did you mean 'color'?\n"
+      "emblem: line 5: invalid color 'bluish': expected " +
+          std::string(emblemwright::kColorHelp) + "\n" +
+          "emblem: line 6: cannot open `missing/dir.svg` for writing: errno: 2 `No such file or directory` "
+          "[IOError]\n"
+          "emblem: line 8: expected a JSON object\n"
+          "emblem: line 9: invalid shadow: expected true or false\n"
+          "emblem: line 10: cannot open icon `nope.png`: errno: 2 `No such file or directory` [IOError]\n"
+          "emblem: line 11: missing field 'value'\n"
+          "emblem: 4 written, 8 failed\n");
   // No progress bar: standard error is not a terminal.
   EXPECT_FALSE(contains(run.err, "\r"));
   EXPECT_EQ(listDir(dir.file("out")),
             (std::vector<std::string>{"build.svg", "every.svg", "icon.svg", "keep.svg", "last.svg"}));
-  EXPECT_EQ(readFile(dir.file("out/build.svg")), drawn({.label = "build", .value = "passing", .color = "brightgreen"}));
-  EXPECT_EQ(readFile(dir.file("out/every.svg")),
-            drawn({.label = "cov", .value = "93%", .label_color = "333", .text_color = "#000",
-                   .label_text_color = "yellow", .style = "plastic", .font = "Verdana", .font_size = "14",
-                   .width = "150", .layout = "r3", .shadow = true}));
+  EXPECT_EQ(readFile(dir.file("out/build.svg")),
+            drawn({.label = "build", .value = "passing", .color = "brightgreen"}));
+  EXPECT_EQ(readFile(dir.file("out/every.svg")), drawn({.label = "cov",
+                                                        .value = "93%",
+                                                        .label_color = "333",
+                                                        .text_color = "#000",
+                                                        .label_text_color = "yellow",
+                                                        .style = "plastic",
+                                                        .font = "Verdana",
+                                                        .font_size = "14",
+                                                        .width = "150",
+                                                        .layout = "r3",
+                                                        .shadow = true}));
   EXPECT_EQ(readFile(dir.file("out/icon.svg")), drawn({.label = "icon", .value = "v", .icon = kIcon}));
   EXPECT_EQ(readFile(dir.file("out/last.svg")), drawn({.label = "last", .value = "line"}));
   // A failed line leaves its output as it was.
@@ -314,7 +408,8 @@ TEST(EmblemBatch, AllGoodExitsZero) {
   TempDir dir;
   std::string lines;
   for (int i = 0; i < 50; ++i)
-    lines += R"({"label": "n", "value": ")" + std::to_string(i) + R"(", "output": "b)" + std::to_string(i) + ".svg\"}\n";
+    lines += R"({"label": "n", "value": ")" + std::to_string(i) + R"(", "output": "b)" + std::to_string(i) +
+             ".svg\"}\n";
   writeFile(dir.file("all.jsonl"), lines);
   const RunResult run = emblem(dir, {"--batch=all.jsonl"});
   EXPECT_EQ(run.status, 0);

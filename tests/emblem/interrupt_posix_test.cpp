@@ -34,7 +34,8 @@ TEST(EmblemBatch, InterruptKeepsWhatWasStored) {
       if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (fd < 0) return;
-    const std::string line = R"({"label": "kept", "value": "whole", "output": "kept.svg"})" "\n";
+    const std::string line = R"({"label": "kept", "value": "whole", "output": "kept.svg"})"
+                             "\n";
     (void)::write(fd, line.data(), line.size());
     std::this_thread::sleep_for(std::chrono::seconds(3));
     ::close(fd);

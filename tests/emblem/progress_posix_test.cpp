@@ -25,8 +25,8 @@ TEST(EmblemBatch, ProgressBarOnlyOnATerminal) {
   testsupport::writeFile(dir.file("produce.sh"), kSlowProducer);
   const std::string pipeline = "sh produce.sh | '" + std::string(EMBLEM) + "' --batch -";
 
-  const RunResult onTerminal =
-      testsupport::runProgram("/usr/bin/script", {"-qec", pipeline, "/dev/null"}, dir.path());
+  const RunResult onTerminal = testsupport::runProgram("/usr/bin/script", {"-qec", pipeline, "/dev/null"},
+                                                       dir.path());
   EXPECT_EQ(onTerminal.status, 0) << onTerminal.err;
   EXPECT_NE(onTerminal.out.find("\r[ 2 badges ]"), std::string::npos) << onTerminal.out;
   EXPECT_NE(onTerminal.out.find("emblem: 2 written, 0 failed"), std::string::npos);

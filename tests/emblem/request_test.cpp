@@ -51,8 +51,10 @@ TEST(Request, BadFieldsSayWhatIsAccepted) {
   } cases[] = {
       {[](BadgeRequest& q) { q.color = "bluish"; }, "invalid color 'bluish': expected a palette name"},
       {[](BadgeRequest& q) { q.label_text_color = "#12"; }, "invalid label_text_color '#12'"},
-      {[](BadgeRequest& q) { q.style = "square"; }, "invalid style 'square': expected flat, flat-square or plastic"},
-      {[](BadgeRequest& q) { q.font_size = "0"; }, "invalid font_size '0': expected a whole number from 1 to 100"},
+      {[](BadgeRequest& q) { q.style = "square"; },
+       "invalid style 'square': expected flat, flat-square or plastic"},
+      {[](BadgeRequest& q) { q.font_size = "0"; },
+       "invalid font_size '0': expected a whole number from 1 to 100"},
       {[](BadgeRequest& q) { q.font_size = "12px"; }, "invalid font_size '12px'"},
       {[](BadgeRequest& q) { q.width = "-1"; }, "invalid width '-1'"},
       {[](BadgeRequest& q) { q.width = "99999999999999999999"; }, "invalid width"},

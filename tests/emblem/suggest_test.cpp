@@ -10,15 +10,15 @@
 namespace {
 
 TEST(ClosestName, FindsSlipsAndRefusesStrangers) {
-  const std::vector<std::string> known = {"label", "value", "color", "label-color", "label-text-color", "font",
-                                          "font-size", "width"};
+  const std::vector<std::string> known = {"label", "value",     "color", "label-color", "label-text-color",
+                                          "font",  "font-size", "width"};
   const struct {
     int line;
     const char* given;
     std::optional<std::string> near;
   } kCases[] = {
-      {__LINE__, "lable", "label"},            // swapped neighbours
-      {__LINE__, "colour", "color"},           // one inserted
+      {__LINE__, "lable", "label"},              // swapped neighbours
+      {__LINE__, "colour", "color"},             // one inserted
       {__LINE__, "label_color", "label-color"},  // one replaced
       {__LINE__, "fontsize", "font-size"},
       {__LINE__, "label-text-colour", "label-text-color"},

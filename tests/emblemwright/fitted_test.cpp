@@ -34,19 +34,58 @@ TEST(FittedGeometry, PartsFitTheirTexts) {
       // build is 27.05 wide at 11, passing 42.2: parts 5+28+5 and 5+43+5.
       {__LINE__, {.label = "build", .value = "passing"}, 91, 11, 42, 38, 48, 80, 5, 43, 14.5},
       // Square corners: the label box stops where the value box starts.
-      {__LINE__, {.label = "build", .value = "passing", .style = "flat square"}, 91, 11, 38, 38, 48, 80, 5, 43, 14.5},
+      {__LINE__,
+       {.label = "build", .value = "passing", .style = "flat square"},
+       91,
+       11,
+       38,
+       38,
+       48,
+       80,
+       5,
+       43,
+       14.5},
       // A chosen width larger than the texts need widens the value part,
       // and the value stays centred in it; a smaller one is not taken.
-      {__LINE__, {.label = "build", .value = "passing", .width = 151}, 151, 11, 42, 38, 108, 140, 5, 73, 14.5},
+      {__LINE__,
+       {.label = "build", .value = "passing", .width = 151},
+       151,
+       11,
+       42,
+       38,
+       108,
+       140,
+       5,
+       73,
+       14.5},
       {__LINE__, {.label = "build", .value = "passing", .width = 20}, 91, 11, 42, 38, 48, 80, 5, 43, 14.5},
       // The font size chosen: padding 7 at 16; the baseline as in the revisions.
-      {__LINE__, {.label = "build", .value = "passing", .font_size = 16, .height = 24},
-       130, 16, 58, 54, 68, 114, 7, 61, 19.0},
+      {__LINE__,
+       {.label = "build", .value = "passing", .font_size = 16, .height = 24},
+       130,
+       16,
+       58,
+       54,
+       68,
+       114,
+       7,
+       61,
+       19.0},
       // Empty texts: the padding alone, and the value part at least F wide
       // so that the end cap stays in it.
       {__LINE__, {.label = "", .value = ""}, 21, 11, 14, 10, 6, 10, 5, 16, 14.5},
       // An icon at the corner radius, then the label's padding.
-      {__LINE__, {.label = "ok", .value = "1", .image_path = "icon.png"}, 65, 11, 52, 48, 12, 54, 29, 53, 14.5},
+      {__LINE__,
+       {.label = "ok", .value = "1", .image_path = "icon.png"},
+       65,
+       11,
+       52,
+       48,
+       12,
+       54,
+       29,
+       53,
+       14.5},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -81,7 +120,8 @@ TEST(FittedGeometry, WhiteSpaceIsMeasuredAsDrawn) {
 }
 
 TEST(FittedGeometry, NewBadgeWidthIsTheLeastWidth) {
-  const Badge badge = emblemwright::newBadge("build", "passing", "plastic", "#555", "#4c1", "#fff", "#fff", 120, 20);
+  const Badge badge = emblemwright::newBadge("build", "passing", "plastic", "#555", "#4c1", "#fff", "#fff",
+                                             120, 20);
   EXPECT_EQ(computeGeometry(*badge, Revision::fitted).width, 120);
   badge->width = 10;
   EXPECT_EQ(computeGeometry(*badge, Revision::fitted).width, 91);
@@ -91,7 +131,10 @@ TEST(FittedGeometry, NewBadgeWidthIsTheLeastWidth) {
 }
 
 TEST(FittedGeometry, OverflowIsReported) {
-  struct Case { int line; BadgeOptions options; };
+  struct Case {
+    int line;
+    BadgeOptions options;
+  };
   const Case kCases[] = {
       {__LINE__, {.label = "a", .font_size = std::numeric_limits<std::int64_t>::max()}},
       {__LINE__, {.label = "a", .width = std::numeric_limits<std::int64_t>::max()}},
@@ -104,7 +147,10 @@ TEST(FittedGeometry, OverflowIsReported) {
 }
 
 TEST(WellFormed, ReplacesWhatXmlCannotHold) {
-  struct Case { int line; std::string in, out; };
+  struct Case {
+    int line;
+    std::string in, out;
+  };
   const std::string r = "\xEF\xBF\xBD";
   const Case kCases[] = {
       {__LINE__, "plain", "plain"},
@@ -113,8 +159,11 @@ TEST(WellFormed, ReplacesWhatXmlCannotHold) {
       {__LINE__, "\x01\x1f\x7f", r + r + "\x7f"},
       {__LINE__, "caf\xC3\xA9 \xE2\x9D\xA4", "caf\xC3\xA9 \xE2\x9D\xA4"},
       {__LINE__, "\xFF\xFE", r + r},
-      {__LINE__, "\xE2\x82" "A", r + "A"},   // a cut sequence is one U+FFFD
-      {__LINE__, "\xED\xA0\x80", r + r + r},  // an encoded surrogate
+      {__LINE__,
+       "\xE2\x82"
+       "A",
+       r + "A"},                                      // a cut sequence is one U+FFFD
+      {__LINE__, "\xED\xA0\x80", r + r + r},          // an encoded surrogate
       {__LINE__, "\xEF\xBF\xBE\xEF\xBF\xBF", r + r},  // U+FFFE, U+FFFF
       {__LINE__, "\xF4\x8F\xBF\xBD", "\xF4\x8F\xBF\xBD"},
   };
@@ -145,8 +194,13 @@ TEST(WellFormed, FindsEveryByteAtEveryOffset) {
 }
 
 TEST(WellFormed, EveryDocumentTextInFittedOnly) {
-  BadgeOptions options{.label = "l\x01", .value = "v\xFF", .label_color = "#1\x02", .value_color = "#2\x03",
-                       .label_text_color = "#3\x04", .value_text_color = "#5\x05", .font = "F\x06",
+  BadgeOptions options{.label = "l\x01",
+                       .value = "v\xFF",
+                       .label_color = "#1\x02",
+                       .value_color = "#2\x03",
+                       .label_text_color = "#3\x04",
+                       .value_text_color = "#5\x05",
+                       .font = "F\x06",
                        .image_color = "#7\x07"};
   testsupport::TempDir dir;
   testsupport::writeFile(dir.file("icon.png"), "PNG");
@@ -170,17 +224,21 @@ TEST(SuggestWidth, FittedIsItsNaturalWidth) {
 }
 
 TEST(SuggestWidth, TheValueEndsInsideTheRevisions) {
-  struct Case { int line; std::string label, value; };
+  struct Case {
+    int line;
+    std::string label, value;
+  };
   const Case kCases[] = {
       {__LINE__, "build", "passing"},
       {__LINE__, "downloads", "1.2k/month"},  // cut at 120 wide
       {__LINE__, "", "a value with no label at all"},
-      {__LINE__, "coverage", "93%     "},      // padded to the label's length
+      {__LINE__, "coverage", "93%     "},  // padded to the label's length
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     for (Revision revision : {Revision::v1, Revision::v2, Revision::v3}) {
-      const Badge badge = emblemwright::newBadge(c.label, c.value, "plastic", "#555", "#4c1", "#fff", "#fff", 0, 20);
+      const Badge badge = emblemwright::newBadge(c.label, c.value, "plastic", "#555", "#4c1", "#fff", "#fff",
+                                                 0, 20);
       badge->width = emblemwright::suggestWidth(badge, revision);
       const Geometry g = computeGeometry(*badge, revision);
       // Measured at the revision's font size, with the padding to spare.
@@ -190,25 +248,40 @@ TEST(SuggestWidth, TheValueEndsInsideTheRevisions) {
 }
 
 TEST(SuggestWidth, PaddingTheValuePutsItPastTheLabel) {
-  const Badge padded = emblemwright::newBadge("coverage", "93%     ", "plastic", "#555", "#4c1", "#fff", "#fff", 0, 20);
+  const Badge padded = emblemwright::newBadge("coverage", "93%     ", "plastic", "#555", "#4c1", "#fff",
+                                              "#fff", 0, 20);
   const Geometry g = computeGeometry(*padded, Revision::v2);
   EXPECT_GT(g.valueBoxX, g.labelTextX + metrics::measureText("coverage", 12));
-  const Badge bare = emblemwright::newBadge("coverage", "93%", "plastic", "#555", "#4c1", "#fff", "#fff", 0, 20);
-  EXPECT_LT(computeGeometry(*bare, Revision::v2).valueBoxX, g.labelTextX + metrics::measureText("coverage", 12));
+  const Badge bare = emblemwright::newBadge("coverage", "93%", "plastic", "#555", "#4c1", "#fff", "#fff", 0,
+                                            20);
+  EXPECT_LT(computeGeometry(*bare, Revision::v2).valueBoxX,
+            g.labelTextX + metrics::measureText("coverage", 12));
 }
 
 TEST(Render, FittedDocuments) {
   testsupport::TempDir dir;
   testsupport::writeFile(dir.file("three.png"), "PNG");
-  Badge shadows = makeBadge({.label = "version", .value = "v1.2.3", .label_color = "#555",
-                             .value_color = "#007ec6", .label_text_color = "#fff",
-                             .value_text_color = "#fff", .label_shadow = true, .dx = 1, .dy = 1});
-  Badge icon = makeBadge({.label = "docs", .value = "latest", .style = "flat square",
-                          .image_path = dir.file("three.png"), .image_color = "#abc"});
+  Badge shadows = makeBadge({.label = "version",
+                             .value = "v1.2.3",
+                             .label_color = "#555",
+                             .value_color = "#007ec6",
+                             .label_text_color = "#fff",
+                             .value_text_color = "#fff",
+                             .label_shadow = true,
+                             .dx = 1,
+                             .dy = 1});
+  Badge icon = makeBadge({.label = "docs",
+                          .value = "latest",
+                          .style = "flat square",
+                          .image_path = dir.file("three.png"),
+                          .image_color = "#abc"});
   Badge broken = makeBadge({.label = "R&D \x01", .value = "\xC3(<ok>)", .width = 120});
-  EXPECT_TRUE(testsupport::matchesGolden("fitted_version_shadow.svg", emblemwright::toSvg(shadows, Revision::fitted)));
-  EXPECT_TRUE(testsupport::matchesGolden("fitted_icon_square.svg", emblemwright::toSvg(icon, Revision::fitted)));
-  EXPECT_TRUE(testsupport::matchesGolden("fitted_replaced_bytes.svg", emblemwright::toSvg(broken, Revision::fitted)));
+  EXPECT_TRUE(testsupport::matchesGolden("fitted_version_shadow.svg",
+                                         emblemwright::toSvg(shadows, Revision::fitted)));
+  EXPECT_TRUE(
+      testsupport::matchesGolden("fitted_icon_square.svg", emblemwright::toSvg(icon, Revision::fitted)));
+  EXPECT_TRUE(
+      testsupport::matchesGolden("fitted_replaced_bytes.svg", emblemwright::toSvg(broken, Revision::fitted)));
 }
 
 }  // namespace

@@ -42,27 +42,25 @@ TEST(Geometry, WorkedRows) {
     double textY;
   };
   const Case kCases[] = {
-      {__LINE__, record("Open source", "\xE2\x9D\xA4", "plastic", 12, 100, 20, false),
-       0, 2, 6, 110, 30, "4", ".1", 84, 99, 10, 88, 6, 86, 15.0},
-      {__LINE__, record("ab", "cde", "flat square", 12, 80, 20, true),
-       20, 22, 6, 40, 50, "0", "0", 28, 38, 46, 68, 22, 30, 15.0},
-      {__LINE__, record("ab", "cde", "flat square", 11, 80, 20, false),
-       0, 2, 5, 18, 27, "0", "0", 7, 16, 68, 69, 2, 9, 14.5},
+      {__LINE__, record("Open source", "\xE2\x9D\xA4", "plastic", 12, 100, 20, false), 0, 2, 6, 110, 30, "4",
+       ".1", 84, 99, 10, 88, 6, 86, 15.0},
+      {__LINE__, record("ab", "cde", "flat square", 12, 80, 20, true), 20, 22, 6, 40, 50, "0", "0", 28, 38,
+       46, 68, 22, 30, 15.0},
+      {__LINE__, record("ab", "cde", "flat square", 11, 80, 20, false), 0, 2, 5, 18, 27, "0", "0", 7, 16, 68,
+       69, 2, 9, 14.5},
       // A tie takes the second branch.
-      {__LINE__, record("Hello", "world", "flat square", 12, 120, 20, false),
-       0, 2, 6, 50, 50, "0", "0", 38, 45, 76, 108, 2, 40, 15.0},
+      {__LINE__, record("Hello", "world", "flat square", 12, 120, 20, false), 0, 2, 6, 50, 50, "0", "0", 38,
+       45, 76, 108, 2, 40, 15.0},
       // Both words: square corners and the plastic gradient.
-      {__LINE__, record("", "", "plastic square", 12, 120, 20, false),
-       0, 2, 6, 0, 0, "0", ".1", -12, 0, 126, 108, 2, -10, 15.0},
+      {__LINE__, record("", "", "plastic square", 12, 120, 20, false), 0, 2, 6, 0, 0, "0", ".1", -12, 0, 126,
+       108, 2, -10, 15.0},
       // A capital S is not "square"; small and negative font sizes.
-      {__LINE__, record("ab", "c", "Square", 3, 10, 20, false),
-       0, 2, 1, 2, 1, "4", "0", 5, 0, 4, 7, 6, 7, 10.5},
-      {__LINE__, record("ab", "c", "", 2, 10, 20, false),
-       0, 2, 1, 0, 0, "4", "0", 2, -2, 7, 8, 6, 4, 10.0},
-      {__LINE__, record("ab", "c", "", 1, 10, 20, false),
-       0, 2, 0, -2, -1, "4", "0", 1, -4, 9, 9, 6, 3, 9.5},
-      {__LINE__, record("ab", "c", "", -5, 10, -4, false),
-       0, 2, -2, -14, -7, "4", "0", -5, -16, 17, 15, 6, -3, -5.5},
+      {__LINE__, record("ab", "c", "Square", 3, 10, 20, false), 0, 2, 1, 2, 1, "4", "0", 5, 0, 4, 7, 6, 7,
+       10.5},
+      {__LINE__, record("ab", "c", "", 2, 10, 20, false), 0, 2, 1, 0, 0, "4", "0", 2, -2, 7, 8, 6, 4, 10.0},
+      {__LINE__, record("ab", "c", "", 1, 10, 20, false), 0, 2, 0, -2, -1, "4", "0", 1, -4, 9, 9, 6, 3, 9.5},
+      {__LINE__, record("ab", "c", "", -5, 10, -4, false), 0, 2, -2, -14, -7, "4", "0", -5, -16, 17, 15, 6,
+       -3, -5.5},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -116,16 +114,16 @@ TEST(Geometry, OverflowAtEveryReachableStep) {
     Revision revision;
   };
   const Case kCases[] = {
-      {__LINE__, record("a", "b", "", kMin, 10, 20, false), Revision::v3},          // F - 3
-      {__LINE__, record(longText, "", "", kMax / 100, 10, 20, false), Revision::v3},  // nL * S
-      {__LINE__, record("", longText, "", kMax / 100, 10, 20, false), Revision::v3},  // nV * S
-      {__LINE__, record("a", "b", "", 12, 10, kMax, true), Revision::v3},           // H + 2
-      {__LINE__, record("aa", "", "", kMax / 2 + 3, 10, 20, false), Revision::v3},  // (nL*S) + nL
+      {__LINE__, record("a", "b", "", kMin, 10, 20, false), Revision::v3},             // F - 3
+      {__LINE__, record(longText, "", "", kMax / 100, 10, 20, false), Revision::v3},   // nL * S
+      {__LINE__, record("", longText, "", kMax / 100, 10, 20, false), Revision::v3},   // nV * S
+      {__LINE__, record("a", "b", "", 12, 10, kMax, true), Revision::v3},              // H + 2
+      {__LINE__, record("aa", "", "", kMax / 2 + 3, 10, 20, false), Revision::v3},     // (nL*S) + nL
       {__LINE__, record("aaaa", "", "", kMax / 4, 10, kMax - 2, true), Revision::v3},  // ... + I
-      {__LINE__, record("", "", "", kMin + 3, 10, 20, false), Revision::v3},        // (L - F) + r
-      {__LINE__, record("", "", "", 12, kMin, 20, false), Revision::v3},            // W - h
-      {__LINE__, record("", "", "", 12, kMin + 6, 20, false), Revision::v3},        // W - F
-      {__LINE__, record("", "v", "", -10, 100, kMax - 2, true), Revision::v1},      // v1 box L - F
+      {__LINE__, record("", "", "", kMin + 3, 10, 20, false), Revision::v3},           // (L - F) + r
+      {__LINE__, record("", "", "", 12, kMin, 20, false), Revision::v3},               // W - h
+      {__LINE__, record("", "", "", 12, kMin + 6, 20, false), Revision::v3},           // W - F
+      {__LINE__, record("", "v", "", -10, 100, kMax - 2, true), Revision::v1},         // v1 box L - F
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

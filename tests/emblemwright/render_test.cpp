@@ -54,8 +54,8 @@ TEST(Render, OwnCases) {
   bothShadows->label_shadow = bothShadows->value_shadow = true;
   bothShadows->dx = -2;
   bothShadows->dy = -3;
-  Badge specials = newBadge("R&D's <1>", "\"q\" \xC3\xA9", "plastic square", "a\"b", "<c>",
-                            "it's", "&amp;", 90, 20);
+  Badge specials = newBadge("R&D's <1>", "\"q\" \xC3\xA9", "plastic square", "a\"b", "<c>", "it's", "&amp;",
+                            90, 20);
   emblemwright::setFont(specials, "Font \"A\" & 'B'");
   Badge negative = newBadge("neg", "", "", "#000", "#fff", "#fff", "#000", -5, 0);
   emblemwright::setFontSize(negative, -4);
@@ -96,8 +96,7 @@ class CollectingSink final : public emblemwright::DocumentSink {
 };
 
 class EveryRevision : public testing::TestWithParam<Revision> {};
-INSTANTIATE_TEST_SUITE_P(All, EveryRevision,
-                         testing::Values(Revision::v1, Revision::v2, Revision::v3),
+INSTANTIATE_TEST_SUITE_P(All, EveryRevision, testing::Values(Revision::v1, Revision::v2, Revision::v3),
                          [](const testing::TestParamInfo<Revision>& param) {
                            return "v" + std::to_string(static_cast<int>(param.param));
                          });
@@ -200,9 +199,9 @@ TEST(Render, StylesChangeValuesNotElements) {
     std::string style, radius, opacity;
   };
   const Case kCases[] = {
-      {__LINE__, "plastic", "4", ".1"},       {__LINE__, "flat", "4", "0"},
-      {__LINE__, "flat square", "0", "0"},    {__LINE__, "plastic square", "0", ".1"},
-      {__LINE__, "Square", "4", "0"},         {__LINE__, "", "4", "0"},
+      {__LINE__, "plastic", "4", ".1"},    {__LINE__, "flat", "4", "0"},
+      {__LINE__, "flat square", "0", "0"}, {__LINE__, "plastic square", "0", ".1"},
+      {__LINE__, "Square", "4", "0"},      {__LINE__, "", "4", "0"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -225,7 +224,10 @@ TEST(Render, TextYForSmallFontSizes) {
     std::string y;
   };
   const Case kCases[] = {
-      {__LINE__, 1, "9.5"}, {__LINE__, 2, "10.0"}, {__LINE__, 3, "10.5"}, {__LINE__, 11, "14.5"},
+      {__LINE__, 1, "9.5"},
+      {__LINE__, 2, "10.0"},
+      {__LINE__, 3, "10.5"},
+      {__LINE__, 11, "14.5"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -241,8 +243,8 @@ TEST_P(EveryRevision, StreamedDocumentEqualsTheStringAcrossIconPieces) {
   testsupport::TempDir dir;
   const std::string path = dir.file("icon.png");
   constexpr std::size_t kPiece = 768 << 10;
-  const std::vector<std::size_t> sizes = {0, 1, 2, 3, kPiece - 1, kPiece, kPiece + 1, kPiece + 2,
-                                          2 * kPiece, 2 * kPiece + 1, (5 << 20) + 1};
+  const std::vector<std::size_t> sizes = {
+      0, 1, 2, 3, kPiece - 1, kPiece, kPiece + 1, kPiece + 2, 2 * kPiece, 2 * kPiece + 1, (5 << 20) + 1};
   const Badge badge = shadowBadge();
   emblemwright::setIcon(badge, path, "#abc");
   for (const std::size_t size : sizes) {
@@ -273,8 +275,8 @@ TEST(Render, StreamStopsAtTheSinksFailure) {
    public:
     void write(std::string_view) override { throw frame::IOError("no room", FRAME_SITE("send")); }
   } sink;
-  testsupport::expectFailure([&] { emblemwright::toSvg(shadowBadge(), Revision::v3, sink); }, "IOError", "no room",
-                             "send");
+  testsupport::expectFailure([&] { emblemwright::toSvg(shadowBadge(), Revision::v3, sink); }, "IOError",
+                             "no room", "send");
 }
 
 TEST(Render, NullBadgeRaisesValueError) {

@@ -25,17 +25,47 @@ class RandomBadges {
   explicit RandomBadges(std::uint64_t seed) : random_(seed) {}
 
   std::string text() {
-    static constexpr std::string_view kPieces[] = {"", "a", "Build", " ", "<", ">", "&", "\"", "'", "&amp;",
-                                                   "\xE2\x9D\xA4", "\n", "\t", "\x01", "square", "plastic",
-                                                   "#77dd77", "url(#x)", "\xFF", "\xE2\x82",
-                                                   "\xEF\xBF\xBF", "\xE4\xB8\xAD"};
+    static constexpr std::string_view kPieces[] = {"",
+                                                   "a",
+                                                   "Build",
+                                                   " ",
+                                                   "<",
+                                                   ">",
+                                                   "&",
+                                                   "\"",
+                                                   "'",
+                                                   "&amp;",
+                                                   "\xE2\x9D\xA4",
+                                                   "\n",
+                                                   "\t",
+                                                   "\x01",
+                                                   "square",
+                                                   "plastic",
+                                                   "#77dd77",
+                                                   "url(#x)",
+                                                   "\xFF",
+                                                   "\xE2\x82",
+                                                   "\xEF\xBF\xBF",
+                                                   "\xE4\xB8\xAD"};
     std::string out;
     for (int n = pick(5); n > 0; --n) out += kPieces[pick(std::size(kPieces))];
     return out;
   }
 
   std::int64_t number() {
-    static constexpr std::int64_t kEdges[] = {0, 1, -1, 2, 3, 11, 12, 14, 20, 32, 100, -100, 1 << 20,
+    static constexpr std::int64_t kEdges[] = {0,
+                                              1,
+                                              -1,
+                                              2,
+                                              3,
+                                              11,
+                                              12,
+                                              14,
+                                              20,
+                                              32,
+                                              100,
+                                              -100,
+                                              1 << 20,
                                               std::numeric_limits<std::int64_t>::max() / 1024,
                                               std::numeric_limits<std::int64_t>::min() / 1024};
     return pick(3) == 0 ? static_cast<std::int64_t>(random_()) : kEdges[pick(std::size(kEdges))];
@@ -80,7 +110,8 @@ TEST(Template, EqualsTheTreeForRandomBadges) {
                                          random.text(), random.text(), random.text(), random.number(),
                                          random.number());
     if (random.pick(2)) emblemwright::setFont(badge, random.text());
-    if (random.pick(2)) emblemwright::setFontSize(badge, random.pick(2) ? random.pick(40) - 5 : random.number());
+    if (random.pick(2))
+      emblemwright::setFontSize(badge, random.pick(2) ? random.pick(40) - 5 : random.number());
     badge->label_shadow = random.pick(2);
     badge->value_shadow = random.pick(2);
     badge->dx = random.number();
@@ -90,7 +121,8 @@ TEST(Template, EqualsTheTreeForRandomBadges) {
       case 1: emblemwright::setIcon(badge, dir.file("missing.png")); break;
       default: break;
     }
-    testsupport::writeFile(icon, std::string(static_cast<std::size_t>(random.pick(200)), static_cast<char>(round)));
+    testsupport::writeFile(icon,
+                           std::string(static_cast<std::size_t>(random.pick(200)), static_cast<char>(round)));
     for (Revision revision : {Revision::v1, Revision::v2, Revision::v3, Revision::fitted}) {
       const std::string expected = outcome(badge, revision, Path::tree);
       ASSERT_EQ(outcome(badge, revision, Path::filled), expected);
@@ -107,9 +139,15 @@ TEST(Template, EqualsTheTreeForRandomBadges) {
 TEST(Template, EveryTextSlotAcrossTheStackBufferEdge) {
   using emblemwright::BadgeRecord;
   constexpr std::string BadgeRecord::*kTexts[] = {
-      &BadgeRecord::label,           &BadgeRecord::value,          &BadgeRecord::label_color,
-      &BadgeRecord::value_color,     &BadgeRecord::label_text_color, &BadgeRecord::value_text_color,
-      &BadgeRecord::font,            &BadgeRecord::image_color,    &BadgeRecord::style,
+      &BadgeRecord::label,
+      &BadgeRecord::value,
+      &BadgeRecord::label_color,
+      &BadgeRecord::value_color,
+      &BadgeRecord::label_text_color,
+      &BadgeRecord::value_text_color,
+      &BadgeRecord::font,
+      &BadgeRecord::image_color,
+      &BadgeRecord::style,
   };
   testsupport::TempDir dir;
   testsupport::writeFile(dir.file("icon.png"), "PNG");

@@ -11,7 +11,8 @@
 namespace {
 
 inline emblemwright::Badge plainBadge() {
-  return emblemwright::newBadge("Build", "ok", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120, 20);
+  return emblemwright::newBadge("Build", "ok", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120,
+                                20);
 }
 
 // Runs `action`, which must raise IOError with `message` (procname raiseEIO).

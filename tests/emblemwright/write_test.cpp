@@ -65,8 +65,9 @@ TEST(Write, AnIconThatCannotBeOpenedIsReportedBeforeTheOutput) {
   TempDir dir;
   Badge missingIcon = plainBadge();
   emblemwright::setIcon(missingIcon, dir.file("no-such-icon.png"));
-  expectIOError([&] { emblemwright::write(missingIcon, dir.file("no-such-dir/badge.svg")); },
-                "cannot open icon `" + dir.file("no-such-icon.png") + "`: errno: 2 `No such file or directory`");
+  expectIOError(
+      [&] { emblemwright::write(missingIcon, dir.file("no-such-dir/badge.svg")); },
+      "cannot open icon `" + dir.file("no-such-icon.png") + "`: errno: 2 `No such file or directory`");
   EXPECT_TRUE(listDir(dir.path()).empty());
 }
 

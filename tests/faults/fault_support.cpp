@@ -17,7 +17,8 @@ constexpr uid_t kNobody = 65534;
 
 }  // namespace
 
-void expectReport(const testsupport::RunResult& run, const std::string& procname, const std::string& message) {
+void expectReport(const testsupport::RunResult& run, const std::string& procname,
+                  const std::string& message) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   const Report report = splitReport(run.err);
@@ -50,7 +51,8 @@ LargeIcon::LargeIcon(off_t size) : path_(dir_.file("large.png")) {
   makeSparseFile(path_, size);
   const std::string output = dir_.file("reference.svg");
   const auto started = std::chrono::steady_clock::now();
-  const auto run = testsupport::runProgram(BADGE_CLI, {"--image_path=" + path_, "--filename=" + output}, dir_.path());
+  const auto run = testsupport::runProgram(BADGE_CLI, {"--image_path=" + path_, "--filename=" + output},
+                                           dir_.path());
   duration_ = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(run.status, 0) << run.err;
   reference_ = output;

@@ -42,8 +42,8 @@ using faults::patternBytes;
 using faults::sameBytes;
 using testsupport::listDir;
 using testsupport::readFile;
-using testsupport::RunResult;
 using testsupport::runProgram;
+using testsupport::RunResult;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
@@ -103,8 +103,8 @@ exit $status)"},
     int line;
     std::size_t size;
   };
-  const Case kCases[] = {{__LINE__, 0}, {__LINE__, 3}, {__LINE__, 65535}, {__LINE__, 65536},
-                         {__LINE__, 65537}, {__LINE__, 300001}};
+  const Case kCases[] = {{__LINE__, 0},     {__LINE__, 3},     {__LINE__, 65535},
+                         {__LINE__, 65536}, {__LINE__, 65537}, {__LINE__, 300001}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     TempDir icons;
@@ -255,9 +255,9 @@ TEST(OutputFaults, FullFileSystemKeepsThePreviousBadge) {
     std::filesystem::create_directory(dir.file("mnt"));
     std::vector<std::string> badgeArgs;
     if (!c.icon.empty()) badgeArgs.push_back("--image_path=" + icons.file(c.icon));
-    std::vector<std::string> args = {"-rm", kShell, "-c", kFullFileSystemScript, "sh", dir.file("mnt"),
-                                     c.options, c.fill ? "1" : "0", c.name, kPrevious, kBadgeCli,
-                                     "--filename=" + c.name};
+    std::vector<std::string> args = {"-rm",  kShell,          "-c",      kFullFileSystemScript,
+                                     "sh",   dir.file("mnt"), c.options, c.fill ? "1" : "0",
+                                     c.name, kPrevious,       kBadgeCli, "--filename=" + c.name};
     args.insert(args.end(), badgeArgs.begin(), badgeArgs.end());
     const RunResult run = runProgram(unshare, args, dir.path());
     if (run.status == 90) GTEST_SKIP() << "cannot mount a tmpfs: " << run.err;
@@ -289,9 +289,10 @@ TEST(OutputFaults, FileSizeLimitIsReportedAndTheBadgeKept) {
     TempDir dir;
     if (hadBadge) writeFile(dir.file("CLI.svg"), kPrevious);
     // A few tens of kilobytes: room for the previous badge, not for the new one.
-    const RunResult run = runProgram(kShell, {"-c", R"(ulimit -f 64 && exec "$0" "$@")", kBadgeCli,
-                                              "--image_path=" + icons.file("icon.png")},
-                                     dir.path());
+    const RunResult run = runProgram(
+        kShell,
+        {"-c", R"(ulimit -f 64 && exec "$0" "$@")", kBadgeCli, "--image_path=" + icons.file("icon.png")},
+        dir.path());
     expectReport(run, "raiseEIO", errnoMessage(EFBIG) + " [IOError]");
     if (hadBadge) {
       EXPECT_EQ(readFile(dir.file("CLI.svg")), kPrevious);
@@ -307,10 +308,11 @@ TEST(OutputFaults, FileSizeLimitIsReportedAndTheBadgeKept) {
 TEST(OutputFaults, PipeClosedByItsReaderIsReported) {
   TempDir icons, dir;
   writeFile(icons.file("icon.png"), patternBytes(1024 * 1024, 6));
-  const RunResult run = runProgram(kShell, {"-c", R"(mkfifo out.svg || exit 90
+  const RunResult run = runProgram(kShell,
+                                   {"-c", R"(mkfifo out.svg || exit 90
 head -c 10 out.svg > /dev/null &
 exec "$0" --filename=out.svg --image_path="$1")",
-                                            kBadgeCli, icons.file("icon.png")},
+                                    kBadgeCli, icons.file("icon.png")},
                                    dir.path());
   expectReport(run, "raiseEIO", errnoMessage(EPIPE) + " [IOError]");
   EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"out.svg"});
@@ -374,7 +376,8 @@ TEST(SignalFaults, CtrlCDuringALargeBadgeLeavesAWholeFile) {
     SCOPED_TRACE(fraction);
     TempDir dir;
     writeFile(dir.file("CLI.svg"), kPrevious);
-    const RunResult run = runProgram(kBadgeCli, {"--image_path=" + icon.path()}, dir.path(), icon.after(fraction));
+    const RunResult run = runProgram(kBadgeCli, {"--image_path=" + icon.path()}, dir.path(),
+                                     icon.after(fraction));
     EXPECT_EQ(run.out, "");
     const bool replaced = sameBytes(dir.file("CLI.svg"), icon.reference());
     if (run.status == 0) {
@@ -419,8 +422,9 @@ TEST(MemoryFaults, AddressSpaceLimitGivesOutOfMemory) {
       std::filesystem::create_hard_link(dir.file("CLI.svg"), dir.file("link.svg"));
       names.push_back("link.svg");
     }
-    const RunResult run = runProgram(kShell, {"-c", R"(ulimit -v "$1" && shift && exec "$@")", "sh",
-                                              std::to_string(c.limit / 1024), kBadgeCli, "--image_path=" + icon},
+    const RunResult run = runProgram(kShell,
+                                     {"-c", R"(ulimit -v "$1" && shift && exec "$@")", "sh",
+                                      std::to_string(c.limit / 1024), kBadgeCli, "--image_path=" + icon},
                                      dir.path());
     EXPECT_EQ(run.out, "");
     if (c.inPlace) {

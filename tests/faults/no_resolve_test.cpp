@@ -84,7 +84,8 @@ using testsupport::TempDir;
 using testsupport::writeFile;
 
 emblemwright::Badge plainBadge() {
-  return emblemwright::newBadge("Build", "ok", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120, 20);
+  return emblemwright::newBadge("Build", "ok", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120,
+                                20);
 }
 
 TEST(StoreNeverResolves, TheOutputNameOfAnyKind) {
@@ -108,8 +109,9 @@ TEST(StoreNeverResolves, TheOutputNameOfAnyKind) {
     std::string name;
   };
   const Case kCases[] = {
-      {__LINE__, "plain.svg"}, {__LINE__, "link.svg"}, {__LINE__, "dangling.svg"},
-      {__LINE__, "new.svg"},   {__LINE__, "subLink/through.svg"},
+      {__LINE__, "plain.svg"},           {__LINE__, "link.svg"},
+      {__LINE__, "dangling.svg"},        {__LINE__, "new.svg"},
+      {__LINE__, "subLink/through.svg"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

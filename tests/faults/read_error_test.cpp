@@ -36,7 +36,8 @@ std::vector<std::pair<std::string, std::uintmax_t>> heldAtFailure;
 void noteFolder() {
   heldAtFailure.clear();
   for (const auto& entry : std::filesystem::directory_iterator(watchedDir)) {
-    heldAtFailure.emplace_back(entry.path().filename().string(), entry.is_regular_file() ? entry.file_size() : 0);
+    heldAtFailure.emplace_back(entry.path().filename().string(),
+                               entry.is_regular_file() ? entry.file_size() : 0);
   }
 }
 
@@ -81,7 +82,8 @@ class FailingIcon {
     struct stat info {};
     EXPECT_EQ(::stat(path_.c_str(), &info), 0);
     inode_ = info.st_ino;
-    badge_ = emblemwright::newBadge("Build", "ok", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120, 20);
+    badge_ = emblemwright::newBadge("Build", "ok", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120,
+                                    20);
     emblemwright::setIcon(badge_, path_);
   }
   ~FailingIcon() { failingInode = 0; }

@@ -34,8 +34,8 @@ using faults::patternBytes;
 using faults::sameBytes;
 using testsupport::listDir;
 using testsupport::readFile;
-using testsupport::RunResult;
 using testsupport::runProgram;
+using testsupport::RunResult;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
@@ -89,7 +89,8 @@ std::string whyNoOtherUsers() {
 
 RunResult runAs(const User& user, const std::string& program, const std::vector<std::string>& args,
                 const std::string& dir) {
-  std::vector<std::string> all = {"--reuid=" + std::to_string(user.uid), "--regid=" + std::to_string(user.gid)};
+  std::vector<std::string> all = {"--reuid=" + std::to_string(user.uid),
+                                  "--regid=" + std::to_string(user.gid)};
   all.push_back(user.groups.empty() ? "--clear-groups" : "--groups=" + user.groups);
   all.push_back(program);
   all.insert(all.end(), args.begin(), args.end());
@@ -191,10 +192,11 @@ TEST(StoreFaults, OutputNameIsNeverResolvedByBadgeCli) {
   for (const std::string name : {"plain.svg", "link.svg", "dangling.svg", "new.svg"}) {
     SCOPED_TRACE(name);
     // The leak checker cannot run under ptrace; the other runs check leaks.
-    const RunResult run = runProgram(strace,
-                                     {"-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
-                                      "trace=readlink,readlinkat", "-o", "trace", kBadgeCli, "--filename=" + name},
-                                     dir.path());
+    const RunResult run = runProgram(
+        strace,
+        {"-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=readlink,readlinkat", "-o", "trace",
+         kBadgeCli, "--filename=" + name},
+        dir.path());
     expectSuccess(run);
     std::istringstream trace(readFile(dir.file("trace")));
     for (std::string line; std::getline(trace, line);) EXPECT_EQ(line.find(name), std::string::npos) << line;
@@ -214,7 +216,8 @@ std::string aclOf(const std::string& dir, const std::string& name) {
 std::string attributeOf(const std::string& path, const char* name) {
   char value[256];
   const ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
-  return n < 0 ? "(none: " + std::string(std::strerror(errno)) + ")" : std::string(value, static_cast<std::size_t>(n));
+  return n < 0 ? "(none: " + std::string(std::strerror(errno)) + ")"
+               : std::string(value, static_cast<std::size_t>(n));
 }
 
 // A file shared through an ACL keeps it, its mask and its user.* attribute;
@@ -277,7 +280,8 @@ TEST(StoreFaults, OwnerAndGroupSurvive) {
     writeFile(file, kPrevious);
     give(file, c.fileOwner, c.fileGroup, c.fileMode);
     const std::vector<std::string> args = {"--filename=out/badge.svg"};
-    expectSuccess(c.asRoot ? runProgram(kBadgeCli, args, dir.path()) : runAs(kMemberOf2000, kBadgeCli, args, dir.path()));
+    expectSuccess(c.asRoot ? runProgram(kBadgeCli, args, dir.path())
+                           : runAs(kMemberOf2000, kBadgeCli, args, dir.path()));
     EXPECT_TRUE(readFile(file) == defaultDocument());
     const struct stat after = statOf(file);
     EXPECT_EQ(after.st_uid, c.fileOwner);
@@ -307,8 +311,8 @@ TEST(StoreFaults, DanglingLinkFailureLeavesNothing) {
   writeFile(icons.file("icon.png"), patternBytes(64 * 1024, 7));
   TempDir dir;
   std::filesystem::create_symlink("target.svg", dir.file("link.svg"));
-  const RunResult run = shell(R"(ulimit -f 0 && exec "$0" "$@")", {"--filename=link.svg", "--image_path=" + icons.file("icon.png")},
-                              dir.path());
+  const RunResult run = shell(R"(ulimit -f 0 && exec "$0" "$@")",
+                              {"--filename=link.svg", "--image_path=" + icons.file("icon.png")}, dir.path());
   expectReport(run, errnoMessage(EFBIG));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.svg")));
   EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"link.svg"});
@@ -340,8 +344,8 @@ TEST(StoreFaults, SignalsThroughADanglingLinkLeaveAWholeFileOrNone) {
       SCOPED_TRACE(std::string(signal) + " at " + std::to_string(fraction));
       TempDir dir;
       std::filesystem::create_symlink("target.svg", dir.file("link.svg"));
-      const RunResult run =
-          runAndSignal({"--image_path=" + icon.path(), "--filename=link.svg"}, dir.path(), signal, icon.after(fraction));
+      const RunResult run = runAndSignal({"--image_path=" + icon.path(), "--filename=link.svg"}, dir.path(),
+                                         signal, icon.after(fraction));
       const bool written = testsupport::exists(dir.file("target.svg"));
       if (written) {
         EXPECT_TRUE(sameBytes(dir.file("target.svg"), icon.reference()));
@@ -350,8 +354,8 @@ TEST(StoreFaults, SignalsThroughADanglingLinkLeaveAWholeFileOrNone) {
         EXPECT_TRUE(written);
       }
       EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.svg")));
-      const std::vector<std::string> expected =
-          written ? std::vector<std::string>{"link.svg", "target.svg"} : std::vector<std::string>{"link.svg"};
+      const std::vector<std::string> expected = written ? std::vector<std::string>{"link.svg", "target.svg"}
+                                                        : std::vector<std::string>{"link.svg"};
       EXPECT_EQ(listDir(dir.path()), expected);
       outcomes += std::string(signal) + (run.status == 0 ? ":finished " : written ? ":written " : ":none ");
     }
@@ -375,7 +379,8 @@ bool namespacesUsable(std::string& why) {
 
 // Runs `script` in user and mount namespaces of its own with $0 badge_cli,
 // $1 the test folder (holding "mnt"); a status of 90 means a mount failed.
-RunResult inNamespaces(const std::string& script, const std::string& dir, const std::vector<std::string>& args) {
+RunResult inNamespaces(const std::string& script, const std::string& dir,
+                       const std::vector<std::string>& args) {
   std::vector<std::string> all = {"-rm", kShell, "-c", script, kBadgeCli, dir};
   all.insert(all.end(), args.begin(), args.end());
   return runProgram(EMBLEMWRIGHT_UNSHARE, all, dir);
@@ -503,14 +508,14 @@ TEST(StoreFaults, LeftoversOfDeadRunsAreRemoved) {
     TempDir dir;
     const std::string dead = deadPid(dir.path()), live = std::to_string(::getpid());
     if (hadBadge) writeFile(dir.file("CLI.svg"), kPrevious);
-    for (const std::string& name : std::vector<std::string>{".CLI.svg.tmp-" + dead + "-0", ".CLI.svg.tmp-" + dead + "-7",
-                                   ".CLI.svg.tmp-" + live + "-0", ".other.svg.tmp-" + dead + "-0",
-                                   ".CLI.svg.tmp-notes"})
+    for (const std::string& name : std::vector<std::string>{
+             ".CLI.svg.tmp-" + dead + "-0", ".CLI.svg.tmp-" + dead + "-7", ".CLI.svg.tmp-" + live + "-0",
+             ".other.svg.tmp-" + dead + "-0", ".CLI.svg.tmp-notes"})
       writeFile(dir.file(name), "left");
     expectSuccess(runProgram(kBadgeCli, {}, dir.path()));
     EXPECT_TRUE(readFile(dir.file("CLI.svg")) == defaultDocument());
-    std::vector<std::string> expected = {"CLI.svg", ".CLI.svg.tmp-" + live + "-0", ".other.svg.tmp-" + dead + "-0",
-                                         ".CLI.svg.tmp-notes"};
+    std::vector<std::string> expected = {"CLI.svg", ".CLI.svg.tmp-" + live + "-0",
+                                         ".other.svg.tmp-" + dead + "-0", ".CLI.svg.tmp-notes"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listDir(dir.path()), expected);
   }
@@ -528,12 +533,13 @@ TEST(StoreFaults, BatchListsItsDirectoryOnce) {
   writeFile(dir.file(".b250.svg.tmp-" + live + "-0"), "left");
   std::string lines;
   for (int i = 0; i < 300; ++i) {
-    lines += R"({"label": "n", "value": ")" + std::to_string(i) + R"(", "output": "b)" + std::to_string(i) + ".svg\"}\n";
+    lines += R"({"label": "n", "value": ")" + std::to_string(i) + R"(", "output": "b)" + std::to_string(i) +
+             ".svg\"}\n";
   }
   writeFile(dir.file("lines.jsonl"), lines);
   const RunResult run = runProgram(strace,
-                                   {"-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=getdents64",
-                                    "-o", "trace", EMBLEM, "--batch", "lines.jsonl"},
+                                   {"-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                                    "trace=getdents64", "-o", "trace", EMBLEM, "--batch", "lines.jsonl"},
                                    dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   std::istringstream trace(readFile(dir.file("trace")));
@@ -555,7 +561,8 @@ TEST(StoreFaults, SigkillLeftoverIsRemovedByTheNextRun) {
     SCOPED_TRACE(fraction);
     TempDir dir;
     writeFile(dir.file("CLI.svg"), kPrevious);
-    const RunResult run = runAndSignal({"--image_path=" + icon.path()}, dir.path(), "KILL", icon.after(fraction));
+    const RunResult run = runAndSignal({"--image_path=" + icon.path()}, dir.path(), "KILL",
+                                       icon.after(fraction));
     const bool replaced = sameBytes(dir.file("CLI.svg"), icon.reference());
     EXPECT_TRUE(replaced || readFile(dir.file("CLI.svg")) == kPrevious);
     const bool leftover = listDir(dir.path()).size() > 1;

@@ -22,13 +22,16 @@ using metrics::textAdvance;
 // Values read from DejaVu Sans 2.37 with fontTools: the first and last
 // code point of the table, both sides of gaps, and each plane it covers.
 TEST(Advance, KnownCodePoints) {
-  struct Case { int line; char32_t cp; std::int64_t advance; };
+  struct Case {
+    int line;
+    char32_t cp;
+    std::int64_t advance;
+  };
   const Case kCases[] = {
-      {__LINE__, U' ', 651},     {__LINE__, U'b', 1300},    {__LINE__, U'i', 569},
-      {__LINE__, U'W', 2025},    {__LINE__, U'~', 1716},    {__LINE__, 0x00A0, 651},
-      {__LINE__, 0x00E9, 1260},  {__LINE__, 0x03A9, 1565},  {__LINE__, 0x0416, 2206},
-      {__LINE__, 0x0301, 0},     {__LINE__, 0x05D0, 1369},  {__LINE__, 0x0627, 569},
-      {__LINE__, 0x263A, 2135},  {__LINE__, 0x1F600, 2135}, {__LINE__, 0xFFFD, 2100},
+      {__LINE__, U' ', 651},    {__LINE__, U'b', 1300},    {__LINE__, U'i', 569},    {__LINE__, U'W', 2025},
+      {__LINE__, U'~', 1716},   {__LINE__, 0x00A0, 651},   {__LINE__, 0x00E9, 1260}, {__LINE__, 0x03A9, 1565},
+      {__LINE__, 0x0416, 2206}, {__LINE__, 0x0301, 0},     {__LINE__, 0x05D0, 1369}, {__LINE__, 0x0627, 569},
+      {__LINE__, 0x263A, 2135}, {__LINE__, 0x1F600, 2135}, {__LINE__, 0xFFFD, 2100},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -37,18 +40,22 @@ TEST(Advance, KnownCodePoints) {
 }
 
 TEST(Advance, CodePointsTheFontLacks) {
-  struct Case { int line; char32_t cp; std::int64_t advance; };
+  struct Case {
+    int line;
+    char32_t cp;
+    std::int64_t advance;
+  };
   const Case kCases[] = {
-      {__LINE__, 0x0001, metrics::kFallbackAdvance},   // a C0 control
-      {__LINE__, 0x4E00, metrics::kUnitsPerEm},        // CJK: one em
-      {__LINE__, 0xAC00, metrics::kUnitsPerEm},        // Hangul
-      {__LINE__, 0xFF21, metrics::kUnitsPerEm},        // fullwidth A
-      {__LINE__, 0x20000, metrics::kUnitsPerEm},       // CJK extension B
-      {__LINE__, 0x1F923, metrics::kUnitsPerEm},       // an emoji the font lacks
-      {__LINE__, 0x0009, metrics::kFallbackAdvance},   // tab: not in the font
-      {__LINE__, 0xE0001, 0},                          // language tag
-      {__LINE__, 0x10FFFF, metrics::kFallbackAdvance}, // past the table's last run
-      {__LINE__, 0x0E01, metrics::kFallbackAdvance},   // Thai: not in the font
+      {__LINE__, 0x0001, metrics::kFallbackAdvance},    // a C0 control
+      {__LINE__, 0x4E00, metrics::kUnitsPerEm},         // CJK: one em
+      {__LINE__, 0xAC00, metrics::kUnitsPerEm},         // Hangul
+      {__LINE__, 0xFF21, metrics::kUnitsPerEm},         // fullwidth A
+      {__LINE__, 0x20000, metrics::kUnitsPerEm},        // CJK extension B
+      {__LINE__, 0x1F923, metrics::kUnitsPerEm},        // an emoji the font lacks
+      {__LINE__, 0x0009, metrics::kFallbackAdvance},    // tab: not in the font
+      {__LINE__, 0xE0001, 0},                           // language tag
+      {__LINE__, 0x10FFFF, metrics::kFallbackAdvance},  // past the table's last run
+      {__LINE__, 0x0E01, metrics::kFallbackAdvance},    // Thai: not in the font
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -57,10 +64,14 @@ TEST(Advance, CodePointsTheFontLacks) {
 }
 
 TEST(Kerning, KnownPairs) {
-  struct Case { int line; char32_t left, right; std::int64_t adjustment; };
+  struct Case {
+    int line;
+    char32_t left, right;
+    std::int64_t adjustment;
+  };
   const Case kCases[] = {
       {__LINE__, U'A', U'V', -131}, {__LINE__, U'T', U'e', -348}, {__LINE__, U'A', U'A', 57},
-      {__LINE__, U'-', U'Y', -243}, {__LINE__, U'a', U'b', 0},        {__LINE__, U'V', U'A', -131},
+      {__LINE__, U'-', U'Y', -243}, {__LINE__, U'a', U'b', 0},    {__LINE__, U'V', U'A', -131},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -69,7 +80,11 @@ TEST(Kerning, KnownPairs) {
 }
 
 TEST(TextAdvance, SumsAdvancesAndKerning) {
-  struct Case { int line; std::string_view text; std::int64_t units; };
+  struct Case {
+    int line;
+    std::string_view text;
+    std::int64_t units;
+  };
   const Case kCases[] = {
       {__LINE__, "", 0},
       {__LINE__, "build", 1300 + 1298 + 569 + 569 + 1300},
@@ -78,7 +93,10 @@ TEST(TextAdvance, SumsAdvancesAndKerning) {
       // Invalid sequences count as U+FFFD: a stray continuation byte, a
       // truncated sequence (one U+FFFD for both bytes), an overlong form.
       {__LINE__, "\x80", 2100},
-      {__LINE__, "\xE2\x82" "A", 2100 + 1401},
+      {__LINE__,
+       "\xE2\x82"
+       "A",
+       2100 + 1401},
       {__LINE__, "\xC0\xAF", 2 * 2100},
       {__LINE__, "e\xCC\x81", 1260},  // e and a combining acute: one width
       // Arabic letters take their joined forms: beh alone, then initial
@@ -98,13 +116,16 @@ TEST(TextAdvance, SumsAdvancesAndKerning) {
 }
 
 TEST(MeasureText, RoundsUpToWholeUnits) {
-  struct Case { int line; std::string_view text; std::int64_t fontSize, width; };
+  struct Case {
+    int line;
+    std::string_view text;
+    std::int64_t fontSize, width;
+  };
   const Case kCases[] = {
-      {__LINE__, "build", 11, 28},          // 27.05
-      {__LINE__, "passing", 11, 43},        // 42.20
-      {__LINE__, "build", 0, 0},
-      {__LINE__, "build", -11, -27},        // -27.05, toward +infinity
-      {__LINE__, "\x4e", 2048, 1532},       // exact: no rounding
+      {__LINE__, "build", 11, 28},                                    // 27.05
+      {__LINE__, "passing", 11, 43},                                  // 42.20
+      {__LINE__, "build", 0, 0},      {__LINE__, "build", -11, -27},  // -27.05, toward +infinity
+      {__LINE__, "\x4e", 2048, 1532},                                 // exact: no rounding
       {__LINE__, "", 11, 0},
   };
   for (const Case& c : kCases) {
@@ -123,7 +144,13 @@ TEST(MeasureText, OverflowIsReported) {
 }
 
 TEST(Utf8, DecodesEveryLengthAndRejectsTheInvalid) {
-  struct Case { int line; std::string_view text; char32_t cp; std::size_t length; bool valid; };
+  struct Case {
+    int line;
+    std::string_view text;
+    char32_t cp;
+    std::size_t length;
+    bool valid;
+  };
   const Case kCases[] = {
       {__LINE__, "A", U'A', 1, true},
       {__LINE__, "\xC3\xA9", 0xE9, 2, true},
@@ -134,7 +161,10 @@ TEST(Utf8, DecodesEveryLengthAndRejectsTheInvalid) {
       {__LINE__, "\xE0\x80\x80", 0xFFFD, 1, false},      // overlong
       {__LINE__, "\xF0\x9F\x98", 0xFFFD, 3, false},      // cut short at the end
       {__LINE__, "\xFF", 0xFFFD, 1, false},
-      {__LINE__, "\xC3" "A", 0xFFFD, 1, false},
+      {__LINE__,
+       "\xC3"
+       "A",
+       0xFFFD, 1, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

@@ -36,13 +36,17 @@ TEST(BadgeCli, WritesTheBadgeItsOptionsDescribe) {
   const Case kCases[] = {
       {__LINE__, {}, "CLI.svg", "v2_cli_defaults.svg"},
       {__LINE__, {"--label=Build", "--value=ok"}, "CLI.svg", "v2_cli_build_ok.svg"},
-      {__LINE__, {"ignored-argument", "-x", "--colour=red", "--label=", "Build", "--value:ok"}, "CLI.svg",
+      {__LINE__,
+       {"ignored-argument", "-x", "--colour=red", "--label=", "Build", "--value:ok"},
+       "CLI.svg",
        "v2_cli_build_ok.svg"},
       {__LINE__, {"--filename=out.svg", "--label=Build", "--value=ok"}, "out.svg", "v2_cli_build_ok.svg"},
-      {__LINE__, {"--label:tests", "--value=128 passed", "--style=flat square", "--width=160", "--height=24",
-                  "--font_size=11", "--label_color=#555", "--value_color=#4c1", "--label_text_color=#fff",
-                  "--value_text_color=#fff", "--font=Verdana"},
-       "CLI.svg", "v2_cli_every_setting.svg"},
+      {__LINE__,
+       {"--label:tests", "--value=128 passed", "--style=flat square", "--width=160", "--height=24",
+        "--font_size=11", "--label_color=#555", "--value_color=#4c1", "--label_text_color=#fff",
+        "--value_text_color=#fff", "--font=Verdana"},
+       "CLI.svg",
+       "v2_cli_every_setting.svg"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -58,9 +62,10 @@ TEST(BadgeCli, WritesTheBadgeItsOptionsDescribe) {
 
 TEST(BadgeCli, IconIsEmbedded) {
   TempDir dir;
-  const auto run = runProgram(BADGE_CLI, {"--label=icon", "--value=v", "--image_path=" + kIcon,
-                                          "--image_color=#abc", "--filename=icon.svg"},
-                              dir.path());
+  const auto run = runProgram(
+      BADGE_CLI,
+      {"--label=icon", "--value=v", "--image_path=" + kIcon, "--image_color=#abc", "--filename=icon.svg"},
+      dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(testsupport::matchesGolden("v2_cli_icon.svg", readFile(dir.file("icon.svg"))));
 }
@@ -77,14 +82,23 @@ TEST(BadgeCli, FailuresReportAndLeaveTheOutputAlone) {
       {__LINE__, {"--width=abc", "--height=xyz"}, "parseInt", "invalid integer: abc [ValueError]\n"},
       {__LINE__, {"--height=xyz"}, "parseInt", "invalid integer: xyz [ValueError]\n"},
       {__LINE__, {"--font_size=12px"}, "parseInt", "invalid integer: 12px [ValueError]\n"},
-      {__LINE__, {"--width=9223372036854775808"}, "integerOutOfRangeError",
+      {__LINE__,
+       {"--width=9223372036854775808"},
+       "integerOutOfRangeError",
        "Parsed integer outside of valid range [ValueError]\n"},
       {__LINE__, {"--width=-9223372036854775808"}, "sysFatal", "over- or underflow [OverflowError]\n"},
-      {__LINE__, {"--label=xxx", "--font_size=4611686018427387904"}, "sysFatal",
+      {__LINE__,
+       {"--label=xxx", "--font_size=4611686018427387904"},
+       "sysFatal",
        "over- or underflow [OverflowError]\n"},
-      {__LINE__, {"--image_path=missing.png"}, "raiseEIO",
+      {__LINE__,
+       {"--image_path=missing.png"},
+       "raiseEIO",
        "cannot open icon `missing.png`: errno: 2 `No such file or directory` [IOError]\n"},
-      {__LINE__, {"--image_path=."}, "raiseEIO", "cannot open icon `.`: errno: 21 `Is a directory` [IOError]\n"},
+      {__LINE__,
+       {"--image_path=."},
+       "raiseEIO",
+       "cannot open icon `.`: errno: 21 `Is a directory` [IOError]\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -166,7 +180,7 @@ TEST(Samples, MissingIconIsReportedAndNothingWritten) {
     const Report report = splitReport(run.err);
     EXPECT_EQ(report.procname, "raiseEIO");
     EXPECT_EQ(report.rest, "Error: unhandled exception: cannot open icon `" + std::string(kSampleIconPath) +
-                                  "`: errno: 2 `No such file or directory` [IOError]\n");
+                               "`: errno: 2 `No such file or directory` [IOError]\n");
     EXPECT_TRUE(listDir(dir.path()).empty());
   }
 }

@@ -27,7 +27,8 @@ std::vector<Rgb> readPng(const std::string& path, unsigned& width, unsigned& hei
   width = image.width;
   height = image.height;
   std::vector<Rgb> pixels;
-  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
+  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+    pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
   return pixels;
 }
 
@@ -46,10 +47,19 @@ TEST(Browser, ChromiumShowsTheBadgesColours) {
                          "<img src=\"" +
                              service.url("/badge/build/passing/green") + "\"></body></html>\n");
   const std::string shot = dir.file("shot.png");
-  std::vector<std::string> args = {"60", CHROMIUM, "--headless", "--disable-gpu", "--no-first-run",
-                                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                   "--user-data-dir=" + dir.file("profile"), "--force-device-scale-factor=1",
-                                   "--hide-scrollbars", "--window-size=300,60", "--screenshot=" + shot,
+  std::vector<std::string> args = {"60",
+                                   CHROMIUM,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--user-data-dir=" + dir.file("profile"),
+                                   "--force-device-scale-factor=1",
+                                   "--hide-scrollbars",
+                                   "--window-size=300,60",
+                                   "--screenshot=" + shot,
                                    "file://" + page};
   // Chromium's sandbox cannot start for root; as anyone else it stays on.
   if (::geteuid() == 0) args.insert(args.begin() + 2, "--no-sandbox");

@@ -31,7 +31,8 @@ TEST(HttpHead, ReadsTheFieldsTheServiceActsOn) {
       {__LINE__, "HEAD /a?b=c HTTP/1.1\r\nContent-Length: 000\r\n\r\n", "/a?b=c", true, false, 0},
       {__LINE__, "POST /a HTTP/1.1\r\nContent-Length: 5\r\n\r\n", "/a", true, true, 0},
       {__LINE__, "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "/a", true, true, 0},
-      {__LINE__, "GET /a HTTP/1.1\r\nIf-None-Match: \"x\"\r\nif-none-match:\"y\"\r\n\r\n", "/a", true, false, 2},
+      {__LINE__, "GET /a HTTP/1.1\r\nIf-None-Match: \"x\"\r\nif-none-match:\"y\"\r\n\r\n", "/a", true, false,
+       2},
       {__LINE__, "GET /caf\xc3\xa9 HTTP/1.1\r\n\r\n", "/caf\xc3\xa9", true, false, 0},
   };
   for (const Case& c : kCases) {
@@ -77,7 +78,7 @@ TEST(HttpHead, RejectsMalformedHeads) {
       {__LINE__, "G(T /a HTTP/1.1\r\n\r\n"},
       {__LINE__, "GET /a\x01 HTTP/1.1\r\n\r\n"},
       {__LINE__, "GET /a HTTP/1.1\r\nHost x\r\n\r\n"},
-      {__LINE__, "GET /a HTTP/1.1\r\nHost : x\r\n\r\n"},        // space before the colon
+      {__LINE__, "GET /a HTTP/1.1\r\nHost : x\r\n\r\n"},         // space before the colon
       {__LINE__, "GET /a HTTP/1.1\r\nA: b\r\n folded\r\n\r\n"},  // obs-fold
       {__LINE__, "GET /a HTTP/1.1\r\nA: b\rc\r\n\r\n"},          // bare CR
       {__LINE__, "GET /a HTTP/1.1\r\nContent-Length: -1\r\n\r\n"},

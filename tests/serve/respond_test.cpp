@@ -58,9 +58,10 @@ TEST(Respond, HeadIsGetWithoutTheBody) {
   const std::string head = answerTo("HEAD /badge/a/b HTTP/1.1\r\n\r\n");
   const std::size_t end = get.find("\r\n\r\n") + 4;
   EXPECT_EQ(head, get.substr(0, end));
-  EXPECT_EQ(get.substr(end),
-            emblemwright::toSvg(emblemwright::makeBadge(emblem::resolve({.label = "a", .value = "b"}).options),
-                                emblemwright::Revision::fitted));
+  EXPECT_EQ(
+      get.substr(end),
+      emblemwright::toSvg(emblemwright::makeBadge(emblem::resolve({.label = "a", .value = "b"}).options),
+                          emblemwright::Revision::fitted));
 }
 
 TEST(Respond, UnknownIconsAreRefusedAndKnownOnesAreTheOperatorsFiles) {
@@ -95,10 +96,12 @@ TEST(Respond, CachedAnswersAreTheDrawnOnes) {
   ASSERT_NE(cache.find("/badge/a/b/red"), nullptr);
   // The method is still checked, and HEAD and 304 still apply.
   EXPECT_EQ(answerWith("POST /badge/a/b/red HTTP/1.1\r\n\r\n", &cache).substr(0, 12), "HTTP/1.1 405");
-  EXPECT_EQ(answerWith("HEAD /badge/a/b/red HTTP/1.1\r\n\r\n", &cache), drawn.substr(0, drawn.find("\r\n\r\n") + 4));
+  EXPECT_EQ(answerWith("HEAD /badge/a/b/red HTTP/1.1\r\n\r\n", &cache),
+            drawn.substr(0, drawn.find("\r\n\r\n") + 4));
   const std::string tag = cache.find("/badge/a/b/red")->tag;
-  EXPECT_EQ(answerWith("GET /badge/a/b/red HTTP/1.1\r\nIf-None-Match: " + tag + "\r\n\r\n", &cache).substr(0, 12),
-            "HTTP/1.1 304");
+  EXPECT_EQ(
+      answerWith("GET /badge/a/b/red HTTP/1.1\r\nIf-None-Match: " + tag + "\r\n\r\n", &cache).substr(0, 12),
+      "HTTP/1.1 304");
   // Errors are not kept.
   answerWith("GET /badge/a/b/nocolour HTTP/1.1\r\n\r\n", &cache);
   EXPECT_EQ(cache.find("/badge/a/b/nocolour"), nullptr);
@@ -111,7 +114,7 @@ TEST(Respond, TheCacheStaysWithinItsBudget) {
   for (int i = 0; i < 1000; ++i) kept += cache.find("/badge/n/" + std::to_string(i)) != nullptr;
   EXPECT_GT(kept, 0);
   EXPECT_LE(kept, 64);
-  EXPECT_NE(cache.find("/badge/n/999"), nullptr);  // the newest survive a reset
+  EXPECT_NE(cache.find("/badge/n/999"), nullptr);          // the newest survive a reset
   cache.put("/big", std::string(8 * 1024, 'x'), "\"t\"");  // over a sixteenth of the budget
   EXPECT_EQ(cache.find("/big"), nullptr);
 }

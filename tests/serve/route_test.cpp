@@ -32,7 +32,7 @@ TEST(Route, NamesTheBadgeInBothForms) {
       {__LINE__, "/badge/a---b-red", "a-", "b", "red"},
       {__LINE__, "/badge/-value-red", "", "value", "red"},
       {__LINE__, "/badge/a%2Fb/c%20d", "a/b", "c d", std::nullopt},
-      {__LINE__, "/badge/a%2Db-c-red", "a-b", "c", "red"},  // an encoded dash is a dash
+      {__LINE__, "/badge/a%2Db-c-red", "a-b", "c", "red"},   // an encoded dash is a dash
       {__LINE__, "/badge/a_b/c", "a_b", "c", std::nullopt},  // underscores only escape in the dashed form
       {__LINE__, "/badge/a+b/c", "a+b", "c", std::nullopt},
       {__LINE__, "/badge/caf%C3%A9/%E2%9C%93", "caf\xc3\xa9", "\xe2\x9c\x93", std::nullopt},
@@ -50,7 +50,8 @@ TEST(Route, NamesTheBadgeInBothForms) {
 }
 
 TEST(Route, ReadsTheQueryParameters) {
-  const auto r = routeTarget("/badge/a/b?style=flat-square&labelColor=%23333&layout=r2&font_size=14&icon=gh&x=1");
+  const auto r = routeTarget(
+      "/badge/a/b?style=flat-square&labelColor=%23333&layout=r2&font_size=14&icon=gh&x=1");
   ASSERT_EQ(r.kind, RouteKind::badge);
   EXPECT_EQ(r.request.style, "flat-square");
   EXPECT_EQ(r.request.label_color, "#333");
@@ -70,12 +71,18 @@ TEST(Route, SortsOutOtherRoutes) {
     RouteKind kind;
   };
   const Case kCases[] = {
-      {__LINE__, "/healthz", RouteKind::healthz},       {__LINE__, "/healthz?x", RouteKind::healthz},
-      {__LINE__, "/metrics", RouteKind::metrics},       {__LINE__, "/", RouteKind::notFound},
-      {__LINE__, "/badge", RouteKind::notFound},        {__LINE__, "/badge/", RouteKind::notFound},
-      {__LINE__, "/badge/only", RouteKind::notFound},   {__LINE__, "/badge/a-b", RouteKind::notFound},
-      {__LINE__, "/badge/a-b-c-d", RouteKind::notFound}, {__LINE__, "/badge/a/b/c/d", RouteKind::notFound},
-      {__LINE__, "/healthz/", RouteKind::notFound},     {__LINE__, "*", RouteKind::notFound},
+      {__LINE__, "/healthz", RouteKind::healthz},
+      {__LINE__, "/healthz?x", RouteKind::healthz},
+      {__LINE__, "/metrics", RouteKind::metrics},
+      {__LINE__, "/", RouteKind::notFound},
+      {__LINE__, "/badge", RouteKind::notFound},
+      {__LINE__, "/badge/", RouteKind::notFound},
+      {__LINE__, "/badge/only", RouteKind::notFound},
+      {__LINE__, "/badge/a-b", RouteKind::notFound},
+      {__LINE__, "/badge/a-b-c-d", RouteKind::notFound},
+      {__LINE__, "/badge/a/b/c/d", RouteKind::notFound},
+      {__LINE__, "/healthz/", RouteKind::notFound},
+      {__LINE__, "*", RouteKind::notFound},
       {__LINE__, "http://x/badge/a/b", RouteKind::notFound},
   };
   for (const Case& c : kCases) {
@@ -135,7 +142,7 @@ TEST(Route, Utf8Validity) {
       {__LINE__, "\xe0\x80\xaf", false},      // overlong
       {__LINE__, "\xf0\x80\x80\xaf", false},  // overlong
       {__LINE__, "\x80", false},
-      {__LINE__, "\xc3", false},              // cut short
+      {__LINE__, "\xc3", false},  // cut short
       {__LINE__, "\xe2\x82", false},
       {__LINE__, "\xc3\x28", false},
       {__LINE__, "\xf8\x88\x80\x80\x80", false},

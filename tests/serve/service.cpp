@@ -155,8 +155,8 @@ std::vector<Response> parseResponses(std::string& bytes, std::size_t most, const
 
 Response curl(const std::vector<std::string>& args) {
   testsupport::TempDir dir;
-  std::vector<std::string> all = {"--silent", "--show-error", "--max-time", "10", "--dump-header",
-                                  dir.file("headers"), "--output", dir.file("body")};
+  std::vector<std::string> all = {"--silent",      "--show-error",      "--max-time", "10",
+                                  "--dump-header", dir.file("headers"), "--output",   dir.file("body")};
   all.insert(all.end(), args.begin(), args.end());
   const testsupport::RunResult run = testsupport::runProgram(CURL, all, dir.path());
   if (run.status != 0) throw std::runtime_error("curl failed: " + run.err);
@@ -224,8 +224,9 @@ std::vector<Response> RawClient::readResponses(std::size_t count, const std::vec
   std::vector<bool> remainingHeads = heads;
   for (;;) {
     std::vector<Response> got = parseResponses(pending_, count - out.size(), remainingHeads);
-    remainingHeads.erase(remainingHeads.begin(),
-                         remainingHeads.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), remainingHeads.size())));
+    remainingHeads.erase(
+        remainingHeads.begin(),
+        remainingHeads.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), remainingHeads.size())));
     for (Response& r : got) out.push_back(std::move(r));
     if (out.size() >= count || receive(deadline) != Got::bytes) return out;
   }

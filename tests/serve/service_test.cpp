@@ -110,11 +110,20 @@ TEST_F(ServiceTest, BadgesAreTheBytesEmblemWrites) {
   const Case kCases[] = {
       {__LINE__, "/badge/build/passing/green", {.label = "build", .value = "passing", .color = "green"}},
       {__LINE__, "/badge/build/passing", {.label = "build", .value = "passing"}},
-      {__LINE__, "/badge/my_label-a--b-%23e05d44.svg", {.label = "my label", .value = "a-b", .color = "#e05d44"}},
-      {__LINE__, "/badge/caf%C3%A9/%3Cok%3E?style=flat-square&labelColor=333",
+      {__LINE__,
+       "/badge/my_label-a--b-%23e05d44.svg",
+       {.label = "my label", .value = "a-b", .color = "#e05d44"}},
+      {__LINE__,
+       "/badge/caf%C3%A9/%3Cok%3E?style=flat-square&labelColor=333",
        {.label = "caf\xc3\xa9", .value = "<ok>", .label_color = "333", .style = "flat-square"}},
-      {__LINE__, "/badge/v/1.0/blue?label_color=black&layout=r2&font_size=14",
-       {.label = "v", .value = "1.0", .color = "blue", .label_color = "black", .font_size = "14", .layout = "r2"}},
+      {__LINE__,
+       "/badge/v/1.0/blue?label_color=black&layout=r2&font_size=14",
+       {.label = "v",
+        .value = "1.0",
+        .color = "blue",
+        .label_color = "black",
+        .font_size = "14",
+        .layout = "r2"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -185,7 +194,8 @@ TEST_F(ServiceTest, LongTargetsAre414AndLargeHeaders431) {
   EXPECT_EQ(curl({service().url(longest)}).status, 200);
   EXPECT_EQ(curl({service().url(longest + "b")}).status, 414);
   const std::string big(8000, 'v');
-  EXPECT_EQ(curl({"--header", "X-A: " + big, "--header", "X-B: " + big, service().url("/healthz")}).status, 200);
+  EXPECT_EQ(curl({"--header", "X-A: " + big, "--header", "X-B: " + big, service().url("/healthz")}).status,
+            200);
   EXPECT_EQ(curl({"--header", "X-A: " + big, "--header", "X-B: " + big, "--header", "X-C: " + big,
                   service().url("/healthz")})
                 .status,
@@ -237,7 +247,8 @@ TEST_F(ServiceTest, RandomBytesNeverStopTheService) {
 
 TEST_F(ServiceTest, PipelinedRequestsAreAnsweredInOrder) {
   RawClient raw(service().port());
-  const std::string targets[] = {"/badge/one/1/red", "/healthz", "/nope", "/badge/two/2/blue", "/badge/a/b/nocolour"};
+  const std::string targets[] = {"/badge/one/1/red", "/healthz", "/nope", "/badge/two/2/blue",
+                                 "/badge/a/b/nocolour"};
   std::string all;
   for (const std::string& t : targets) all += get(t);
   all += "HEAD /badge/three/3 HTTP/1.1\r\n\r\n";
@@ -265,7 +276,8 @@ TEST_F(ServiceTest, ManyPipelinedRequestsInOneWrite) {
   ASSERT_EQ(answers.size(), 300u);
   for (int i = 0; i < 300; i += 37) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(answers[static_cast<std::size_t>(i)].body, emblemBytes({.label = "n", .value = std::to_string(i)}));
+    EXPECT_EQ(answers[static_cast<std::size_t>(i)].body,
+              emblemBytes({.label = "n", .value = std::to_string(i)}));
   }
 }
 

@@ -16,12 +16,13 @@ std::string goldenPath(const std::string& name) { return std::string(EMBLEMWRIGH
   std::filesystem::create_directories(EMBLEMWRIGHT_ACTUAL_DIR);
   const std::string saved = std::string(EMBLEMWRIGHT_ACTUAL_DIR) + "/" + name;
   writeFile(saved, actual);
-  if (!known) return ::testing::AssertionFailure() << "no golden file " << name << "; actual output saved as " << saved;
+  if (!known)
+    return ::testing::AssertionFailure() << "no golden file " << name << "; actual output saved as " << saved;
   std::size_t at = 0;
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
   return ::testing::AssertionFailure()
-         << name << ": first difference at byte " << at << " (expected " << expected.size()
-         << " bytes, got " << actual.size() << "); actual output saved as " << saved;
+         << name << ": first difference at byte " << at << " (expected " << expected.size() << " bytes, got "
+         << actual.size() << "); actual output saved as " << saved;
 }
 
 }  // namespace testsupport

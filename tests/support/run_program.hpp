@@ -9,9 +9,9 @@
 namespace testsupport {
 
 struct RunResult {
-  int status = -1;       // exit status, or 128 + signal number
-  std::string out;       // standard output bytes
-  std::string err;       // standard error bytes
+  int status = -1;  // exit status, or 128 + signal number
+  std::string out;  // standard output bytes
+  std::string err;  // standard error bytes
 };
 
 // Runs `program` with `args` in `workingDir` and waits for it.

@@ -19,10 +19,10 @@ namespace xmlread {
 
 struct Node {
   bool isText = false;
-  std::string text;  // the unescaped text, or the element's tag
+  std::string text;                                             // the unescaped text, or the element's tag
   std::vector<std::pair<std::string, std::string>> attributes;  // in written order
-  std::vector<Node> children;  // adjacent text is one run; no empty runs
-  bool selfClosing = false;    // written as `<tag ... />`
+  std::vector<Node> children;                                   // adjacent text is one run; no empty runs
+  bool selfClosing = false;                                     // written as `<tag ... />`
 };
 
 struct Result {

@@ -18,8 +18,7 @@
 
 namespace {
 
-constexpr std::string_view kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // How the renderer calls the encoder.
 std::string encodeNoBreaks(std::string_view bytes) { return svgtext::encode(bytes, 75, ""); }
@@ -43,8 +42,7 @@ std::string referenceEncode(std::string_view bytes) {
 }
 
 // The unbroken text cut into lines of `lineLength`, joined by `separator`.
-std::string referenceLines(std::string_view run, std::size_t lineLength,
-                           std::string_view separator) {
+std::string referenceLines(std::string_view run, std::size_t lineLength, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < run.size(); i += lineLength) {
     if (i != 0) out += separator;
@@ -63,19 +61,28 @@ std::string patternBytes(std::size_t size, unsigned seed = 0) {
 }
 
 TEST(Base64, Rfc4648Vectors) {
-  struct Case { int line; std::string_view in, out; };
+  struct Case {
+    int line;
+    std::string_view in, out;
+  };
   const Case kCases[] = {
-      {__LINE__, "", ""},             {__LINE__, "f", "Zg=="},
-      {__LINE__, "fo", "Zm8="},       {__LINE__, "foo", "Zm9v"},
-      {__LINE__, "foob", "Zm9vYg=="}, {__LINE__, "fooba", "Zm9vYmE="},
+      {__LINE__, "", ""},
+      {__LINE__, "f", "Zg=="},
+      {__LINE__, "fo", "Zm8="},
+      {__LINE__, "foo", "Zm9v"},
+      {__LINE__, "foob", "Zm9vYg=="},
+      {__LINE__, "fooba", "Zm9vYmE="},
       {__LINE__, "foobar", "Zm9vYmFy"},
-      {__LINE__, "abc", "YWJj"},      {__LINE__, "a", "YQ=="},
+      {__LINE__, "abc", "YWJj"},
+      {__LINE__, "a", "YQ=="},
       // The ends of the alphabet, '+' and '/', and the padding bits.
-      {__LINE__, "\xfb\xff", "+/8="}, {__LINE__, "\xff\xff\xff", "////"},
+      {__LINE__, "\xfb\xff", "+/8="},
+      {__LINE__, "\xff\xff\xff", "////"},
       {__LINE__, std::string_view("\0", 1), "AA=="},
       {__LINE__, std::string_view("\0\0", 2), "AAA="},
       {__LINE__, std::string_view("\0\0\0", 3), "AAAA"},
-      {__LINE__, "\x01", "AQ=="},     {__LINE__, "\x80", "gA=="},
+      {__LINE__, "\x01", "AQ=="},
+      {__LINE__, "\x80", "gA=="},
       {__LINE__, "\x01\x02", "AQI="},
   };
   for (const Case& c : kCases) {
@@ -111,11 +118,13 @@ TEST(Base64, MatchesBitwiseEncoderForEveryLengthAndByte) {
 }
 
 TEST(Base64, EmptySeparatorGivesOneRunAtAnyLength) {
-  struct Case { int line; std::size_t bytes, chars; };
+  struct Case {
+    int line;
+    std::size_t bytes, chars;
+  };
   const Case kCases[] = {
-      {__LINE__, 54, 72},  {__LINE__, 55, 76},  {__LINE__, 56, 76},
-      {__LINE__, 57, 76},  {__LINE__, 3000, 4000},
-      {__LINE__, 3001, 4004},
+      {__LINE__, 54, 72}, {__LINE__, 55, 76},     {__LINE__, 56, 76},
+      {__LINE__, 57, 76}, {__LINE__, 3000, 4000}, {__LINE__, 3001, 4004},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -128,10 +137,15 @@ TEST(Base64, EmptySeparatorGivesOneRunAtAnyLength) {
 }
 
 TEST(Base64, SeparatorPlacement) {
-  struct Case { int line; std::string_view in; std::size_t lineLength; std::string_view separator, out; };
+  struct Case {
+    int line;
+    std::string_view in;
+    std::size_t lineLength;
+    std::string_view separator, out;
+  };
   const Case kCases[] = {
       {__LINE__, "", 4, "\n", ""},
-      {__LINE__, "f", 4, "\n", "Zg=="},              // one full line, nothing follows
+      {__LINE__, "f", 4, "\n", "Zg=="},  // one full line, nothing follows
       {__LINE__, "foo", 4, "\n", "Zm9v"},
       {__LINE__, "foob", 4, "\n", "Zm9v\nYg=="},
       {__LINE__, "foobar", 4, "\n", "Zm9v\nYmFy"},  // an exact multiple: no trailing break
@@ -188,8 +202,7 @@ TEST(Base64, SeparatorsAtEveryOffsetAroundTheLineLength) {
         SCOPED_TRACE(testing::Message() << "line " << lineLength << " size " << size);
         const std::string bytes = patternBytes(size);
         const std::string run = referenceEncode(bytes);
-        ASSERT_EQ(svgtext::encode(bytes, lineLength, separator),
-                  referenceLines(run, lineLength, separator));
+        ASSERT_EQ(svgtext::encode(bytes, lineLength, separator), referenceLines(run, lineLength, separator));
       }
     }
   }
@@ -218,8 +231,7 @@ std::string randomBytes(std::mt19937_64& random, std::size_t size) {
 
 // Both cores into buffers with a guard byte after the text, so that a core
 // writing past encodedSize shows too.
-void expectCoresAgree(const std::string& bytes,
-                      char* (*core)(std::string_view, char*) noexcept) {
+void expectCoresAgree(const std::string& bytes, char* (*core)(std::string_view, char*) noexcept) {
   const std::size_t length = svgtext::encodedSize(bytes.size());
   std::string expected(length + 1, '#');
   std::string actual(length + 1, '#');

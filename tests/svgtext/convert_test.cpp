@@ -31,7 +31,11 @@ void expectValueError(Action action, std::string_view message, std::string_view 
 }
 
 TEST(IntToStr, Forms) {
-  struct Case { int line; std::int64_t value; std::string_view text; };
+  struct Case {
+    int line;
+    std::int64_t value;
+    std::string_view text;
+  };
   const Case kCases[] = {
       {__LINE__, 0, "0"},
       {__LINE__, 7, "7"},
@@ -55,7 +59,8 @@ TEST(IntToStr, Forms) {
 TEST(IntToStr, WriteIntMatchesIntToStrAndStaysInItsBound) {
   std::vector<std::int64_t> values = {kMin, kMin + 1, kMax, 0, -1};
   for (std::int64_t power = 1; power <= kMax / 10; power *= 10) {
-    for (const std::int64_t v : {power - 1, power, power + 1, -power + 1, -power, -power - 1}) values.push_back(v);
+    for (const std::int64_t v : {power - 1, power, power + 1, -power + 1, -power, -power - 1})
+      values.push_back(v);
   }
   for (const std::int64_t value : values) {
     SCOPED_TRACE(value);
@@ -90,7 +95,11 @@ TEST(IntToStr, RoundTripsThroughParseInt) {
 TEST(FloatToStr, Forms) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  struct Case { int line; double value; std::string_view text; };
+  struct Case {
+    int line;
+    double value;
+    std::string_view text;
+  };
   const Case kCases[] = {
       {__LINE__, 15.0, "15.0"},
       {__LINE__, 14.5, "14.5"},
@@ -158,28 +167,18 @@ TEST(FloatToStr, BufferHoldsTheRawConversion) {
 TEST(FloatToStr, CleansUpEveryCLibrarySpelling) {
   // Spellings this C library does not produce but others do: a comma from a
   // locale, and the older and upper-case forms of the non-finite values.
-  struct Case { int line; std::string_view formatted, text; };
+  struct Case {
+    int line;
+    std::string_view formatted, text;
+  };
   const Case kCases[] = {
-      {__LINE__, "14,5", "14.5"},
-      {__LINE__, "-0,1", "-0.1"},
-      {__LINE__, "1,5e-05", "1.5e-05"},
-      {__LINE__, "13", "13.0"},
-      {__LINE__, "-0", "-0.0"},
-      {__LINE__, "1e+16", "1e+16"},
-      {__LINE__, "1E+16", "1E+16"},
-      {__LINE__, "nan", "nan"},
-      {__LINE__, "-nan", "nan"},
-      {__LINE__, "NAN", "nan"},
-      {__LINE__, "-NAN", "nan"},
-      {__LINE__, "1.#QNAN", "nan"},
-      {__LINE__, "-1.#IND", "nan"},
-      {__LINE__, "1.#SNAN", "nan"},
-      {__LINE__, "inf", "inf"},
-      {__LINE__, "-inf", "-inf"},
-      {__LINE__, "INF", "inf"},
-      {__LINE__, "-INF", "-inf"},
-      {__LINE__, "1.#INF", "inf"},
-      {__LINE__, "-1.#INF", "-inf"},
+      {__LINE__, "14,5", "14.5"},   {__LINE__, "-0,1", "-0.1"},    {__LINE__, "1,5e-05", "1.5e-05"},
+      {__LINE__, "13", "13.0"},     {__LINE__, "-0", "-0.0"},      {__LINE__, "1e+16", "1e+16"},
+      {__LINE__, "1E+16", "1E+16"}, {__LINE__, "nan", "nan"},      {__LINE__, "-nan", "nan"},
+      {__LINE__, "NAN", "nan"},     {__LINE__, "-NAN", "nan"},     {__LINE__, "1.#QNAN", "nan"},
+      {__LINE__, "-1.#IND", "nan"}, {__LINE__, "1.#SNAN", "nan"},  {__LINE__, "inf", "inf"},
+      {__LINE__, "-inf", "-inf"},   {__LINE__, "INF", "inf"},      {__LINE__, "-INF", "-inf"},
+      {__LINE__, "1.#INF", "inf"},  {__LINE__, "-1.#INF", "-inf"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -192,7 +191,11 @@ TEST(FloatToStr, CleansUpEveryCLibrarySpelling) {
 }
 
 TEST(ParseInt, Accepts) {
-  struct Case { int line; std::string_view text; std::int64_t value; };
+  struct Case {
+    int line;
+    std::string_view text;
+    std::int64_t value;
+  };
   const Case kCases[] = {
       {__LINE__, "0", 0},
       {__LINE__, "5", 5},
@@ -223,7 +226,10 @@ TEST(ParseInt, Accepts) {
 }
 
 TEST(ParseInt, RejectsWithTheWholeText) {
-  struct Case { int line; std::string_view text; };
+  struct Case {
+    int line;
+    std::string_view text;
+  };
   const Case kCases[] = {
       {__LINE__, ""},
       {__LINE__, "+"},
@@ -246,7 +252,9 @@ TEST(ParseInt, RejectsWithTheWholeText) {
       {__LINE__, "12px"},
       {__LINE__, "\xd9\xa1\xd9\xa2"},  // Arabic-Indic digits one and two, as UTF-8
       {__LINE__, "1\xd9\xa1"},
-      {__LINE__, std::string_view("1\0" "2", 3)},  // a zero byte ends nothing early
+      {__LINE__, std::string_view("1\0"
+                                  "2",
+                                  3)},  // a zero byte ends nothing early
       // A full-range number followed by junk is invalid, not out of range.
       {__LINE__, "-9223372036854775808x"},
   };
@@ -259,7 +267,10 @@ TEST(ParseInt, RejectsWithTheWholeText) {
 }
 
 TEST(ParseInt, RejectsOutOfRange) {
-  struct Case { int line; std::string_view text; };
+  struct Case {
+    int line;
+    std::string_view text;
+  };
   const Case kCases[] = {
       {__LINE__, "9223372036854775808"},
       {__LINE__, "+9223372036854775808"},
@@ -284,19 +295,19 @@ TEST(ParseInt, RejectsOutOfRange) {
 }
 
 TEST(RawParseInt, ReadsAPrefixFromAnyStart) {
-  struct Case { int line; std::string_view text; std::size_t start, used; std::int64_t value; };
+  struct Case {
+    int line;
+    std::string_view text;
+    std::size_t start, used;
+    std::int64_t value;
+  };
   const Case kCases[] = {
-      {__LINE__, "12px", 0, 2, 12},
-      {__LINE__, "-3_ rest", 0, 3, -3},
-      {__LINE__, "x=+40;", 2, 3, 40},
-      {__LINE__, "x=+40;", 3, 2, 40},
-      {__LINE__, "x=+40;", 5, 0, 0},
-      {__LINE__, "x=+40;", 6, 0, 0},   // at the end
-      {__LINE__, "x=+40;", 60, 0, 0},  // past the end
-      {__LINE__, "", 0, 0, 0},
-      {__LINE__, "-", 0, 0, 0},
-      {__LINE__, "+_1", 0, 0, 0},
-      {__LINE__, "1.5", 0, 1, 1},
+      {__LINE__, "12px", 0, 2, 12},   {__LINE__, "-3_ rest", 0, 3, -3},
+      {__LINE__, "x=+40;", 2, 3, 40}, {__LINE__, "x=+40;", 3, 2, 40},
+      {__LINE__, "x=+40;", 5, 0, 0},  {__LINE__, "x=+40;", 6, 0, 0},  // at the end
+      {__LINE__, "x=+40;", 60, 0, 0},                                 // past the end
+      {__LINE__, "", 0, 0, 0},        {__LINE__, "-", 0, 0, 0},
+      {__LINE__, "+_1", 0, 0, 0},     {__LINE__, "1.5", 0, 1, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

@@ -21,9 +21,8 @@ namespace {
 
 using testsupport::expectFailure;
 
-constexpr XmlNodeKind kAllKinds[] = {XmlNodeKind::xnText, XmlNodeKind::xnElement,
-                                     XmlNodeKind::xnCData, XmlNodeKind::xnEntity,
-                                     XmlNodeKind::xnComment};
+constexpr XmlNodeKind kAllKinds[] = {XmlNodeKind::xnText, XmlNodeKind::xnElement, XmlNodeKind::xnCData,
+                                     XmlNodeKind::xnEntity, XmlNodeKind::xnComment};
 
 TEST(XmlNode, KindsHaveTheirNumericValues) {
   EXPECT_EQ(static_cast<int>(XmlNodeKind::xnText), 0);
@@ -172,7 +171,10 @@ TEST(XmlNode, AddingANodeToItselfOrBelowItselfRaisesValueError) {
     XmlNode parent, child;
   };
   const Case kCases[] = {
-      {__LINE__, root, root}, {__LINE__, group, root}, {__LINE__, leaf, root}, {__LINE__, leaf, group},
+      {__LINE__, root, root},
+      {__LINE__, group, root},
+      {__LINE__, leaf, root},
+      {__LINE__, leaf, group},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

@@ -61,7 +61,8 @@ TEST(Murmur3, VerificationValue) {
 
   std::array<char, 1024> results{};
   for (std::size_t n = 0; n < 256; ++n) {
-    const std::uint32_t h = murmur3x86_32(std::string_view(key.data(), n), static_cast<std::uint32_t>(256 - n));
+    const std::uint32_t h = murmur3x86_32(std::string_view(key.data(), n),
+                                          static_cast<std::uint32_t>(256 - n));
     for (std::size_t b = 0; b < 4; ++b) results[4 * n + b] = static_cast<char>((h >> (8 * b)) & 0xffu);
   }
   EXPECT_EQ(murmur3x86_32(std::string_view(results.data(), results.size()), 0), 0xb0f57ee3u);

@@ -37,8 +37,13 @@ TEST(Serialise, TextGroupExample) {
   const XmlNode tree = el(
       "g", {{"font-family", "Monospace"}, {"font-size", "11"}, {"fill", "#333"}},
       {
-          el("rect", {{"x", "0"}, {"y", "0"}, {"width", "40"}, {"height", "20"}, {"rx", "4"},
-                      {"ry", "4"}, {"style", "fill:#333"}}),
+          el("rect", {{"x", "0"},
+                      {"y", "0"},
+                      {"width", "40"},
+                      {"height", "20"},
+                      {"rx", "4"},
+                      {"ry", "4"},
+                      {"style", "fill:#333"}}),
           el("text", {{"x", "20"}, {"y", "14.0"}, {"fill", "#333"}}, {newText("R&D's <1>")}),
           el("g", {{"mask", "url(#gradient)"}},
              {el("path", {{"fill", "url(#gradient)"}, {"d", "M0 0h40v20H0z"}})}),
@@ -55,16 +60,15 @@ TEST(Serialise, TextGroupExample) {
 // level, not from the column it starts in.
 TEST(Serialise, SingleChildIndentsFromItsOwnLevel) {
   const XmlNode filter = el(
-      "filter",
-      {{"id", "drop_shadow"}, {"x", "0"}, {"y", "0"}, {"width", "200%"}, {"height", "200%"}},
+      "filter", {{"id", "drop_shadow"}, {"x", "0"}, {"y", "0"}, {"width", "200%"}, {"height", "200%"}},
       {
           el("feOffset", {{"result", "offOut"}, {"in", "SourceAlpha"}, {"dx", "1"}, {"dy", "1"}}),
           el("feGaussianBlur", {{"result", "blurOut"}, {"in", "offOut"}, {"stdDeviation", "1"}}),
           el("feBlend", {{"in", "SourceGraphic"}, {"in2", "blurOut"}, {"mode", "normal"}}),
       });
   const XmlNode defs = newXmlTree("defs", {filter}, newStringTable(TableMode::modeCaseSensitive));
-  const XmlNode svg =
-      el("svg", {{"width", "90"}, {"height", "20"}}, {defs, el("g", {{"mask", "url(#gradient)"}})});
+  const XmlNode svg = el("svg", {{"width", "90"}, {"height", "20"}},
+                         {defs, el("g", {{"mask", "url(#gradient)"}})});
   EXPECT_EQ(toText(svg),
             "<svg width=\"90\" height=\"20\">\n"
             "  <defs><filter width=\"200%\" y=\"0\" x=\"0\" id=\"drop_shadow\" height=\"200%\">\n"
@@ -125,7 +129,8 @@ TEST(Serialise, ChildLayouts) {
       {__LINE__, newText("a<b"), "a&lt;b"},
       {__LINE__, nullptr, ""},
       // Names, tags, entity names and CDATA are never escaped.
-      {__LINE__, el("a&b", {{"x<y", "1"}}, {nodeOf(XmlNodeKind::xnEntity, "<&>")}), "<a&b x<y=\"1\">&<&>;</a&b>"},
+      {__LINE__, el("a&b", {{"x<y", "1"}}, {nodeOf(XmlNodeKind::xnEntity, "<&>")}),
+       "<a&b x<y=\"1\">&<&>;</a&b>"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -213,7 +218,8 @@ TEST(Serialise, AddAppendsWithGivenIndentStepAndLineBreaks) {
   };
   const Case kCases[] = {
       {__LINE__, 0, 2, true, "<g>\n  <a />\n  <b>\n    <c />\n    <d />\n  </b>\n</g>"},
-      {__LINE__, 4, 3, true, "<g>\n       <a />\n       <b>\n          <c />\n          <d />\n       </b>\n    </g>"},
+      {__LINE__, 4, 3, true,
+       "<g>\n       <a />\n       <b>\n          <c />\n          <d />\n       </b>\n    </g>"},
       // Without line breaks the spaces are still written.
       {__LINE__, 0, 2, false, "<g>  <a />  <b>    <c />    <d />  </b></g>"},
       {__LINE__, 1, 0, false, "<g> <a /> <b> <c /> <d /> </b> </g>"},
@@ -232,8 +238,9 @@ TEST(Serialise, AddAppendsWithGivenIndentStepAndLineBreaks) {
 TEST(Serialise, IndentationThatWouldWrapIsAnOverflow) {
   const XmlNode root = newXmlTree("a", {newXmlTree("b", {}, nullptr)}, nullptr);
   std::string out;
-  testsupport::expectFailure([&] { internal::add(out, root, std::numeric_limits<std::int64_t>::max(), 1, true); },
-                             "OverflowError", "over- or underflow", "add");
+  testsupport::expectFailure(
+      [&] { internal::add(out, root, std::numeric_limits<std::int64_t>::max(), 1, true); }, "OverflowError",
+      "over- or underflow", "add");
 }
 
 }  // namespace

@@ -58,16 +58,16 @@ TEST(StringTable, HomeSlotsOfRendererNames) {
     std::size_t slot;
   };
   const Case kCases[] = {
-      {__LINE__, "d", 51},           {__LINE__, "dx", 62},          {__LINE__, "dy", 38},
-      {__LINE__, "fill", 33},        {__LINE__, "filter", 10},      {__LINE__, "font-family", 62},
-      {__LINE__, "font-size", 14},   {__LINE__, "height", 55},      {__LINE__, "id", 33},
-      {__LINE__, "in", 17},          {__LINE__, "in2", 9},          {__LINE__, "mask", 43},
-      {__LINE__, "mode", 9},         {__LINE__, "offset", 39},      {__LINE__, "result", 50},
-      {__LINE__, "rx", 52},          {__LINE__, "ry", 58},          {__LINE__, "stdDeviation", 51},
-      {__LINE__, "stop-color", 4},   {__LINE__, "stop-opacity", 5}, {__LINE__, "style", 4},
-      {__LINE__, "width", 17},       {__LINE__, "x", 27},           {__LINE__, "x2", 32},
-      {__LINE__, "xlink:href", 15},  {__LINE__, "xmlns", 35},       {__LINE__, "xmlns:xlink", 25},
-      {__LINE__, "y", 22},           {__LINE__, "y2", 58},
+      {__LINE__, "d", 51},          {__LINE__, "dx", 62},          {__LINE__, "dy", 38},
+      {__LINE__, "fill", 33},       {__LINE__, "filter", 10},      {__LINE__, "font-family", 62},
+      {__LINE__, "font-size", 14},  {__LINE__, "height", 55},      {__LINE__, "id", 33},
+      {__LINE__, "in", 17},         {__LINE__, "in2", 9},          {__LINE__, "mask", 43},
+      {__LINE__, "mode", 9},        {__LINE__, "offset", 39},      {__LINE__, "result", 50},
+      {__LINE__, "rx", 52},         {__LINE__, "ry", 58},          {__LINE__, "stdDeviation", 51},
+      {__LINE__, "stop-color", 4},  {__LINE__, "stop-opacity", 5}, {__LINE__, "style", 4},
+      {__LINE__, "width", 17},      {__LINE__, "x", 27},           {__LINE__, "x2", 32},
+      {__LINE__, "xlink:href", 15}, {__LINE__, "xmlns", 35},       {__LINE__, "xmlns:xlink", 25},
+      {__LINE__, "y", 22},          {__LINE__, "y2", 58},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -102,9 +102,7 @@ TEST(StringTable, WrittenOrderOfEveryRendererSet) {
       {__LINE__,
        {"font-family", "font-size", "fill"},
        {{"font-size", 14}, {"fill", 33}, {"font-family", 62}}},
-      {__LINE__,
-       {"x", "y", "fill", "filter"},
-       {{"filter", 10}, {"y", 22}, {"x", 27}, {"fill", 33}}},
+      {__LINE__, {"x", "y", "fill", "filter"}, {{"filter", 10}, {"y", 22}, {"x", 27}, {"fill", 33}}},
       {__LINE__, {"x", "y", "fill"}, {{"y", 22}, {"x", 27}, {"fill", 33}}},
       {__LINE__,
        {"xlink:href", "width", "height", "x", "y", "fill"},
@@ -113,12 +111,8 @@ TEST(StringTable, WrittenOrderOfEveryRendererSet) {
       {__LINE__,
        {"id", "x", "y", "width", "height"},
        {{"width", 17}, {"y", 22}, {"x", 27}, {"id", 33}, {"height", 55}}},
-      {__LINE__,
-       {"result", "in", "dx", "dy"},
-       {{"in", 17}, {"dy", 38}, {"result", 50}, {"dx", 62}}},
-      {__LINE__,
-       {"result", "in", "stdDeviation"},
-       {{"in", 17}, {"result", 50}, {"stdDeviation", 51}}},
+      {__LINE__, {"result", "in", "dx", "dy"}, {{"in", 17}, {"dy", 38}, {"result", 50}, {"dx", 62}}},
+      {__LINE__, {"result", "in", "stdDeviation"}, {{"in", 17}, {"result", 50}, {"stdDeviation", 51}}},
       // in2 and mode share home slot 9: the one given first keeps it.
       {__LINE__, {"in", "in2", "mode"}, {{"in2", 9}, {"mode", 10}, {"in", 17}}},
       {__LINE__, {"in", "mode", "in2"}, {{"mode", 9}, {"in2", 10}, {"in", 17}}},
@@ -275,8 +269,7 @@ TEST(StringTable, GrowsExactlyAtTheFortyFourthName) {
 // slot in both sizes tell that apart from insertion order: the second one
 // wrapped to slot 0, so it is re-inserted first and takes the last slot.
 TEST(StringTable, GrowthReinsertsInOldSlotOrder) {
-  const std::vector<std::string> lastSlot =
-      findNames(2, [](std::uint32_t h) { return (h & 127u) == 127u; });
+  const std::vector<std::string> lastSlot = findNames(2, [](std::uint32_t h) { return (h & 127u) == 127u; });
   // Fillers stay clear of the slots around the wrap.
   const std::vector<std::string> fillers = findNames(42, [](std::uint32_t h) {
     const std::uint32_t home = h & 127u;

@@ -22,7 +22,8 @@ using Values = std::array<std::string, 3>;
 
 // A small tree with a value alone, inside a longer value, and in a text run.
 XmlNode tree(const Values& v) {
-  const XmlNode root = newXmlTree("g", {}, toXmlAttributes({{"fill", v[0]}, {"style", "fill:" + v[1] + ";"}}));
+  const XmlNode root = newXmlTree("g", {},
+                                  toXmlAttributes({{"fill", v[0]}, {"style", "fill:" + v[1] + ";"}}));
   const XmlNode text = newXmlTree("text", {}, toXmlAttributes({{"x", v[0]}}));
   addChild(text, newText(v[2]));
   addChild(root, text);

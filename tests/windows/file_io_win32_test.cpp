@@ -44,7 +44,9 @@ DWORD attributesOf(const std::string& path) { return GetFileAttributesW(widen(pa
 
 TEST(WindowsFileIo, Utf8NamesReachTheFileSystemAsUtf16) {
   TempDir dir;
-  const std::string name = "b\xC3\xA4" "dge-\xE6\x97\xA5\xE6\x9C\xAC-\xF0\x9F\x98\x80.svg";
+  const std::string name =
+      "b\xC3\xA4"
+      "dge-\xE6\x97\xA5\xE6\x9C\xAC-\xF0\x9F\x98\x80.svg";
   storeFile(dir.file(name), "a\nb");
   std::vector<std::wstring> wide;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(widen(dir.path()))))
@@ -195,8 +197,8 @@ std::wstring accessListOf(const std::string& path) {
     return L"";
   LPWSTR text = nullptr;
   std::wstring result;
-  if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                           &text, nullptr)) {
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                           DACL_SECURITY_INFORMATION, &text, nullptr)) {
     result = text;
     LocalFree(text);
   }
@@ -210,15 +212,15 @@ TEST(WindowsFileIo, AccessListSurvivesAReplace) {
   const std::string target = dir.file("shared.svg");
   storeFile(target, "first");
   PSECURITY_DESCRIPTOR wanted = nullptr;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)(A;;FR;;;BU)", SDDL_REVISION_1,
-                                                                   &wanted, nullptr));
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)(A;;FR;;;BU)",
+                                                                   SDDL_REVISION_1, &wanted, nullptr));
   BOOL present = FALSE, defaulted = FALSE;
   PACL dacl = nullptr;
   ASSERT_TRUE(GetSecurityDescriptorDacl(wanted, &present, &dacl, &defaulted));
   std::wstring wide = widen(target);
   const DWORD set = SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
-                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                          nullptr, dacl, nullptr);
+                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                          nullptr, nullptr, dacl, nullptr);
   LocalFree(wanted);
   const std::wstring before = accessListOf(target);
   if (set != ERROR_SUCCESS || before.find(L"(A;;FR;;;BU)") == std::wstring::npos)
@@ -236,12 +238,12 @@ TEST(WindowsFileIo, LeftoversOfDeadRunsAreRemoved) {
   const std::string live = std::to_string(GetCurrentProcessId());
   // Windows process ids are multiples of four and far below this one.
   const std::string dead = "4294967292";
-  for (const std::string& name : std::vector<std::string>{".badge.svg.tmp-" + dead + "-0",
-                                                          ".badge.svg.tmp-" + live + "-0", ".other.svg.tmp-" + dead + "-0"})
+  for (const std::string& name : std::vector<std::string>{
+           ".badge.svg.tmp-" + dead + "-0", ".badge.svg.tmp-" + live + "-0", ".other.svg.tmp-" + dead + "-0"})
     testsupport::writeFile(dir.file(name), "left");
   storeFile(dir.file("badge.svg"), "new");
-  EXPECT_EQ(namesIn(dir.path()),
-            (std::vector<std::string>{".badge.svg.tmp-" + live + "-0", ".other.svg.tmp-" + dead + "-0", "badge.svg"}));
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".badge.svg.tmp-" + live + "-0",
+                                                           ".other.svg.tmp-" + dead + "-0", "badge.svg"}));
 }
 
 // A dangling link: the file it names is created through it, the link kept.
@@ -253,8 +255,8 @@ TEST(WindowsFileIo, DanglingLinkCreatesTheFileItNames) {
   };
   if (!makeLink("probe.lnk", "probe.target")) GTEST_SKIP() << "symbolic links cannot be made here";
   // The store leaves following the link to the system; see that it does.
-  const HANDLE probe = CreateFileW(widen(dir.file("probe.lnk")).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE probe = CreateFileW(widen(dir.file("probe.lnk")).c_str(), GENERIC_WRITE, 0, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(probe, INVALID_HANDLE_VALUE);
   CloseHandle(probe);
   const bool followed = attributesOf(dir.file("probe.target")) != INVALID_FILE_ATTRIBUTES;

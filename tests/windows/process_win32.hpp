@@ -13,7 +13,7 @@
 namespace testsupport {
 
 struct RawRun {
-  std::string program;      // UTF-8 path of the .exe
+  std::string program;       // UTF-8 path of the .exe
   std::wstring commandLine;  // handed to the program verbatim, its own name first
   std::string workingDir = ".";
   std::string input;  // bytes on the program's standard input

@@ -19,7 +19,8 @@
 namespace {
 
 void copyConsole() {
-  const std::string pages = std::to_string(GetConsoleOutputCP()) + " " + std::to_string(GetConsoleCP()) + "\n";
+  const std::string pages = std::to_string(GetConsoleOutputCP()) + " " + std::to_string(GetConsoleCP()) +
+                            "\n";
   std::fwrite(pages.data(), 1, pages.size(), stdout);
   char buffer[256];
   std::size_t got = 0;

@@ -126,10 +126,15 @@ TEST(WindowsCommandLine, SplitAsWindowsDoesThroughARealProcess) {
       {__LINE__, L"--label=first --filename=n.svg", "n.svg", ""},
       {__LINE__, L"", "CLI.svg", ""},
       // UTF-16 arrives as UTF-8; an unpaired surrogate becomes U+FFFD.
-      {__LINE__, L"badge_cli --label=\u65e5\u672c --filename=\u00fc.svg", "\xC3\xBC.svg", "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {__LINE__, L"badge_cli --label=\u65e5\u672c --filename=\u00fc.svg", "\xC3\xBC.svg",
+       "\xE6\x97\xA5\xE6\x9C\xAC"},
       {__LINE__, L"badge_cli --label=\U0001F600", "CLI.svg", "\xF0\x9F\x98\x80"},
-      {__LINE__, L"badge_cli --label=a\xD800" L"b --filename=s\xDC00.svg", "s\xEF\xBF\xBD.svg",
-       "a\xEF\xBF\xBD" "b"},
+      {__LINE__,
+       L"badge_cli --label=a\xD800"
+       L"b --filename=s\xDC00.svg",
+       "s\xEF\xBF\xBD.svg",
+       "a\xEF\xBF\xBD"
+       "b"},
       {__LINE__, L"badge_cli --label=\xDC00\xD800", "CLI.svg", "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const Case& c : kCases) {
@@ -147,8 +152,8 @@ TEST(WindowsCommandLine, SplitAsWindowsDoesThroughARealProcess) {
 
 TEST(WindowsPrograms, BadgeFileIsBinaryUtf8AndNamedInUtf8) {
   TempDir dir;
-  const RunResult run =
-      runCli(dir, L"--label=b\u00e4dge --value=\u65e5\u672c --filename=b\u00e4dge-\u65e5\u672c.svg");
+  const RunResult run = runCli(
+      dir, L"--label=b\u00e4dge --value=\u65e5\u672c --filename=b\u00e4dge-\u65e5\u672c.svg");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
@@ -160,7 +165,9 @@ TEST(WindowsPrograms, BadgeFileIsBinaryUtf8AndNamedInUtf8) {
   EXPECT_EQ(svg.find('\r'), std::string::npos);
   EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n'), 15);  // 16 lines, no final line feed
   EXPECT_NE(svg.back(), '\n');
-  EXPECT_EQ(textsOf(svg), (std::vector<std::string>{"b\xC3\xA4" "dge", "\xE6\x97\xA5\xE6\x9C\xAC"}));
+  EXPECT_EQ(textsOf(svg), (std::vector<std::string>{"b\xC3\xA4"
+                                                    "dge",
+                                                    "\xE6\x97\xA5\xE6\x9C\xAC"}));
 }
 
 TEST(WindowsPrograms, ReplacingABadgeLeavesOnlyTheNewFile) {
@@ -190,7 +197,8 @@ TEST(WindowsPrograms, FailureReportIsTwoLinesWithoutCarriageReturns) {
       {__LINE__, L"--filename=sub", "raiseEIO",
        "Error: unhandled exception: cannot open `sub` for writing: errno: 21 `Is a directory` [IOError]\n"},
       {__LINE__, L"--image_path=n\u00f6-icon.png", "raiseEIO",
-       "Error: unhandled exception: cannot open icon `n\xC3\xB6-icon.png`: errno: 2 `No such file or directory` "
+       "Error: unhandled exception: cannot open icon `n\xC3\xB6-icon.png`: errno: 2 `No such file or "
+       "directory` "
        "[IOError]\n"},
       {__LINE__, L"--image_path=sub", "raiseEIO",
        "Error: unhandled exception: cannot open icon `sub`: errno: 21 `Is a directory` [IOError]\n"},
@@ -230,7 +238,9 @@ TEST(WindowsPrograms, ConsoleIsSetToBinaryStreamsAndUtf8) {
   RawRun run;
   run.program = WINDOWS_PROBE;
   run.commandLine = L"windows_probe console";
-  run.input = "a\r\nb\n\x1A" "after ctrl-z\r";
+  run.input =
+      "a\r\nb\n\x1A"
+      "after ctrl-z\r";
   run.ownConsole = true;  // the code pages belong to a console
   const RunResult result = testsupport::runRaw(run);
   EXPECT_EQ(result.status, 0);
@@ -282,7 +292,9 @@ class SampleIcon {
   }
   bool available() const { return std::filesystem::exists(pathOf(std::string(samples::kIconPath))); }
   // The data URI the badge must hold, when the content is known.
-  std::string dataUri() const { return created_.empty() ? kDataUriPrefix : kDataUriPrefix + kSignatureBase64; }
+  std::string dataUri() const {
+    return created_.empty() ? kDataUriPrefix : kDataUriPrefix + kSignatureBase64;
+  }
 
  private:
   static constexpr const char* kSignature = "\x89PNG\r\n\x1A\n";

@@ -23,9 +23,7 @@ std::size_t skipBlanks(std::string_view s, std::size_t i) noexcept {
   return i;
 }
 
-std::string_view currentParam(const OptParser& p) {
-  return p.cmds[static_cast<std::size_t>(p.idx)];
-}
+std::string_view currentParam(const OptParser& p) { return p.cmds[static_cast<std::size_t>(p.idx)]; }
 
 // The current parameter is used up: the next token starts at the next one.
 void finishParam(OptParser& p) {

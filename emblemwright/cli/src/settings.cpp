@@ -38,8 +38,7 @@ namespace {
 // Settings& or const Settings&; null when `key` is none of the fourteen.
 template <class Table>
 auto* find(Table& settings, std::string_view key) {
-  auto it = std::find_if(settings.begin(), settings.end(),
-                         [key](const Setting& s) { return s.key == key; });
+  auto it = std::find_if(settings.begin(), settings.end(), [key](const Setting& s) { return s.key == key; });
   return it == settings.end() ? nullptr : &*it;
 }
 
@@ -72,8 +71,8 @@ void parseCommandLine(const std::vector<std::string>& params) {
   const std::int64_t width = svgtext::parseInt(get("width"));
   const std::int64_t height = svgtext::parseInt(get("height"));
   const Badge badge = newBadge(get("label"), get("value"), get("style"), get("label_color"),
-                               get("value_color"), get("label_text_color"),
-                               get("value_text_color"), width, height);
+                               get("value_color"), get("label_text_color"), get("value_text_color"), width,
+                               height);
   setFont(badge, get("font"));
   setFontSize(badge, svgtext::parseInt(get("font_size")));
   setIcon(badge, get("image_path"), get("image_color"));

@@ -13,9 +13,7 @@ namespace {
 constexpr bool endsParam(char c) noexcept { return c == ' ' || c == '\t'; }
 
 // Between parameters CR and LF are skipped too; inside one they are bytes.
-constexpr bool skippedBetween(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+constexpr bool skippedBetween(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 

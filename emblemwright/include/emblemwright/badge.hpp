@@ -32,12 +32,12 @@ struct BadgeRecord {
   std::string font{kDefaultFont};
   std::int64_t font_size = kDefaultFontSize;  // also the width unit per text byte
   std::int64_t width = 0;
-  std::int64_t height = 0;        // also the side of the icon
-  std::string image_path;         // empty: no icon
-  std::string image_color;        // fill of the icon element, nothing else
+  std::int64_t height = 0;  // also the side of the icon
+  std::string image_path;   // empty: no icon
+  std::string image_color;  // fill of the icon element, nothing else
   bool label_shadow = false;
   bool value_shadow = false;
-  std::int64_t dx = 0;            // drop-shadow offsets
+  std::int64_t dx = 0;  // drop-shadow offsets
   std::int64_t dy = 0;
   // Whether the caller chose the font size and the width. The revisions
   // read font_size and width as they are; the fitted layout uses its own
@@ -51,11 +51,10 @@ using Badge = std::shared_ptr<BadgeRecord>;
 
 // A new badge; its width counts as chosen. Note the argument order: the two box colours come before the
 // two text colours, and the style third.
-EMBLEMWRIGHT_API Badge newBadge(std::string_view label, std::string_view value,
-                                std::string_view style, std::string_view label_color,
-                                std::string_view value_color, std::string_view label_text_color,
-                                std::string_view value_text_color, std::int64_t width,
-                                std::int64_t height);
+EMBLEMWRIGHT_API Badge newBadge(std::string_view label, std::string_view value, std::string_view style,
+                                std::string_view label_color, std::string_view value_color,
+                                std::string_view label_text_color, std::string_view value_text_color,
+                                std::int64_t width, std::int64_t height);
 
 // A badge built by field name, for designated initialisers:
 //   makeBadge({.label = "build", .value = "passing", .value_color = "#4c1"})

@@ -8,12 +8,12 @@
 // are not included: they belong to programs, not to users of the library.
 #pragma once
 
-#include "emblemwright/badge.hpp"     // Badge, newBadge, makeBadge, the setters
-#include "emblemwright/palette.hpp"   // resolveColor
-#include "emblemwright/render.hpp"    // toSvg, write, suggestWidth
-#include "emblemwright/revision.hpp"  // Revision, kCurrentRevision
-#include "emblemwright/failure/failure.hpp"          // ValueError, OverflowError, IOError, ...
-#include "emblemwright/metrics/measure.hpp"          // measureText
+#include "emblemwright/badge.hpp"            // Badge, newBadge, makeBadge, the setters
+#include "emblemwright/palette.hpp"          // resolveColor
+#include "emblemwright/render.hpp"           // toSvg, write, suggestWidth
+#include "emblemwright/revision.hpp"         // Revision, kCurrentRevision
+#include "emblemwright/failure/failure.hpp"  // ValueError, OverflowError, IOError, ...
+#include "emblemwright/metrics/measure.hpp"  // measureText
 #include "emblemwright/svgtext/base64.hpp"
 #include "emblemwright/svgtext/convert.hpp"
 #include "emblemwright/svgtext/element.hpp"

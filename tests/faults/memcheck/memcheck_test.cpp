@@ -27,7 +27,7 @@ struct Case {
   std::string program;
   std::vector<std::string> args;
   int status;
-  std::string output;  // the file a successful run writes
+  std::string output;      // the file a successful run writes
   bool sampleIcon = true;  // place the icon the samples read
 };
 
@@ -69,7 +69,8 @@ std::string whyNotValgrind() {
   const RunResult probe = testsupport::runProgram(
       kValgrind, {"--log-file=" + logs.file("probe.log"), BADGE_CLI, "--filename=/dev/null"}, logs.path());
   const std::string log = readFile(logs.file("probe.log"));
-  if (log.find("debuginfo reader") != std::string::npos) return "valgrind cannot read the debug information here";
+  if (log.find("debuginfo reader") != std::string::npos)
+    return "valgrind cannot read the debug information here";
   return "";
 }
 
@@ -77,10 +78,12 @@ TEST(Memcheck, EveryProgramRunsClean) {
   if (const std::string why = whyNotValgrind(); !why.empty()) GTEST_SKIP() << why;
   const Case kCases[] = {
       {__LINE__, BADGE_CLI, {}, 0, "CLI.svg"},
-      {__LINE__, BADGE_CLI,
+      {__LINE__,
+       BADGE_CLI,
        {"--label=tests", "--value=<128> & 'passed'", "--style=flat square", "--width=160", "--font_size=11",
         "--image_path=" + kIcon, "--image_color=#abc", "--filename=previous.svg"},
-       0, "previous.svg"},
+       0,
+       "previous.svg"},
       {__LINE__, BADGE_CLI, {"--width=abc"}, 1, ""},
       {__LINE__, BADGE_CLI, {"--width=9223372036854775808"}, 1, ""},
       {__LINE__, BADGE_CLI, {"--width=-9223372036854775808"}, 1, ""},

@@ -74,9 +74,34 @@ class Generator {
   }
 
   std::string text() {
-    static const char* const kPieces[] = {"a", "Z", "0", "9", " ", "\t", "\n", "-", "_", "=", ":", "\"", "'",
-                                          "<", ">", "&", "#", "%", "\\", "\xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac",
-                                          "\xe2\x9d\xa4", "\x01", "\x7f", "\xff", "--", "&amp;", "]]>"};
+    static const char* const kPieces[] = {"a",
+                                          "Z",
+                                          "0",
+                                          "9",
+                                          " ",
+                                          "\t",
+                                          "\n",
+                                          "-",
+                                          "_",
+                                          "=",
+                                          ":",
+                                          "\"",
+                                          "'",
+                                          "<",
+                                          ">",
+                                          "&",
+                                          "#",
+                                          "%",
+                                          "\\",
+                                          "\xc3\xa9",
+                                          "\xe6\x97\xa5\xe6\x9c\xac",
+                                          "\xe2\x9d\xa4",
+                                          "\x01",
+                                          "\x7f",
+                                          "\xff",
+                                          "--",
+                                          "&amp;",
+                                          "]]>"};
     const std::uint64_t roll = below(100);
     const std::uint64_t length = roll < 85 ? below(12) : roll < 99 ? below(60) : 2100 + below(100);
     std::string out;
@@ -85,23 +110,43 @@ class Generator {
   }
 
   std::string number() {
-    static const char* const kNumbers[] = {"0", "1", "7", "20", "120", "-5", "+7", "1_000", "007", "12_",
-                                           "abc", "12px", " 12", "_1", "0x10", "1.5", "9223372036854775807",
-                                           "9223372036854775808", "-9223372036854775808",
-                                           "-9223372036854775809", "4611686018427387904", "99999999999999999999x"};
+    static const char* const kNumbers[] = {"0",
+                                           "1",
+                                           "7",
+                                           "20",
+                                           "120",
+                                           "-5",
+                                           "+7",
+                                           "1_000",
+                                           "007",
+                                           "12_",
+                                           "abc",
+                                           "12px",
+                                           " 12",
+                                           "_1",
+                                           "0x10",
+                                           "1.5",
+                                           "9223372036854775807",
+                                           "9223372036854775808",
+                                           "-9223372036854775808",
+                                           "-9223372036854775809",
+                                           "4611686018427387904",
+                                           "99999999999999999999x"};
     if (below(3) != 0) return pick(kNumbers);
     std::string out = below(4) == 0 ? "-" : "";
-    for (std::uint64_t n = 1 + below(22); n > 0; --n) out += static_cast<char>(below(11) == 10 ? '_' : '0' + below(10));
+    for (std::uint64_t n = 1 + below(22); n > 0; --n)
+      out += static_cast<char>(below(11) == 10 ? '_' : '0' + below(10));
     return out;
   }
 
   std::string valueFor(const std::string& key) {
-    static const char* const kFilenames[] = {"CLI.svg", "out.svg", "sub/out.svg", "missing/out.svg", "sub",
-                                             "sub/", ".", "a b.svg", "\xe6\x97\xa5.svg", "/dev/null", "/dev/full",
-                                             "icon.png"};
-    static const char* const kIcons[] = {"icon.png", "empty.png", "missing.png", "sub", ".", "/dev/null",
-                                         "CLI.svg"};
-    static const char* const kStyles[] = {"plastic", "flat square", "square", "flat", "PLASTIC", "squareplastic"};
+    static const char* const kFilenames[] = {
+        "CLI.svg", "out.svg", "sub/out.svg",      "missing/out.svg", "sub",       "sub/",
+        ".",       "a b.svg", "\xe6\x97\xa5.svg", "/dev/null",       "/dev/full", "icon.png"};
+    static const char* const kIcons[] = {"icon.png", "empty.png", "missing.png", "sub",
+                                         ".",        "/dev/null", "CLI.svg"};
+    static const char* const kStyles[] = {"plastic", "flat square", "square",
+                                          "flat",    "PLASTIC",     "squareplastic"};
     static const char* const kColours[] = {"#555", "#4c1", "#fff", "red", "url(#x)", "#e0e0e0"};
     if (below(10) == 0) return text();
     if (key == "filename") return pick(kFilenames);
@@ -113,15 +158,35 @@ class Generator {
   }
 
   void addOption(std::vector<std::string>& out) {
-    static const char* const kKeys[] = {"filename", "width", "height", "label", "value", "label_color",
-                                        "label_text_color", "value_color", "value_text_color", "image_path",
-                                        "image_color", "font", "font_size", "style", "Label", "colour", ""};
+    static const char* const kKeys[] = {"filename",
+                                        "width",
+                                        "height",
+                                        "label",
+                                        "value",
+                                        "label_color",
+                                        "label_text_color",
+                                        "value_color",
+                                        "value_text_color",
+                                        "image_path",
+                                        "image_color",
+                                        "font",
+                                        "font_size",
+                                        "style",
+                                        "Label",
+                                        "colour",
+                                        ""};
     const std::string key = pick(kKeys);
     const std::string value = valueFor(key);
     switch (below(12)) {
       case 0: out.push_back("--" + key + ":" + value); break;
-      case 1: out.push_back("--" + key + "="); out.push_back(value); break;
-      case 2: out.push_back("--" + key + ":"); out.push_back(value); break;
+      case 1:
+        out.push_back("--" + key + "=");
+        out.push_back(value);
+        break;
+      case 2:
+        out.push_back("--" + key + ":");
+        out.push_back(value);
+        break;
       case 3: out.push_back("--" + key + " = " + value); break;
       case 4: out.push_back("--" + key); break;
       case 5: out.push_back(value); break;
@@ -150,7 +215,9 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
   std::map<std::string, std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string name = fs::relative(entry.path(), root).string();
-    entries[entry.is_directory() ? name + "/" : name] = entry.is_directory() ? "" : readFile(entry.path().string());
+    entries[entry.is_directory() ? name + "/" : name] = entry.is_directory()
+                                                            ? ""
+                                                            : readFile(entry.path().string());
   }
   return entries;
 }
@@ -226,8 +293,10 @@ class Worker {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
     const int failed = posix_spawn(&pid_, kBadgeCli.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -299,9 +368,10 @@ class Worker {
 TEST(Soak, RandomParameterListsEndInSuccessOrAKnownReport) {
   const std::uint64_t runs = fromEnvironment("EMBLEMWRIGHT_SOAK_RUNS", 400);
   const std::uint64_t seed = fromEnvironment("EMBLEMWRIGHT_SOAK_SEED", 1);
-  const std::uint64_t jobs =
-      std::max<std::uint64_t>(1, fromEnvironment("EMBLEMWRIGHT_SOAK_JOBS", std::min(4u, std::thread::hardware_concurrency())));
-  SCOPED_TRACE("EMBLEMWRIGHT_SOAK_SEED=" + std::to_string(seed) + " EMBLEMWRIGHT_SOAK_RUNS=" + std::to_string(runs));
+  const std::uint64_t jobs = std::max<std::uint64_t>(
+      1, fromEnvironment("EMBLEMWRIGHT_SOAK_JOBS", std::min(4u, std::thread::hardware_concurrency())));
+  SCOPED_TRACE("EMBLEMWRIGHT_SOAK_SEED=" + std::to_string(seed) +
+               " EMBLEMWRIGHT_SOAK_RUNS=" + std::to_string(runs));
 
   // Worker i runs its share of the lists of generator seed*1000+i, one
   // after the other, so a seed, a count and a number of jobs name the same

@@ -50,11 +50,10 @@ class FRAME_VISIBLE Failure : public std::exception {
   RaiseSite site_;
 };
 
-#define FRAME_DECLARE_FAILURE(Type)                                  \
-  class FRAME_VISIBLE Type : public Failure {                        \
-   public:                                                           \
-    Type(std::string message, RaiseSite site)                        \
-        : Failure(#Type, std::move(message), site) {}                \
+#define FRAME_DECLARE_FAILURE(Type)                                                         \
+  class FRAME_VISIBLE Type : public Failure {                                               \
+   public:                                                                                  \
+    Type(std::string message, RaiseSite site) : Failure(#Type, std::move(message), site) {} \
   }
 
 // A text that is not a valid number, or a number out of range.
@@ -74,5 +73,4 @@ FRAME_DECLARE_FAILURE(FieldError);
 
 // The raise site of the current source line, with the given printed
 // operation name: `throw frame::ValueError(msg, FRAME_SITE("parseInt"));`
-#define FRAME_SITE(procname) \
-  (::frame::RaiseSite{(procname), __LINE__, ::frame::bareFileName(__FILE__)})
+#define FRAME_SITE(procname) (::frame::RaiseSite{(procname), __LINE__, ::frame::bareFileName(__FILE__)})

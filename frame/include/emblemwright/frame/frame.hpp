@@ -33,8 +33,7 @@ FRAME_API std::string formatReport(const Failure& failure);
 
 // The same, from its parts; a null `site` stands for an empty trace, which
 // leaves out the raise-site line.
-FRAME_API std::string formatReport(std::string_view name, std::string_view message,
-                                   const RaiseSite* site);
+FRAME_API std::string formatReport(std::string_view name, std::string_view message, const RaiseSite* site);
 
 // Writes `text` to standard error in one write. Async-signal-safe.
 FRAME_API void showErrorMessage(std::string_view text) noexcept;

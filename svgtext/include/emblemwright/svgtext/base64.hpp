@@ -16,8 +16,7 @@ namespace svgtext {
 // inserted; an empty separator gives one unbroken run, whatever the line
 // length. Raises ValueError (procname "encode") for a line length of 0 with
 // a separator: there is no line to put it after.
-SVGTEXT_API std::string encode(std::string_view bytes, std::size_t lineLength,
-                               std::string_view separator);
+SVGTEXT_API std::string encode(std::string_view bytes, std::size_t lineLength, std::string_view separator);
 
 // The size of the unbroken base64 text of `byteCount` bytes: 4 characters
 // per started group of 3.

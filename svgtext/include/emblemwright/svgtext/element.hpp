@@ -68,8 +68,7 @@ SVGTEXT_API XmlNode newXmlNode(XmlNodeKind kind);
 
 // A new element: a copy of `tag`, the given children in order, and the
 // given table itself (not a copy; may be null).
-SVGTEXT_API XmlNode newXmlTree(std::string_view tag, std::vector<XmlNode> children,
-                               StringTable attributes);
+SVGTEXT_API XmlNode newXmlTree(std::string_view tag, std::vector<XmlNode> children, StringTable attributes);
 
 // A new text node holding a copy of `text`.
 SVGTEXT_API XmlNode newText(std::string_view text);

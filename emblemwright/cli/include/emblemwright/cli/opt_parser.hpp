@@ -34,8 +34,8 @@ struct OptParser {
   // A long option whose separator ends its parameter (`--label=` `Hello`)
   // takes the whole next parameter as its value.
   bool allowWhitespaceAfterColon = true;
-  std::string shortNoVal;               // kept for completeness; always empty here
-  std::vector<std::string> longNoVal;   // likewise
+  std::string shortNoVal;              // kept for completeness; always empty here
+  std::vector<std::string> longNoVal;  // likewise
   CmdLineKind kind = CmdLineKind::cmdEnd;
   std::string_view key;
   std::string_view val;
@@ -43,8 +43,7 @@ struct OptParser {
 
 // A tokenizer over `params`, starting at the first one. The no-value lists
 // are stored but have no effect: nothing here ever fills them.
-EMBLEMWRIGHT_CLI_API OptParser initOptParser(std::vector<std::string> params,
-                                             std::string shortNoVal = {},
+EMBLEMWRIGHT_CLI_API OptParser initOptParser(std::vector<std::string> params, std::string shortNoVal = {},
                                              std::vector<std::string> longNoVal = {},
                                              bool allowWhitespaceAfterColon = true);
 
