@@ -6,10 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -97,10 +99,35 @@ class LineReader {
 
 bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
+// The optional fields of a line, each read into its BadgeRequest member as
+// given: texts, or numbers (a JSON number or its text).
+enum class FieldKind { text, number };
+struct OptionalField {
+  std::string_view name;
+  std::optional<std::string> BadgeRequest::*member;
+  FieldKind kind;
+};
+constexpr OptionalField kOptionalFields[] = {
+    {"color", &BadgeRequest::color, FieldKind::text},
+    {"label_color", &BadgeRequest::label_color, FieldKind::text},
+    {"text_color", &BadgeRequest::text_color, FieldKind::text},
+    {"label_text_color", &BadgeRequest::label_text_color, FieldKind::text},
+    {"style", &BadgeRequest::style, FieldKind::text},
+    {"icon", &BadgeRequest::icon, FieldKind::text},
+    {"font", &BadgeRequest::font, FieldKind::text},
+    {"font_size", &BadgeRequest::font_size, FieldKind::number},
+    {"width", &BadgeRequest::width, FieldKind::number},
+    {"layout", &BadgeRequest::layout, FieldKind::text},
+};
+
+// Every field name, for naming the closest to an unknown one.
 const std::vector<std::string>& knownFields() {
-  static const std::vector<std::string> kFields = {
-      "label", "value", "color",     "label_color", "text_color", "label_text_color", "style",
-      "icon",  "font",  "font_size", "width",       "layout",     "shadow",           "output"};
+  static const std::vector<std::string> kFields = [] {
+    std::vector<std::string> names = {"label", "value"};
+    for (const OptionalField& field : kOptionalFields) names.emplace_back(field.name);
+    names.insert(names.end(), {"shadow", "output"});
+    return names;
+  }();
   return kFields;
 }
 
@@ -128,39 +155,29 @@ Line requestOf(std::string_view source) {
   BadgeRequest& q = line.request;
   bool hasLabel = false, hasValue = false, hasOutput = false;
   for (const auto& [key, value] : object.items()) {
-    if (key == "label")
-      q.label = text(key, value), hasLabel = true;
-    else if (key == "value")
-      q.value = text(key, value), hasValue = true;
-    else if (key == "color")
-      q.color = text(key, value);
-    else if (key == "label_color")
-      q.label_color = text(key, value);
-    else if (key == "text_color")
-      q.text_color = text(key, value);
-    else if (key == "label_text_color")
-      q.label_text_color = text(key, value);
-    else if (key == "style")
-      q.style = text(key, value);
-    else if (key == "icon")
-      q.icon = text(key, value);
-    else if (key == "font")
-      q.font = text(key, value);
-    else if (key == "font_size")
-      q.font_size = number(key, value);
-    else if (key == "width")
-      q.width = number(key, value);
-    else if (key == "layout")
-      q.layout = text(key, value);
-    else if (key == "output")
-      line.output = text(key, value), hasOutput = true;
-    else if (key == "shadow") {
+    if (key == "label") {
+      q.label = text(key, value);
+      hasLabel = true;
+    } else if (key == "value") {
+      q.value = text(key, value);
+      hasValue = true;
+    } else if (key == "output") {
+      line.output = text(key, value);
+      hasOutput = true;
+    } else if (key == "shadow") {
       if (!value.is_boolean()) throw UsageError(key, "invalid shadow: expected true or false");
       q.shadow = value.get<bool>();
     } else {
-      std::string message = "unknown field '" + key + "'";
-      if (const auto near = closestName(key, knownFields())) message += "; did you mean '" + *near + "'?";
-      throw UsageError(message);
+      // clang++ 14 cannot capture a structured binding.
+      const std::string& name = key;
+      const auto* field = std::find_if(std::begin(kOptionalFields), std::end(kOptionalFields),
+                                       [&name](const OptionalField& f) { return f.name == name; });
+      if (field == std::end(kOptionalFields)) {
+        std::string message = "unknown field '" + key + "'";
+        if (const auto near = closestName(key, knownFields())) message += "; did you mean '" + *near + "'?";
+        throw UsageError(message);
+      }
+      q.*(field->member) = field->kind == FieldKind::number ? number(key, value) : text(key, value);
     }
   }
   if (!hasLabel) throw UsageError("missing field 'label'");
