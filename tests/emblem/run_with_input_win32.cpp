@@ -6,11 +6,7 @@ namespace testsupport {
 
 RunResult runWithInput(const std::string& program, const std::vector<std::string>& args,
                        const std::string& workingDir, const std::string& input) {
-  RawRun run;
-  run.program = program;
-  run.commandLine = quoteArgument(widen(program));
-  for (const std::string& arg : args) run.commandLine += L" " + quoteArgument(widen(arg));
-  run.workingDir = workingDir;
+  RawRun run = rawRunOf(program, args, workingDir);
   run.input = input;
   return runRaw(run);
 }

@@ -160,13 +160,19 @@ RunResult runRaw(const RawRun& run) {
   return result;
 }
 
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workingDir, std::chrono::milliseconds signalAfter) {
+RawRun rawRunOf(const std::string& program, const std::vector<std::string>& args,
+                const std::string& workingDir) {
   RawRun run;
   run.program = program;
   run.commandLine = quoteArgument(widen(program));
   for (const std::string& arg : args) run.commandLine += L" " + quoteArgument(widen(arg));
   run.workingDir = workingDir;
+  return run;
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workingDir, std::chrono::milliseconds signalAfter) {
+  RawRun run = rawRunOf(program, args, workingDir);
   run.ctrlCAfter = signalAfter;
   return runRaw(run);
 }

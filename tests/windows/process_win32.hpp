@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run_program.hpp"
 
@@ -28,6 +29,10 @@ struct RawRun {
 // Runs the program and waits for it (at most a minute, then it is killed
 // and the status is -1). `status` is the process exit code.
 RunResult runRaw(const RawRun& run);
+
+// A run of `program` with `args`, each quoted, in `workingDir`.
+RawRun rawRunOf(const std::string& program, const std::vector<std::string>& args,
+                const std::string& workingDir);
 
 // `arg` quoted so that the Windows splitting rules give it back unchanged.
 std::wstring quoteArgument(std::wstring_view arg);
