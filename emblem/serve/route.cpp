@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+#include "emblemwright/metrics/utf8.hpp"
+
 namespace emblem::serve {
 namespace {
 
@@ -179,34 +181,10 @@ std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace
 }
 
 bool isValidUtf8(std::string_view text) noexcept {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char least = 0x80, most = 0xbf;  // bounds of the second byte
-    if (c >= 0xc2 && c <= 0xdf) {
-      length = 2;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      length = 3;
-      if (c == 0xe0) least = 0xa0;  // overlong
-      if (c == 0xed) most = 0x9f;   // surrogates
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      length = 4;
-      if (c == 0xf0) least = 0x90;  // overlong
-      if (c == 0xf4) most = 0x8f;   // above U+10FFFF
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      if (k == 1 ? (b < least || b > most) : (b < 0x80 || b > 0xbf)) return false;
-    }
-    i += length;
+  for (std::size_t at = 0; at < text.size();) {
+    const metrics::Utf8Step step = metrics::decodeUtf8(text, at);
+    if (!step.valid) return false;
+    at += step.length;
   }
   return true;
 }

@@ -36,7 +36,7 @@ Route routeTarget(std::string_view target);
 std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace);
 
 // Whether `text` is well-formed UTF-8: no overlong forms, no surrogates,
-// nothing above U+10FFFF.
+// nothing above U+10FFFF (the one strict decoder, metrics::decodeUtf8).
 bool isValidUtf8(std::string_view text) noexcept;
 
 }  // namespace emblem::serve
