@@ -104,7 +104,7 @@ class Scratch {
 
 bool staysInside(std::string_view path) { return path.find('/') == std::string_view::npos; }
 
-void checkReport(const frame::Failure& failure) {
+void checkReport(const failure::Failure& failure) {
   const std::string report = frame::formatReport(failure);
   if (report.size() > 1999) broken("report longer than 1999 bytes");
   if (report.empty() || report.back() != '\n') broken("report does not end in a line feed");
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       emblemwright::cli::parseCommandLine(params);
       succeeded = true;
-    } catch (const frame::Failure& failure) {
+    } catch (const failure::Failure& failure) {
       checkReport(failure);
     }
   });

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string document;
   try {
     document = emblemwright::toSvg(badge, emblemwright::Revision::fitted);
-  } catch (const frame::OverflowError&) {
+  } catch (const failure::OverflowError&) {
     return 0;
   }
   if (document != emblemwright::internal::toSvgThroughTree(badge, emblemwright::Revision::fitted)) {

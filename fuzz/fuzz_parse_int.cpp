@@ -56,7 +56,7 @@ Expected reference(std::string_view text, std::size_t start) {
   std::abort();
 }
 
-void expectFailure(const frame::ValueError& error, Outcome outcome, std::string_view text) {
+void expectFailure(const failure::ValueError& error, Outcome outcome, std::string_view text) {
   if (outcome == Outcome::outOfRange) {
     if (error.message() != "Parsed integer outside of valid range" ||
         error.site().procname != "integerOutOfRangeError")
@@ -73,7 +73,7 @@ void checkWhole(std::string_view text) {
   try {
     const std::int64_t value = svgtext::parseInt(text);
     if (expected.outcome != Outcome::value || value != expected.value) mismatch("accepted", text);
-  } catch (const frame::ValueError& error) {
+  } catch (const failure::ValueError& error) {
     if (expected.outcome == Outcome::value) mismatch("rejected", text);
     expectFailure(error, expected.outcome, text);
   }
@@ -86,7 +86,7 @@ void checkPrefix(std::string_view text, std::size_t start) {
     if (expected.outcome == Outcome::outOfRange) mismatch("prefix out of range accepted", text);
     if (raw.used != expected.used || (raw.used != 0 && raw.value != expected.value))
       mismatch("prefix value", text);
-  } catch (const frame::ValueError& error) {
+  } catch (const failure::ValueError& error) {
     if (expected.outcome != Outcome::outOfRange) mismatch("prefix rejected", text);
     expectFailure(error, Outcome::outOfRange, text);
   }

@@ -21,7 +21,7 @@ std::string outcome(const emblemwright::Badge& badge, emblemwright::Revision rev
   try {
     return throughTree ? emblemwright::internal::toSvgThroughTree(badge, revision)
                        : emblemwright::toSvg(badge, revision);
-  } catch (const frame::Failure& failure) {
+  } catch (const failure::Failure& failure) {
     return std::string(failure.name()) + ": " + failure.message();
   }
 }

@@ -29,8 +29,8 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void raiseReadError(const std::string& name, int error) {
-  throw frame::IOError(name + ": errno: " + std::to_string(error) + " `" + std::strerror(error) + "`",
-                       FRAME_SITE("readBatch"));
+  throw failure::IOError(name + ": errno: " + std::to_string(error) + " `" + std::strerror(error) + "`",
+                       FAILURE_SITE("readBatch"));
 }
 
 // The input's lines one at a time, each as soon as it is complete.
@@ -216,7 +216,7 @@ BatchSummary runBatch(const std::string& source) {
       problem = jsonMessage(error);
     } catch (const UsageError& error) {
       problem = error.what();
-    } catch (const frame::Failure& failure) {
+    } catch (const failure::Failure& failure) {
       problem = failure.message() + " [" + std::string(failure.name()) + "]";
     }
     if (problem) {

@@ -14,15 +14,15 @@
 namespace emblem {
 namespace {
 
-[[noreturn]] void raiseNamed(const std::string& file, const frame::IOError& failure) {
+[[noreturn]] void raiseNamed(const std::string& file, const failure::IOError& failure) {
   if (failure.message().find('`' + file + '`') != std::string::npos) throw failure;
-  throw frame::IOError(file + ": " + failure.message(), failure.site());
+  throw failure::IOError(file + ": " + failure.message(), failure.site());
 }
 
 std::string rendered(const emblemwright::Badge& badge, const ResolvedBadge& resolved) {
   try {
     return emblemwright::toSvg(badge, resolved.layout);
-  } catch (const frame::IOError& failure) {
+  } catch (const failure::IOError& failure) {
     // Without an icon rendering reads no file; with one, only the icon.
     raiseNamed(resolved.options.image_path, failure);
   }
@@ -36,7 +36,7 @@ void writeToStdout(const std::string& svg) {
     std::string message = "standard output: ";
     message += error != 0 ? "errno: " + std::to_string(error) + " `" + std::strerror(error) + "`"
                           : std::string("cannot write to stream");
-    throw frame::IOError(std::move(message), FRAME_SITE("writeStdout"));
+    throw failure::IOError(std::move(message), FAILURE_SITE("writeStdout"));
   }
 }
 
@@ -50,7 +50,7 @@ void emit(const ResolvedBadge& resolved, const std::string& output) {
   }
   try {
     emblemwright::write(badge, output, resolved.layout);
-  } catch (const frame::IOError& failure) {
+  } catch (const failure::IOError& failure) {
     // An icon that cannot be opened is named by the library; what is left
     // unnamed happened while the output was written.
     const std::string& icon = resolved.options.image_path;

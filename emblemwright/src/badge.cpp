@@ -8,7 +8,7 @@
 namespace emblemwright {
 
 void internal::raiseNullBadge(std::string_view procname) {
-  throw frame::ValueError("badge is null", FRAME_SITE(procname));
+  throw failure::ValueError("badge is null", FAILURE_SITE(procname));
 }
 
 Badge newBadge(std::string_view label, std::string_view value, std::string_view style,

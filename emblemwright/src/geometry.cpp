@@ -12,7 +12,7 @@
 
 namespace emblemwright::internal {
 
-void raiseOverflow() { throw frame::OverflowError("over- or underflow", FRAME_SITE("sysFatal")); }
+void raiseOverflow() { throw failure::OverflowError("over- or underflow", FAILURE_SITE("sysFatal")); }
 
 namespace {
 

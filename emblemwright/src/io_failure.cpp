@@ -22,7 +22,7 @@ void appendErrno(std::string& message, int errorNumber) {
 void raiseEIO(int errorNumber) {
   std::string message;
   appendErrno(message, errorNumber);
-  throw frame::IOError(std::move(message), FRAME_SITE("raiseEIO"));
+  throw failure::IOError(std::move(message), FAILURE_SITE("raiseEIO"));
 }
 
 void raiseNamed(std::string_view what, std::string_view path, std::string_view after, int errorNumber) {
@@ -33,9 +33,9 @@ void raiseNamed(std::string_view what, std::string_view path, std::string_view a
   message += after;
   message += ": ";
   appendErrno(message, errorNumber);
-  throw frame::IOError(std::move(message), FRAME_SITE("raiseEIO"));
+  throw failure::IOError(std::move(message), FAILURE_SITE("raiseEIO"));
 }
 
-void raiseShortWrite() { throw frame::IOError("cannot write to stream", FRAME_SITE("fsWriteData")); }
+void raiseShortWrite() { throw failure::IOError("cannot write to stream", FAILURE_SITE("fsWriteData")); }
 
 }  // namespace emblemwright::internal

@@ -26,7 +26,7 @@ class Report {
   std::string text_;
 };
 
-std::string siteLine(const RaiseSite& site) {
+std::string siteLine(const failure::RaiseSite& site) {
   std::string line(site.filename);
   if (site.line > 0) {
     line += '(';
@@ -42,7 +42,7 @@ std::string siteLine(const RaiseSite& site) {
 
 }  // namespace
 
-std::string formatReport(std::string_view name, std::string_view message, const RaiseSite* site) {
+std::string formatReport(std::string_view name, std::string_view message, const failure::RaiseSite* site) {
   Report report;
   if (site != nullptr) report.append(siteLine(*site));
   report.append("Error: unhandled exception: ");
@@ -53,7 +53,7 @@ std::string formatReport(std::string_view name, std::string_view message, const 
   return report.take();
 }
 
-std::string formatReport(const Failure& failure) {
+std::string formatReport(const failure::Failure& failure) {
   return formatReport(failure.name(), failure.message(), &failure.site());
 }
 

@@ -54,7 +54,7 @@ int run(int argc, char** argv, Body body) noexcept {
   try {
     body(argc, argv);
     return kExitSuccess;
-  } catch (const Failure& failure) {
+  } catch (const failure::Failure& failure) {
     try {
       reportAndLeave(formatReport(failure));
     } catch (const std::bad_alloc&) {

@@ -347,7 +347,7 @@ std::int64_t textAdvance(std::string_view text) noexcept {
 std::int64_t toUserUnits(std::int64_t advance, std::int64_t fontSize) {
   std::int64_t scaled;
   if (__builtin_mul_overflow(advance, fontSize, &scaled)) {
-    throw frame::OverflowError("over- or underflow", FRAME_SITE("measureText"));
+    throw failure::OverflowError("over- or underflow", FAILURE_SITE("measureText"));
   }
   // Rounded up, toward +infinity for negative sizes too.
   return scaled / kUnitsPerEm + (scaled % kUnitsPerEm > 0 ? 1 : 0);

@@ -69,7 +69,7 @@ char* writeEncoded(char* out, std::string_view bytes) noexcept { return internal
 
 std::string encode(std::string_view bytes, std::size_t lineLength, std::string_view separator) {
   if (lineLength == 0 && !separator.empty()) {
-    throw frame::ValueError("line length 0 with a line separator", FRAME_SITE("encode"));
+    throw failure::ValueError("line length 0 with a line separator", FAILURE_SITE("encode"));
   }
   checkEncodable(bytes);
   const std::size_t chars = encodedSize(bytes.size());

@@ -26,13 +26,13 @@ constexpr bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr bool isAsciiLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 [[noreturn]] void raiseOutOfRange() {
-  throw frame::ValueError("Parsed integer outside of valid range", FRAME_SITE("integerOutOfRangeError"));
+  throw failure::ValueError("Parsed integer outside of valid range", FAILURE_SITE("integerOutOfRangeError"));
 }
 
 [[noreturn]] void raiseInvalidInteger(std::string_view text) {
   std::string msg = "invalid integer: ";
   msg.append(text);
-  throw frame::ValueError(std::move(msg), FRAME_SITE("parseInt"));
+  throw failure::ValueError(std::move(msg), FAILURE_SITE("parseInt"));
 }
 
 }  // namespace

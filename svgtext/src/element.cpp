@@ -34,7 +34,7 @@ std::string_view kindName(XmlNodeKind kind) noexcept {
   msg += field;
   msg += "' is not accessible for a node of kind ";
   msg += kindName(kind);
-  throw frame::FieldError(std::move(msg), FRAME_SITE(procname));
+  throw failure::FieldError(std::move(msg), FAILURE_SITE(procname));
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ bool reaches(const XmlNodeObj* root, const XmlNodeObj* target) {
 void addChild(const XmlNode& parent, XmlNode child) {
   std::vector<XmlNode>& children = parent->s();
   if (child && reaches(child.get(), parent.get())) {
-    throw frame::ValueError("a node cannot be added to itself or below itself", FRAME_SITE("addChild"));
+    throw failure::ValueError("a node cannot be added to itself or below itself", FAILURE_SITE("addChild"));
   }
   children.push_back(std::move(child));
 }
@@ -143,8 +143,8 @@ const XmlNode& childAt(const XmlNode& element, std::int64_t index) {
   const std::vector<XmlNode>& children = element->s();
   const auto count = static_cast<std::int64_t>(children.size());
   if (index < 0 || index >= count) {
-    throw frame::IndexError("index " + std::to_string(index) + " not in 0 .. " + std::to_string(count - 1),
-                            FRAME_SITE("childAt"));
+    throw failure::IndexError("index " + std::to_string(index) + " not in 0 .. " + std::to_string(count - 1),
+                            FAILURE_SITE("childAt"));
   }
   return children[static_cast<std::size_t>(index)];
 }

@@ -128,7 +128,7 @@ class Writer {
     // A caller's indentation near the int64 limit must not wrap around.
     std::int64_t childIndent;
     if (__builtin_add_overflow(indent, step_, &childIndent)) {
-      throw frame::OverflowError("over- or underflow", FRAME_SITE("add"));
+      throw failure::OverflowError("over- or underflow", FAILURE_SITE("add"));
     }
     const bool indented = children.size() != 1 && !noWhitespace(children);
     open_.push_back({&element, 0, indent, childIndent, indented});

@@ -9,7 +9,7 @@ std::string TemplateSink::placeholder(std::uint8_t slot) { return {kMark, static
 
 void TemplateSink::put(std::string_view bytes) {
   if (bytes.find(kMark) != std::string_view::npos) {
-    throw frame::ValueError("placeholder in markup", FRAME_SITE("TemplateSink.put"));
+    throw failure::ValueError("placeholder in markup", FAILURE_SITE("TemplateSink.put"));
   }
   fixed_.append(bytes);
 }
@@ -20,7 +20,7 @@ void TemplateSink::putEscaped(std::string_view text, Escape context) {
     appendEscaped(fixed_, text.substr(0, mark), context);
     if (mark == std::string_view::npos) return;
     if (mark + 1 == text.size()) {
-      throw frame::ValueError("placeholder cut short", FRAME_SITE("TemplateSink.putEscaped"));
+      throw failure::ValueError("placeholder cut short", FAILURE_SITE("TemplateSink.putEscaped"));
     }
     holes_.push_back({fixed_.size(), static_cast<std::uint8_t>(text[mark + 1]), context});
     text.remove_prefix(mark + 2);

@@ -33,16 +33,16 @@ int main(int argc, char** argv) {
   try {
     svgtext::parseInt("abc");  // raised in emblemwright::svgtext
     return fail("parseInt accepted abc");
-  } catch (const frame::ValueError& e) {
+  } catch (const failure::ValueError& e) {
     if (e.message() != "invalid integer: abc") return fail("wrong ValueError message");
   }
   try {
     setIcon(badge, "no such icon.png");
     (void)toSvg(badge);  // raised in emblemwright::emblemwright
     return fail("a missing icon was read");
-  } catch (const frame::IOError& e) {
+  } catch (const failure::IOError& e) {
     if (e.name() != "IOError") return fail("wrong failure name");
-  } catch (const frame::Failure&) {
+  } catch (const failure::Failure&) {
     return fail("a missing icon raised no IOError");
   }
   return 0;

@@ -142,7 +142,7 @@ TEST(FittedGeometry, OverflowIsReported) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
-    EXPECT_THROW((void)emblemwright::toSvg(makeBadge(c.options), Revision::fitted), frame::OverflowError);
+    EXPECT_THROW((void)emblemwright::toSvg(makeBadge(c.options), Revision::fitted), failure::OverflowError);
   }
 }
 

@@ -130,7 +130,7 @@ TEST(Geometry, OverflowAtEveryReachableStep) {
     try {
       (void)computeGeometry(c.badge, c.revision);
       ADD_FAILURE() << "no overflow";
-    } catch (const frame::OverflowError& e) {
+    } catch (const failure::OverflowError& e) {
       EXPECT_EQ(e.message(), "over- or underflow");
       EXPECT_EQ(e.site().procname, "sysFatal");
     }

@@ -273,7 +273,7 @@ TEST_P(EveryRevision, StreamedDocumentWithoutIconIsOnePiece) {
 TEST(Render, StreamStopsAtTheSinksFailure) {
   class FullSink final : public emblemwright::DocumentSink {
    public:
-    void write(std::string_view) override { throw frame::IOError("no room", FRAME_SITE("send")); }
+    void write(std::string_view) override { throw failure::IOError("no room", FAILURE_SITE("send")); }
   } sink;
   testsupport::expectFailure([&] { emblemwright::toSvg(shadowBadge(), Revision::v3, sink); }, "IOError",
                              "no room", "send");

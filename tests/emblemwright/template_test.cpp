@@ -95,7 +95,7 @@ std::string outcome(const Badge& badge, Revision revision, Path path) {
     }
     return path == Path::tree ? emblemwright::internal::toSvgThroughTree(badge, revision)
                               : emblemwright::toSvg(badge, revision);
-  } catch (const frame::Failure& failure) {
+  } catch (const failure::Failure& failure) {
     return std::string(failure.name()) + ": " + failure.message();
   }
 }

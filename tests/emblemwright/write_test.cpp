@@ -53,9 +53,9 @@ TEST(Write, FailedRenderingTouchesNothing) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     writeFile(existing, before);
-    EXPECT_THROW(emblemwright::write(c.badge, existing, Revision::v2), frame::Failure);
+    EXPECT_THROW(emblemwright::write(c.badge, existing, Revision::v2), failure::Failure);
     EXPECT_EQ(readFile(existing), before);
-    EXPECT_THROW(emblemwright::write(c.badge, dir.file("new.svg"), Revision::v2), frame::Failure);
+    EXPECT_THROW(emblemwright::write(c.badge, dir.file("new.svg"), Revision::v2), failure::Failure);
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"existing.svg"});
   }
 }

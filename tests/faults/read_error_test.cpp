@@ -96,7 +96,7 @@ class FailingIcon {
     std::string message = "no failure";
     try {
       emblemwright::write(badge_, output);
-    } catch (const frame::IOError& e) {
+    } catch (const failure::IOError& e) {
       EXPECT_EQ(e.site().procname, "raiseEIO");
       message = e.message();
     }

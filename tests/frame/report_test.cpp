@@ -9,7 +9,7 @@
 
 namespace {
 
-using frame::RaiseSite;
+using failure::RaiseSite;
 
 TEST(Report, Layout) {
   const std::string big(1990, 'm');
@@ -91,7 +91,7 @@ TEST(Report, NeverExceedsTheLimitAndLeavesPiecesOutWhole) {
 }
 
 TEST(Report, FailureCarriesItsParts) {
-  const frame::OverflowError failure("over- or underflow", FRAME_SITE("sysFatal"));
+  const failure::OverflowError failure("over- or underflow", FAILURE_SITE("sysFatal"));
   EXPECT_EQ(failure.name(), "OverflowError");
   EXPECT_EQ(failure.site().filename, "report_test.cpp");
   EXPECT_GT(failure.site().line, 0);

@@ -138,7 +138,7 @@ TEST(MeasureText, OverflowIsReported) {
   try {
     (void)measureText("build", std::numeric_limits<std::int64_t>::max());
     FAIL() << "no failure";
-  } catch (const frame::OverflowError& e) {
+  } catch (const failure::OverflowError& e) {
     EXPECT_STREQ(e.what(), "over- or underflow");
   }
 }

@@ -18,7 +18,7 @@ void expectFailure(Action&& action, std::string_view type, std::string_view mess
   try {
     action();
     ADD_FAILURE() << "nothing raised; expected " << type << " \"" << message << "\"";
-  } catch (const frame::Failure& failure) {
+  } catch (const failure::Failure& failure) {
     EXPECT_EQ(failure.name(), type);
     EXPECT_EQ(failure.message(), message);
     if (!procname.empty()) {
@@ -27,7 +27,7 @@ void expectFailure(Action&& action, std::string_view type, std::string_view mess
     EXPECT_GT(failure.site().line, 0);
     EXPECT_FALSE(failure.site().filename.empty());
   } catch (const std::exception& e) {
-    ADD_FAILURE() << "not a frame::Failure: " << e.what();
+    ADD_FAILURE() << "not a failure::Failure: " << e.what();
   }
 }
 

@@ -14,7 +14,7 @@
 
 #include "emblemwright/failure/export.hpp"
 
-namespace frame {
+namespace failure {
 
 // Where a failure was raised: the printed operation name, the source line
 // (0 or less means "no line") and the bare source file name.
@@ -69,8 +69,8 @@ FRAME_DECLARE_FAILURE(FieldError);
 
 #undef FRAME_DECLARE_FAILURE
 
-}  // namespace frame
+}  // namespace failure
 
 // The raise site of the current source line, with the given printed
-// operation name: `throw frame::ValueError(msg, FRAME_SITE("parseInt"));`
-#define FRAME_SITE(procname) (::frame::RaiseSite{(procname), __LINE__, ::frame::bareFileName(__FILE__)})
+// operation name: `throw failure::ValueError(msg, FAILURE_SITE("parseInt"));`
+#define FAILURE_SITE(procname) (::failure::RaiseSite{(procname), __LINE__, ::failure::bareFileName(__FILE__)})

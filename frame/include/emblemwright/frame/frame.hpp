@@ -29,11 +29,11 @@ FRAME_API int run(int argc, char** argv, Body body) noexcept;
 // The uncaught-failure report for `failure`, exactly as it is written to
 // standard error: the raise-site line and the "Error: unhandled exception:"
 // line, never more than 1999 bytes.
-FRAME_API std::string formatReport(const Failure& failure);
+FRAME_API std::string formatReport(const failure::Failure& failure);
 
 // The same, from its parts; a null `site` stands for an empty trace, which
 // leaves out the raise-site line.
-FRAME_API std::string formatReport(std::string_view name, std::string_view message, const RaiseSite* site);
+FRAME_API std::string formatReport(std::string_view name, std::string_view message, const failure::RaiseSite* site);
 
 // Writes `text` to standard error in one write. Async-signal-safe.
 FRAME_API void showErrorMessage(std::string_view text) noexcept;
