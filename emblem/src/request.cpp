@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "emblemwright/palette.hpp"
+#include "emblemwright/styles.hpp"
 
 namespace emblem {
 namespace {
@@ -36,15 +37,6 @@ std::int64_t numberOf(std::string_view field, const std::string& text, std::int6
 
 }  // namespace
 
-std::optional<emblemwright::Revision> layoutNamed(std::string_view name) {
-  using emblemwright::Revision;
-  if (name == "fitted") return Revision::fitted;
-  if (name == "r1") return Revision::v1;
-  if (name == "r2") return Revision::v2;
-  if (name == "r3") return Revision::v3;
-  return std::nullopt;
-}
-
 ResolvedBadge resolve(const BadgeRequest& request) {
   ResolvedBadge out;
   emblemwright::BadgeOptions& o = out.options;
@@ -69,7 +61,7 @@ ResolvedBadge resolve(const BadgeRequest& request) {
   if (request.font_size) o.font_size = numberOf("font_size", *request.font_size, 1, 100);
   if (request.width) o.width = numberOf("width", *request.width, 0, 10000);
   if (request.layout) {
-    const auto layout = layoutNamed(*request.layout);
+    const auto layout = emblemwright::layoutNamed(*request.layout);
     if (!layout)
       throw UsageError("layout", "invalid layout '" + *request.layout + "': expected fitted, r1, r2 or r3");
     out.layout = *layout;

@@ -60,7 +60,4 @@ struct ResolvedBadge {
 // e.g. "label_color") and what it accepts.
 ResolvedBadge resolve(const BadgeRequest& request);
 
-// The layout a name stands for: "fitted", "r1", "r2", "r3".
-std::optional<emblemwright::Revision> layoutNamed(std::string_view name);
-
 }  // namespace emblem

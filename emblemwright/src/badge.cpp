@@ -42,6 +42,12 @@ Badge makeBadge(const BadgeOptions& options) {
   badge->value_shadow = options.value_shadow;
   badge->dx = options.dx;
   badge->dy = options.dy;
+  badge->title = options.title;
+  badge->aria = options.aria;
+  badge->id_suffix = options.id_suffix;
+  badge->links = options.links;
+  badge->image_data = options.image_data;
+  badge->image_width = options.image_width;
   return badge;
 }
 

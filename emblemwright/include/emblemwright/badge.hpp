@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "emblemwright/export.hpp"
 
@@ -45,6 +46,17 @@ struct BadgeRecord {
   // taking a chosen width as the least it may be.
   bool font_size_set = false;
   bool width_set = false;
+  // Read by the fitted layout only; the revisions draw none of them.
+  // The accessible name (a <title>); unset: "LABEL: VALUE", or the one
+  // text of a badge with an empty label or value.
+  std::optional<std::string> title{};
+  bool aria = false;       // role="img" and aria-label too (not in SVG 1.1)
+  std::string id_suffix;   // what makes the document's ids unique; empty: a hash of the badge
+  std::vector<std::string> links;  // none; one: the whole badge; two: the label and the value
+  // The logo's bytes held in memory (a PNG, JPEG, GIF, WebP or an SVG
+  // document), drawn when image_path is empty.
+  std::string image_data;
+  std::optional<std::int64_t> image_width{};  // unset: the logo's own aspect at its height
 };
 
 using Badge = std::shared_ptr<BadgeRecord>;
@@ -80,6 +92,13 @@ struct BadgeOptions {
   bool value_shadow = false;
   std::int64_t dx = 0;
   std::int64_t dy = 0;
+  // The fitted layout's own fields, as in BadgeRecord.
+  std::optional<std::string> title{};
+  bool aria = false;
+  std::string id_suffix{};
+  std::vector<std::string> links{};
+  std::string image_data{};
+  std::optional<std::int64_t> image_width{};
 };
 
 inline constexpr std::int64_t kDefaultWidth = 120;

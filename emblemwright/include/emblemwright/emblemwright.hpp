@@ -12,6 +12,7 @@
 #include "emblemwright/palette.hpp"          // resolveColor
 #include "emblemwright/render.hpp"           // toSvg, write, suggestWidth
 #include "emblemwright/revision.hpp"         // Revision, kCurrentRevision
+#include "emblemwright/styles.hpp"           // the style and layout names
 #include "emblemwright/failure/failure.hpp"  // ValueError, OverflowError, IOError, ...
 #include "emblemwright/metrics/measure.hpp"  // measureText
 #include "emblemwright/svgtext/base64.hpp"
