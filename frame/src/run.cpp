@@ -1,5 +1,5 @@
-// Start-up, one run of the main body, and the way out. This is the only
-// place in the system that catches a failure.
+// Start-up, one run of the main body, and the way out: a failure that the
+// body did not handle itself ends here, in the report, never in an abort.
 #include <csignal>
 #include <cstdio>
 #include <new>
@@ -36,9 +36,11 @@ extern "C" void signalHandler(int sig) {
   internal::exitNow(kExitFailure);
 }
 
-void installSignalHandlers() noexcept {
+void installSignalHandlers(Interrupts interrupts) noexcept {
   // The order is part of the start-up sequence.
-  for (int sig : {SIGINT, SIGSEGV, SIGABRT, SIGFPE, SIGILL}) std::signal(sig, signalHandler);
+  for (int sig : {SIGINT, SIGSEGV, SIGABRT, SIGFPE, SIGILL}) {
+    if (sig != SIGINT || interrupts == Interrupts::reported) std::signal(sig, signalHandler);
+  }
 }
 
 void reportAndLeave(std::string_view report) noexcept {
@@ -48,8 +50,10 @@ void reportAndLeave(std::string_view report) noexcept {
 
 }  // namespace
 
-int run(int argc, char** argv, Body body) noexcept {
-  installSignalHandlers();
+int run(int argc, char** argv, Body body) noexcept { return run(argc, argv, body, Interrupts::reported); }
+
+int run(int argc, char** argv, Body body, Interrupts interrupts) noexcept {
+  installSignalHandlers(interrupts);
   internal::setUpConsole();
   try {
     body(argc, argv);

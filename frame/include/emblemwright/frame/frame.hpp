@@ -26,6 +26,16 @@ using Body = void (*)(int argc, char** argv);
 // console code pages), runs `body` once and returns the exit status.
 FRAME_API int run(int argc, char** argv, Body body) noexcept;
 
+// Who answers the signals a person sends to stop a program.
+enum class Interrupts : unsigned char {
+  reported,    // SIGINT prints its fixed message and exits 1 (what run() does)
+  leftToBody,  // SIGINT and SIGTERM keep their default until the body takes them (a service drains)
+};
+
+// run() with the interrupts handled as `interrupts` says; everything else
+// (the other signals, the console, the report of a failure) is the same.
+FRAME_API int run(int argc, char** argv, Body body, Interrupts interrupts) noexcept;
+
 // The uncaught-failure report for `failure`, exactly as it is written to
 // standard error: the raise-site line and the "Error: unhandled exception:"
 // line, never more than 1999 bytes.
