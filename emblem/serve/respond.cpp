@@ -3,6 +3,7 @@
 // badge.
 #include "respond.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -94,13 +95,10 @@ std::string_view cutUtf8(std::string_view text, std::size_t limit) noexcept {
   return text.substr(0, end);
 }
 
-// The front end's messages end in a long list of what is accepted; a badge
-// has room only for what is wrong.
-std::string shortProblem(std::string_view message) {
-  const std::size_t expected = message.find(": expected");
-  std::string_view what = message.substr(0, expected);
-  std::string text(cutUtf8(what, kMaxProblemBytes));
-  if (text.size() < what.size()) text += "...";
+// A badge has room for a short problem only.
+std::string shortProblem(std::string_view problem) {
+  std::string text(cutUtf8(problem, kMaxProblemBytes));
+  if (text.size() < problem.size()) text += "...";
   return text;
 }
 
@@ -108,10 +106,10 @@ constexpr std::string_view kSvg = "image/svg+xml; charset=utf-8";
 constexpr std::string_view kText = "text/plain; charset=utf-8";
 
 // 200, or 304 when the client holds these bytes already.
-Answer answerBadge(const RequestHead& head, bool close, const ServiceConfig& config, std::string_view date,
-                   const BadgeCache::Entry& badge, std::string& out) {
+Answer answerBadge(const RequestHead& head, bool close, std::string_view date, const BadgeCache::Entry& badge,
+                   std::string& out) {
   char cacheControl[48];
-  const int n = std::snprintf(cacheControl, sizeof cacheControl, "public, max-age=%d", config.maxAgeSeconds);
+  const int n = std::snprintf(cacheControl, sizeof cacheControl, "public, max-age=%d", badge.maxAgeSeconds);
   Reply reply;
   reply.close = close;
   reply.omitBody = head.method == "HEAD";
@@ -137,15 +135,14 @@ const BadgeCache::Entry* BadgeCache::find(std::string_view target) const {
   return it == entries_.end() ? nullptr : &it->second;
 }
 
-void BadgeCache::put(std::string_view target, std::string body, std::string tag) {
-  const std::size_t cost = target.size() + body.size() + tag.size() + 64;
+void BadgeCache::put(std::string_view target, Entry entry) {
+  const std::size_t cost = target.size() + entry.body.size() + entry.tag.size() + 64;
   if (cost > budget_ / 16) return;  // a big icon badge would crowd out the rest
   if (bytes_ + cost > budget_) {
     entries_.clear();
     bytes_ = 0;
   }
-  if (entries_.try_emplace(std::string(target), Entry{std::move(body), std::move(tag)}).second)
-    bytes_ += cost;
+  if (entries_.try_emplace(std::string(target), std::move(entry)).second) bytes_ += cost;
 }
 
 std::string entityTag(std::string_view body) {
@@ -173,7 +170,7 @@ bool noneMatchNames(std::string_view field, std::string_view tag) noexcept {
   return false;
 }
 
-std::string renderBadge(const Route& route, const ServiceConfig& config) {
+BadgeCache::Entry drawBadge(const Route& route, const ServiceConfig& config) {
   BadgeRequest request = route.request;
   if (route.icon) {
     const auto icon = config.icons.find(*route.icon);
@@ -181,7 +178,22 @@ std::string renderBadge(const Route& route, const ServiceConfig& config) {
     request.icon = icon->second;
   }
   const ResolvedBadge badge = resolve(request);
-  return emblemwright::toSvg(emblemwright::makeBadge(badge.options), badge.layout);
+  BadgeCache::Entry drawn;
+  drawn.body = emblemwright::toSvg(emblemwright::makeBadge(badge.options), badge.layout);
+  drawn.tag = entityTag(drawn.body);
+  // A badge may ask to be kept longer, never for less than the operator
+  // allows and never for more than a day.
+  drawn.maxAgeSeconds = config.maxAgeSeconds;
+  if (badge.cacheSeconds) {
+    constexpr std::int64_t kDay = 86400;
+    drawn.maxAgeSeconds = static_cast<int>(
+        std::max<std::int64_t>(config.maxAgeSeconds, std::min(*badge.cacheSeconds, kDay)));
+  }
+  return drawn;
+}
+
+std::string renderBadge(const Route& route, const ServiceConfig& config) {
+  return drawBadge(route, config).body;
 }
 
 std::string errorBadge(std::string_view problem) {
@@ -198,7 +210,7 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
   const bool isHead = head.method == "HEAD";
   if (cache != nullptr && (isHead || head.method == "GET")) {
     if (const BadgeCache::Entry* hit = cache->find(head.target))
-      return answerBadge(head, close, config, date, *hit, out);
+      return answerBadge(head, close, date, *hit, out);
   }
   const Route route = routeTarget(head.target);
   Reply reply;
@@ -235,15 +247,13 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
     reply.contentType = kSvg;
     try {
       if (route.kind == RouteKind::badRequest) throw UsageError(route.problem);
-      BadgeCache::Entry drawn;
-      drawn.body = renderBadge(route, config);
-      drawn.tag = entityTag(drawn.body);
-      const Answer a = answerBadge(head, close, config, date, drawn, out);
-      if (cache != nullptr) cache->put(head.target, std::move(drawn.body), std::move(drawn.tag));
+      BadgeCache::Entry drawn = drawBadge(route, config);
+      const Answer a = answerBadge(head, close, date, drawn, out);
+      if (cache != nullptr) cache->put(head.target, std::move(drawn));
       return a;
     } catch (const UsageError& e) {
       reply.status = 400;
-      body = errorBadge(e.what());
+      body = errorBadge(urlMessage(e, route));
     } catch (const std::exception&) {
       // An operator's icon that went away, a size out of range: not the
       // client's fault, and nothing about the machine goes to the client.

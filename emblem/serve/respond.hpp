@@ -32,10 +32,11 @@ class BadgeCache {
   struct Entry {
     std::string body;
     std::string tag;
+    int maxAgeSeconds = 0;  // Cache-Control's max-age
   };
   explicit BadgeCache(std::size_t budgetBytes) : budget_(budgetBytes) {}
   const Entry* find(std::string_view target) const;
-  void put(std::string_view target, std::string body, std::string tag);
+  void put(std::string_view target, Entry entry);
 
  private:
   struct Hash {
@@ -64,8 +65,13 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
 // or headers too long); these always close the connection.
 Answer answerUnreadable(const HeadParse& parse, std::string_view date, std::string& out);
 
-// The SVG document a badge route asks for. Raises UsageError when the
-// request is not a badge one can draw.
+// The SVG document a badge route asks for, its tag, and how long clients
+// may keep it (config.maxAgeSeconds, or the badge's cache_seconds within
+// that and a day). Raises UsageError when the request is not a badge one
+// can draw.
+BadgeCache::Entry drawBadge(const Route& route, const ServiceConfig& config);
+
+// drawBadge's document alone.
 std::string renderBadge(const Route& route, const ServiceConfig& config);
 
 // A small red badge saying what is wrong with a request.

@@ -1,13 +1,14 @@
 // Targets to routes. Everything from the URL ends up as text in a
-// BadgeRequest and is checked by the shared front end, except the icon,
-// which stays a name: only the caller's map from names to the operator's
-// files can turn it into a path.
+// BadgeRequest, put where the request table says and checked by the shared
+// front end, except a file field, which stays a name.
 #include "route.hpp"
 
-#include <array>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "emblemwright/metrics/utf8.hpp"
+#include "request_fields.hpp"
 
 namespace emblem::serve {
 namespace {
@@ -50,8 +51,10 @@ std::optional<std::string> decodeText(std::string_view raw, bool plusIsSpace, st
   return text;
 }
 
-// Splits LABEL-VALUE-COLOR at single dashes, undoing "--", "__" and "_".
-std::vector<std::string> splitDashed(std::string_view raw) {
+// Splits LABEL-VALUE-COLOR at single dashes; `dashesSplit` false keeps a
+// single dash (a part of the slash form). "--", "__" and "_" are undone
+// either way.
+std::vector<std::string> unescapedParts(std::string_view raw, bool dashesSplit) {
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
@@ -60,8 +63,10 @@ std::vector<std::string> splitDashed(std::string_view raw) {
       if (doubled) {
         parts.back() += '-';
         ++i;
-      } else {
+      } else if (dashesSplit) {
         parts.emplace_back();
+      } else {
+        parts.back() += '-';
       }
     } else if (c == '_') {
       parts.back() += doubled ? '_' : ' ';
@@ -83,21 +88,41 @@ std::vector<std::string_view> splitSlashes(std::string_view raw) {
   }
 }
 
-// Applies one query parameter; the front end checks its value later.
-void applyParameter(std::string_view key, std::string value, Route& route) {
-  BadgeRequest& q = route.request;
-  if (key == "style") {
-    q.style = std::move(value);
-  } else if (key == "label_color" || key == "labelColor") {
-    q.label_color = std::move(value);
-  } else if (key == "layout") {
-    q.layout = std::move(value);
-  } else if (key == "font_size") {
-    q.font_size = std::move(value);
-  } else if (key == "icon") {
-    route.icon = std::move(value);
-  }
-  // Other parameters (cache busters, say) are ignored.
+// A flag in a URL: present alone or as true/1 is on, false/0 off.
+std::optional<bool> urlFlag(std::string_view value) noexcept {
+  if (value.empty() || value == "true" || value == "1") return true;
+  if (value == "false" || value == "0") return false;
+  return std::nullopt;
+}
+
+// Applies one query parameter where the table keeps its field; the front
+// end checks the value later. False, with the route's problem set, for a
+// value that is wrong already as text.
+bool applyParameter(std::string_view key, std::string value, Route& route) {
+  const Field* field = fieldForUrlKey(key);
+  if (field == nullptr) return true;  // a cache buster, a tracking tag
+  route.spelled.emplace_back(field, std::string(key));
+  bool ok = true;
+  std::visit(
+      [&](auto member) {
+        auto& slot = route.request.*member;
+        using Kept = std::remove_cvref_t<decltype(slot)>;
+        if constexpr (std::is_same_v<Kept, std::optional<bool>>) {
+          slot = urlFlag(value);
+          if (!slot) {
+            route.problem = "invalid " + std::string(key) + " '" + value + "': neither true nor false";
+            ok = false;
+          }
+        } else if constexpr (std::is_same_v<Kept, std::vector<std::string>>) {
+          slot.push_back(std::move(value));
+        } else if (field->kind == Kind::path) {
+          route.icon = std::move(value);  // a name, never a path
+        } else {
+          slot = std::move(value);
+        }
+      },
+      field->slot);
+  return ok;
 }
 
 bool applyQuery(std::string_view query, Route& route) {
@@ -119,42 +144,59 @@ bool applyQuery(std::string_view query, Route& route) {
       route.problem = problem + " in " + *key;
       return false;
     }
-    applyParameter(*key, std::move(*value), route);
+    if (!applyParameter(*key, std::move(*value), route)) return false;
   }
   return true;
 }
 
 Route badgeRoute(std::string_view path, std::string_view query) {
   std::string_view rest = path.substr(kBadgePrefix.size());
-  if (rest.size() > 4 && rest.substr(rest.size() - 4) == ".svg") rest.remove_suffix(4);
+  if (rest.size() > 4 && rest.ends_with(".svg")) rest.remove_suffix(4);
+  if (rest.size() > 4 && rest.ends_with(".png")) return badRequest("no PNG output in this build");
   Route route;
   route.kind = RouteKind::badge;
-  std::array<std::string, 3> parts;  // label, value, colour
-  std::size_t count = 0;
+  // Label, value and colour as the path gives them, still percent-encoded.
+  std::vector<std::string> parts;
   const std::vector<std::string_view> segments = splitSlashes(rest);
   if (segments.size() == 1) {
-    std::vector<std::string> dashed = splitDashed(segments[0]);
-    if (dashed.size() != 3) return Route{};
-    for (std::size_t i = 0; i < 3; ++i) parts[i] = std::move(dashed[i]);
-    count = 3;
+    parts = unescapedParts(segments[0], true);
+    // VALUE-COLOR is a badge without a label.
+    if (parts.size() == 2) parts.insert(parts.begin(), std::string());
+    if (parts.size() != 3) return Route{};
   } else if (segments.size() == 2 || segments.size() == 3) {
-    for (std::size_t i = 0; i < segments.size(); ++i) parts[i] = std::string(segments[i]);
-    count = segments.size();
+    for (const std::string_view segment : segments)
+      parts.push_back(std::move(unescapedParts(segment, false)[0]));
   } else {
     return Route{};
   }
-  std::array<std::string, 3> decoded;
-  for (std::size_t i = 0; i < count; ++i) {
+  std::vector<std::string> decoded;
+  for (const std::string& part : parts) {
     std::string problem;
-    auto text = decodeText(parts[i], false, problem);
+    auto text = decodeText(part, false, problem);
     if (!text) return badRequest(problem + " in the path");
-    decoded[i] = std::move(*text);
+    decoded.push_back(std::move(*text));
   }
   route.request.label = std::move(decoded[0]);
   route.request.value = std::move(decoded[1]);
-  if (count == 3) route.request.color = std::move(decoded[2]);
+  if (decoded.size() == 3) route.request.color = std::move(decoded[2]);
   if (!applyQuery(query, route)) return badRequest(std::move(route.problem));
   return route;
+}
+
+// A few words on why a value was refused, short enough for a badge.
+std::string whyRefused(const Field& field) {
+  switch (field.kind) {
+    case Kind::colour: return "not a colour";
+    case Kind::style: return "not a style";
+    case Kind::layout: return "not a layout";
+    case Kind::number:
+      return "not a whole number from " + std::to_string(field.least) + " to " + std::to_string(field.most);
+    case Kind::path: return "empty";
+    case Kind::flag: return "neither true nor false";
+    case Kind::link: return "not an http, https or relative link, or more than two";
+    case Kind::text: break;
+  }
+  return "cannot be used";
 }
 
 }  // namespace
@@ -189,13 +231,28 @@ bool isValidUtf8(std::string_view text) noexcept {
   return true;
 }
 
+std::string urlMessage(const UsageError& error, const Route& route) {
+  switch (error.problem()) {
+    case UsageError::Problem::badValue: {
+      std::string key(error.field()->name);
+      for (const auto& [field, spelling] : route.spelled) {
+        if (field == error.field()) key = spelling;
+      }
+      return "invalid " + key + " '" + error.given() + "': " + whyRefused(*error.field());
+    }
+    case UsageError::Problem::nothingToDraw: return "label and message are both empty";
+    case UsageError::Problem::other: break;
+  }
+  return error.what();
+}
+
 Route routeTarget(std::string_view target) {
   const std::size_t question = target.find('?');
   const std::string_view path = target.substr(0, question);
   const std::string_view query = question == std::string_view::npos ? std::string_view()
                                                                     : target.substr(question + 1);
-  if (path == "/healthz") return Route{RouteKind::healthz, {}, {}, {}};
-  if (path == "/metrics") return Route{RouteKind::metrics, {}, {}, {}};
+  if (path == "/healthz") return Route{.kind = RouteKind::healthz};
+  if (path == "/metrics") return Route{.kind = RouteKind::metrics};
   if (path.substr(0, kBadgePrefix.size()) == kBadgePrefix) return badgeRoute(path, query);
   return Route{};
 }

@@ -2,20 +2,32 @@
 // in the shared front end's terms. A pure function of the target's bytes,
 // fuzzed with the head reader.
 //
-// Two URL forms name a badge, each with an optional ".svg":
-//   /badge/LABEL/VALUE  and  /badge/LABEL/VALUE/COLOR
-//   /badge/LABEL-VALUE-COLOR  where "--" is a dash, "__" an underscore and
-//                             "_" a space (only in this form)
-// Each part is percent-decoded after it is split off, so "%2F" and "%2D" are
-// a literal slash and dash. Query parameters: style, label_color (or
-// labelColor), layout, font_size, and icon (a name the caller looks up).
+// The URLs README badges are written with:
+//   /badge/LABEL-VALUE-COLOR   /badge/VALUE-COLOR (no label)
+//   /badge/LABEL/VALUE         /badge/LABEL/VALUE/COLOR
+// each with ".svg" at the end or nothing. In every part "--" is a dash,
+// "__" an underscore and "_" a space; each part is percent-decoded after it
+// is split off and unescaped, so "%2F", "%2D" and "%5F" are a literal
+// slash, dash and underscore, and "%20" a space.
+//
+// Query parameters are the request table's URL fields, by their name or
+// its camelCase spelling (label_color or labelColor): label and color
+// override the path's, an empty label leaves the label out. A field that
+// names a file (icon) stays a name here: only the caller's map from names
+// to the operator's files can turn it into a path. Unknown parameters (a
+// cache buster, a tracking tag) are ignored.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "request.hpp"
+
+namespace emblem {
+struct Field;
+}
 
 namespace emblem::serve {
 
@@ -26,10 +38,18 @@ struct Route {
   BadgeRequest request{};             // for badge
   std::optional<std::string> icon{};  // for badge: the icon name asked for
   std::string problem{};              // for badRequest: what is wrong, for people
+  // For badge: how the query spelled each field it gave, so that a problem
+  // names the parameter as the URL wrote it.
+  std::vector<std::pair<const Field*, std::string>> spelled{};
 };
 
 // Never throws on any input; never touches a file.
 Route routeTarget(std::string_view target);
+
+// A usage problem with `route`'s request in the URL's words: the parameter
+// as the URL spelled it (or the field's name for a part of the path), the
+// value, and in a few words why ("invalid labelColor 'x': not a colour").
+std::string urlMessage(const UsageError& error, const Route& route);
 
 // Percent-decodes `text` ("+" is a space when `plusIsSpace`, as in queries);
 // nothing when an escape is not "%" and two hex digits.

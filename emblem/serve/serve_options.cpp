@@ -1,28 +1,15 @@
-// Options as `--name VALUE` or `--name=VALUE`; every option has a value
-// except --help.
+// Each option of `emblem serve` is a row: its name, its value's form, its
+// help (the default printed from the same row that holds it) and the step
+// that checks the text and stores it.
 #include "serve_options.hpp"
+
+#include <CLI/CLI.hpp>
 
 #include <charconv>
 
 #include "request.hpp"
 
 namespace emblem::serve {
-
-const std::string_view kServeUsage =
-    "usage: emblem serve [options]\n"
-    "  --listen ADDR:PORT       address to listen on (default 127.0.0.1:8080; port 0: any free port;\n"
-    "                           IPv6 as [::1]:8080)\n"
-    "  --threads N              worker threads (default: one per core)\n"
-    "  --max-connections N      connections open at once; more are answered 503 (default 10000)\n"
-    "  --max-age SECONDS        Cache-Control max-age of badges (default 300)\n"
-    "  --icons DIR              icons by name: DIR/NAME.png is ?icon=NAME (default: none)\n"
-    "  --drain-seconds S        on SIGTERM/SIGINT, time given to requests in flight (default 10)\n"
-    "  --header-timeout S       time a client has to send a whole request head (default 10)\n"
-    "  --idle-timeout S         time a kept-alive connection may wait for its next request (default 60)\n"
-    "  --cache-kb N             drawn badges kept per worker thread, in KiB; 0: none (default 1024)\n"
-    "  --access-log on|off      one line per request on standard output (default on)\n"
-    "Routes: /badge/LABEL/VALUE[/COLOR][.svg], /badge/LABEL-VALUE-COLOR[.svg], /healthz, /metrics\n";
-
 namespace {
 
 [[noreturn]] void invalid(std::string_view option, std::string_view value, std::string_view expected) {
@@ -57,68 +44,89 @@ std::chrono::milliseconds seconds(std::string_view option, std::string_view text
   return std::chrono::milliseconds(ms);
 }
 
-void listenAddress(std::string_view text, ServeOptions& o) {
+void listenAddress(std::string_view option, std::string_view text, ServeOptions& o) {
   constexpr std::string_view kExpected = "ADDR:PORT, e.g. 127.0.0.1:8080, 0.0.0.0:80 or [::1]:8080";
   const std::size_t colon = text.rfind(':');
-  if (colon == std::string_view::npos || colon == 0) invalid("--listen", text, kExpected);
+  if (colon == std::string_view::npos || colon == 0) invalid(option, text, kExpected);
   std::string_view host = text.substr(0, colon);
   if (host.front() == '[') {
-    if (host.size() < 3 || host.back() != ']') invalid("--listen", text, kExpected);
+    if (host.size() < 3 || host.back() != ']') invalid(option, text, kExpected);
     host = host.substr(1, host.size() - 2);
   } else if (host.find(':') != std::string_view::npos) {
-    invalid("--listen", text, kExpected);
+    invalid(option, text, kExpected);
   }
   o.host = host == "localhost" ? "127.0.0.1" : std::string(host);
   o.port = static_cast<std::uint16_t>(wholeNumber("--listen port", text.substr(colon + 1), 0, 65535));
 }
 
+struct ServeOption {
+  std::string_view name;
+  std::string_view metavar;
+  std::string_view help;
+  std::string_view defaultShown;
+  void (*store)(std::string_view option, std::string_view text, ServeOptions& o);
+};
+
+constexpr ServeOption kServeOptions[] = {
+    {"--listen", "ADDR:PORT", "Address to listen on; port 0: any free port; IPv6 as [::1]:8080",
+     "127.0.0.1:8080", listenAddress},
+    {"--threads", "N", "Worker threads, 1 to 1024", "one per core",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       o.threads = static_cast<unsigned>(wholeNumber(option, text, 1, 1024));
+     }},
+    {"--max-connections", "N", "Connections open at once; more are answered 503", "10000",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       o.maxConnections = wholeNumber(option, text, 1, 1000000);
+     }},
+    {"--max-age", "SECONDS", "Cache-Control max-age of badges", "300",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       o.maxAgeSeconds = static_cast<int>(wholeNumber(option, text, 0, 31536000));
+     }},
+    {"--icons", "DIR", "Icons by name: DIR/NAME.png is ?icon=NAME", "none",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       if (text.empty()) invalid(option, text, "a directory");
+       o.iconsDir = std::string(text);
+     }},
+    {"--drain-seconds", "S", "On SIGTERM or SIGINT, time given to requests in flight", "10",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       o.drain = seconds(option, text);
+     }},
+    {"--header-timeout", "S", "Time a client has to send a whole request head", "10",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       o.headerTimeout = seconds(option, text);
+     }},
+    {"--idle-timeout", "S", "Time a kept-alive connection may wait for its next request", "60",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       o.idleTimeout = seconds(option, text);
+     }},
+    {"--cache-kb", "N", "Drawn badges kept per worker thread, in KiB; 0: none", "1024",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       o.cacheKiB = wholeNumber(option, text, 0, 1048576);
+     }},
+    {"--access-log", "on|off", "One line per request on standard output", "on",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       if (text != "on" && text != "off") invalid(option, text, "on or off");
+       o.accessLog = text == "on";
+     }},
+};
+
 }  // namespace
 
-ServeOptions parseServeOptions(int argc, char** argv) {
-  ServeOptions o;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-      continue;
-    }
-    if (arg.substr(0, 2) != "--") throw UsageError("unexpected argument '" + std::string(arg) + "'");
-    std::string_view name = arg, value;
-    const std::size_t eq = arg.find('=');
-    if (eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    } else {
-      if (i + 1 >= argc) throw UsageError("option " + std::string(arg) + " needs a value");
-      value = argv[++i];
-    }
-    if (name == "--listen") {
-      listenAddress(value, o);
-    } else if (name == "--threads") {
-      o.threads = static_cast<unsigned>(wholeNumber(name, value, 1, 1024));
-    } else if (name == "--max-connections") {
-      o.maxConnections = wholeNumber(name, value, 1, 1000000);
-    } else if (name == "--max-age") {
-      o.maxAgeSeconds = static_cast<int>(wholeNumber(name, value, 0, 31536000));
-    } else if (name == "--icons") {
-      if (value.empty()) invalid(name, value, "a directory");
-      o.iconsDir = std::string(value);
-    } else if (name == "--drain-seconds") {
-      o.drain = seconds(name, value);
-    } else if (name == "--header-timeout") {
-      o.headerTimeout = seconds(name, value);
-    } else if (name == "--idle-timeout") {
-      o.idleTimeout = seconds(name, value);
-    } else if (name == "--cache-kb") {
-      o.cacheKiB = wholeNumber(name, value, 0, 1048576);
-    } else if (name == "--access-log") {
-      if (value != "on" && value != "off") invalid(name, value, "on or off");
-      o.accessLog = value == "on";
-    } else {
-      throw UsageError("unknown option '" + std::string(name) + "'");
-    }
+ServeCommand::ServeCommand(CLI::App& app) : texts_(std::size(kServeOptions)) {
+  for (std::size_t i = 0; i < std::size(kServeOptions); ++i) {
+    const ServeOption& o = kServeOptions[i];
+    given_.push_back(app.add_option(std::string(o.name), texts_[i],
+                                    std::string(o.help) + " (default " + std::string(o.defaultShown) + ")")
+                         ->type_name(std::string(o.metavar)));
   }
-  return o;
+}
+
+ServeOptions ServeCommand::options() const {
+  ServeOptions options;
+  for (std::size_t i = 0; i < std::size(kServeOptions); ++i) {
+    if (given_[i]->count() > 0) kServeOptions[i].store(kServeOptions[i].name, texts_[i], options);
+  }
+  return options;
 }
 
 }  // namespace emblem::serve

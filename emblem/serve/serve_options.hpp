@@ -1,4 +1,5 @@
-// `emblem serve`'s command line.
+// `emblem serve`'s command line: its options as one table, read through
+// the same CLI11 set-up, suggestions and help form as `emblem`'s own.
 #pragma once
 
 #include <chrono>
@@ -7,6 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
 
 namespace emblem::serve {
 
@@ -22,13 +29,24 @@ struct ServeOptions {
   std::chrono::milliseconds idleTimeout{60000};    // between requests, and for a client to read an answer
   std::size_t cacheKiB = 1024;                     // drawn badges kept per worker thread; 0: none
   bool accessLog = true;
-  bool help = false;
 };
 
-// Reads the arguments after "serve" (argv[0] is "serve"). Raises
-// UsageError saying which option is wrong and what it accepts.
-ServeOptions parseServeOptions(int argc, char** argv);
+// The options of `serve`, added to a CLI11 app that stands for `emblem
+// serve`; each is read as text and checked once the parameters are parsed.
+// The app must outlive this object, which must not move.
+class ServeCommand {
+ public:
+  explicit ServeCommand(CLI::App& app);
+  ServeCommand(const ServeCommand&) = delete;
+  ServeCommand& operator=(const ServeCommand&) = delete;
 
-extern const std::string_view kServeUsage;
+  // The options as given, the defaults for the others. Raises UsageError
+  // saying which option is wrong and what it accepts.
+  ServeOptions options() const;
+
+ private:
+  std::vector<std::string> texts_;  // one per option, in the table's order
+  std::vector<CLI::Option*> given_;
+};
 
 }  // namespace emblem::serve

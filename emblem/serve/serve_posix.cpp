@@ -1,6 +1,5 @@
-// `emblem serve` on POSIX systems: options, the icon names, the server.
+// `emblem serve` on POSIX systems: the icon names, the server.
 #include <filesystem>
-#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -10,8 +9,6 @@
 
 namespace emblem {
 namespace {
-
-constexpr int kUsageStatus = 2;
 
 bool plainName(std::string_view name) {
   if (name.empty()) return false;
@@ -42,21 +39,10 @@ std::map<std::string, std::string, std::less<>> iconsIn(const std::string& dir) 
 
 }  // namespace
 
-int serveCommand(int argc, char** argv) {
-  serve::ServeOptions options;
+int serveCommand(const serve::ServeOptions& options) {
   serve::ServiceConfig config;
-  try {
-    options = serve::parseServeOptions(argc, argv);
-    if (options.help) {
-      std::fwrite(serve::kServeUsage.data(), 1, serve::kServeUsage.size(), stdout);
-      return 0;
-    }
-    config.maxAgeSeconds = options.maxAgeSeconds;
-    if (options.iconsDir) config.icons = iconsIn(*options.iconsDir);
-  } catch (const UsageError& e) {
-    std::fprintf(stderr, "emblem serve: %s\n(emblem serve --help lists the options)\n", e.what());
-    return kUsageStatus;
-  }
+  config.maxAgeSeconds = options.maxAgeSeconds;
+  if (options.iconsDir) config.icons = iconsIn(*options.iconsDir);
   return serve::runServer(options, std::move(config));
 }
 

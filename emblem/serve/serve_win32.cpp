@@ -6,7 +6,7 @@
 
 namespace emblem {
 
-int serveCommand(int, char**) {
+int serveCommand(const serve::ServeOptions&) {
   std::fputs("emblem serve: the badge service is not built for Windows; run it on Linux\n", stderr);
   return 1;
 }

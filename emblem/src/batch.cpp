@@ -6,21 +6,22 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "emblemwright/failure/failure.hpp"
 #include "output.hpp"
 #include "platform.hpp"
+#include "printable.hpp"
 #include "progress.hpp"
-#include "request.hpp"
+#include "request_fields.hpp"
 #include "suggest.hpp"
 
 namespace emblem {
@@ -99,92 +100,94 @@ class LineReader {
 
 bool blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
-// The optional fields of a line, each read into its BadgeRequest member as
-// given: texts, or numbers (a JSON number or its text).
-enum class FieldKind { text, number };
-struct OptionalField {
-  std::string_view name;
-  std::optional<std::string> BadgeRequest::*member;
-  FieldKind kind;
-};
-constexpr OptionalField kOptionalFields[] = {
-    {"color", &BadgeRequest::color, FieldKind::text},
-    {"label_color", &BadgeRequest::label_color, FieldKind::text},
-    {"text_color", &BadgeRequest::text_color, FieldKind::text},
-    {"label_text_color", &BadgeRequest::label_text_color, FieldKind::text},
-    {"style", &BadgeRequest::style, FieldKind::text},
-    {"icon", &BadgeRequest::icon, FieldKind::text},
-    {"font", &BadgeRequest::font, FieldKind::text},
-    {"font_size", &BadgeRequest::font_size, FieldKind::number},
-    {"width", &BadgeRequest::width, FieldKind::number},
-    {"layout", &BadgeRequest::layout, FieldKind::text},
-};
-
-// Every field name, for naming the closest to an unknown one.
-const std::vector<std::string>& knownFields() {
-  static const std::vector<std::string> kFields = [] {
-    std::vector<std::string> names = {"label", "value"};
-    for (const OptionalField& field : kOptionalFields) names.emplace_back(field.name);
-    names.insert(names.end(), {"shadow", "output"});
+// Every key a line may have, for naming the closest to an unknown one.
+const std::vector<std::string>& knownKeys() {
+  static const std::vector<std::string> kKeys = [] {
+    std::vector<std::string> names;
+    for (const Field& field : requestFields()) {
+      if ((field.frontEnds & kBatch) != 0) names.emplace_back(field.name);
+    }
     return names;
   }();
-  return kFields;
+  return kKeys;
 }
 
-std::string text(const std::string& key, const json& value) {
-  if (!value.is_string()) throw UsageError(key, "invalid " + key + ": expected a string");
+[[noreturn]] void wrongType(const Field& field, std::string_view expected) {
+  throw UsageError("invalid " + std::string(field.name) + ": expected " + std::string(expected));
+}
+
+std::string text(const Field& field, const json& value) {
+  if (!value.is_string()) wrongType(field, "a string");
   return value.get<std::string>();
 }
 
 // A number may be given as a JSON number or as its text.
-std::string number(const std::string& key, const json& value) {
+std::string number(const Field& field, const json& value) {
   if (value.is_number_integer()) return value.dump();
   if (value.is_string()) return value.get<std::string>();
-  throw UsageError(key, "invalid " + key + ": expected a whole number");
+  wrongType(field, "a whole number");
 }
 
-struct Line {
-  BadgeRequest request;
-  std::string output;
-};
+// A list field takes one string or a list of strings.
+std::vector<std::string> list(const Field& field, const json& value) {
+  if (value.is_string()) return {value.get<std::string>()};
+  std::vector<std::string> items;
+  if (value.is_array()) {
+    for (const json& item : value) {
+      if (!item.is_string()) wrongType(field, "a string or a list of strings");
+      items.push_back(item.get<std::string>());
+    }
+    return items;
+  }
+  wrongType(field, "a string or a list of strings");
+}
 
-Line requestOf(std::string_view source) {
+// Stores a line's `value` for `field` where the request keeps it.
+void store(const Field& field, const json& value, BadgeRequest& q) {
+  std::visit(
+      [&](auto member) {
+        auto& slot = q.*member;
+        using Kept = std::remove_cvref_t<decltype(slot)>;
+        if constexpr (std::is_same_v<Kept, std::optional<bool>>) {
+          if (!value.is_boolean()) wrongType(field, "true or false");
+          slot = value.get<bool>();
+        } else if constexpr (std::is_same_v<Kept, std::vector<std::string>>) {
+          slot = list(field, value);
+        } else {
+          slot = field.kind == Kind::number ? number(field, value) : text(field, value);
+        }
+      },
+      field.slot);
+}
+
+BadgeRequest requestOf(std::string_view source) {
   const json object = json::parse(source);
   if (!object.is_object()) throw UsageError("expected a JSON object");
-  Line line;
-  BadgeRequest& q = line.request;
-  bool hasLabel = false, hasValue = false, hasOutput = false;
+  BadgeRequest q;
+  bool hasLabel = false, hasValue = false;
   for (const auto& [key, value] : object.items()) {
-    if (key == "label") {
-      q.label = text(key, value);
-      hasLabel = true;
-    } else if (key == "value") {
-      q.value = text(key, value);
-      hasValue = true;
-    } else if (key == "output") {
-      line.output = text(key, value);
-      hasOutput = true;
-    } else if (key == "shadow") {
-      if (!value.is_boolean()) throw UsageError(key, "invalid shadow: expected true or false");
-      q.shadow = value.get<bool>();
-    } else {
-      // clang++ 14 cannot capture a structured binding.
-      const std::string& name = key;
-      const auto* field = std::find_if(std::begin(kOptionalFields), std::end(kOptionalFields),
-                                       [&name](const OptionalField& f) { return f.name == name; });
-      if (field == std::end(kOptionalFields)) {
-        std::string message = "unknown field '" + key + "'";
-        if (const auto near = closestName(key, knownFields())) message += "; did you mean '" + *near + "'?";
-        throw UsageError(message);
-      }
-      q.*(field->member) = field->kind == FieldKind::number ? number(key, value) : text(key, value);
+    const Field* field = fieldNamed(key);
+    if (field == nullptr || (field->frontEnds & kBatch) == 0) {
+      std::string message = "unknown field '" + key + "'";
+      if (const auto near = closestName(key, knownKeys())) message += "; did you mean '" + *near + "'?";
+      throw UsageError(message);
     }
+    store(*field, value, q);
+    hasLabel = hasLabel || key == "label";
+    hasValue = hasValue || key == "value";
   }
   if (!hasLabel) throw UsageError("missing field 'label'");
   if (!hasValue) throw UsageError("missing field 'value'");
-  if (!hasOutput) throw UsageError("missing field 'output'");
-  if (line.output.empty() || line.output == "-") throw UsageError("invalid output: expected a file name");
-  return line;
+  if (!q.output) throw UsageError("missing field 'output'");
+  if (q.output->empty() || *q.output == "-") throw UsageError("invalid output: expected a file name");
+  return q;
+}
+
+// A usage problem in the batch's words: fields by their keys.
+std::string batchMessage(const UsageError& error) {
+  if (error.problem() == UsageError::Problem::nothingToDraw)
+    return "the label and the value are both empty: nothing to draw";
+  return error.what();
 }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] ".
@@ -209,19 +212,19 @@ BatchSummary runBatch(const std::string& source) {
     if (blank(*text)) continue;
     std::optional<std::string> problem;
     try {
-      const Line line = requestOf(*text);
-      emit(resolve(line.request), line.output);
+      const ResolvedBadge badge = resolve(requestOf(*text));
+      emit(badge, badge.output);
       ++summary.written;
     } catch (const json::exception& error) {
       problem = jsonMessage(error);
     } catch (const UsageError& error) {
-      problem = error.what();
+      problem = batchMessage(error);
     } catch (const failure::Failure& failure) {
       problem = failure.message() + " [" + std::string(failure.name()) + "]";
     }
     if (problem) {
       ++summary.failed;
-      progress.say("emblem: line " + std::to_string(lineNumber) + ": " + *problem + "\n");
+      progress.say("emblem: line " + std::to_string(lineNumber) + ": " + printable(*problem) + "\n");
     }
     progress.update(summary.written + summary.failed, reader.consumed());
   }

@@ -1,10 +1,12 @@
 // emblem: badges from the command line, in batches, or served over HTTP.
 //
-// Everything runs inside the frame, so that the console is set up (binary
-// streams, UTF-8 code pages on Windows) before the first byte of help or of
-// an error is written, and a failure gives the same two-line report as
-// every other program. The frame knows only statuses 0 and 1: a usage
-// error leaves with 2 from the body, after its message.
+// Every run, the service's included, goes through the frame, so that the
+// console is set up (binary streams, UTF-8 code pages on Windows) before
+// the first byte of help or of an error is written, and a failure nothing
+// else handled still gives the report rather than an abort. The service
+// runs in the frame's variant that leaves SIGINT and SIGTERM to its drain.
+// The frame knows only statuses 0 and 1: a usage error leaves with 2 from
+// the body, after its message.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,39 +18,70 @@
 #include "emblemwright/frame/frame.hpp"
 #include "options.hpp"
 #include "output.hpp"
+#include "printable.hpp"
 #include "serve.hpp"
 
 namespace {
 
-bool anyLineFailed = false;
+int runStatus = frame::kExitSuccess;
 
-[[noreturn]] void leaveWithUsageError(const std::string& message) {
-  const std::string text = "emblem: " + message + "\nRun 'emblem --help' to see every option.\n";
+[[noreturn]] void leaveWithUsageError(std::string_view program, const std::string& message,
+                                      std::string_view hint) {
+  std::string text(program);
+  text += ": ";
+  emblem::appendPrintable(text, message);
+  text += '\n';
+  text += hint;
   frame::showErrorMessage(text);
   std::exit(emblem::kExitUsage);
 }
 
+[[noreturn]] void leaveWithUsageError(const emblem::UsageError& error) {
+  leaveWithUsageError("emblem", emblem::commandLineMessage(error),
+                      "Run 'emblem --help' to see every option.\n");
+}
+
+void serve(const emblem::serve::ServeOptions& options) {
+  try {
+    runStatus = emblem::serveCommand(options);
+  } catch (const emblem::UsageError& error) {
+    leaveWithUsageError("emblem serve", emblem::commandLineMessage(error),
+                        "(emblem serve --help lists the options)\n");
+  }
+}
+
 void body(int argc, char** argv) {
   std::optional<emblem::Invocation> invocation;
-  emblem::ResolvedBadge badge;
   try {
     invocation = emblem::parseArguments(emblemwright::cli::commandLineParams(argc, argv));
-    if (!invocation) return;  // help or version printed
-    if (!invocation->batch) badge = emblem::resolve(invocation->request);
   } catch (const emblem::UsageError& error) {
-    leaveWithUsageError(emblem::optionMessage(error));
+    if (argc > 1 && std::strcmp(argv[1], "serve") == 0)
+      leaveWithUsageError("emblem serve", emblem::commandLineMessage(error),
+                          "(emblem serve --help lists the options)\n");
+    leaveWithUsageError(error);
   }
-  if (invocation->batch) {
-    anyLineFailed = emblem::runBatch(*invocation->batch).failed > 0;
-    return;
+  if (!invocation) return;  // help or version printed
+  switch (invocation->mode) {
+    case emblem::Invocation::Mode::serve: serve(invocation->serve); return;
+    case emblem::Invocation::Mode::batch:
+      if (emblem::runBatch(invocation->batch).failed > 0) runStatus = frame::kExitFailure;
+      return;
+    case emblem::Invocation::Mode::badge: break;
   }
-  emblem::emit(badge, invocation->output);
+  emblem::ResolvedBadge badge;
+  try {
+    badge = emblem::resolve(invocation->request);
+  } catch (const emblem::UsageError& error) {
+    leaveWithUsageError(error);
+  }
+  emblem::emit(badge, badge.output);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "serve") == 0) return emblem::serveCommand(argc - 1, argv + 1);
-  const int status = frame::run(argc, argv, body);
-  return status == frame::kExitSuccess && anyLineFailed ? frame::kExitFailure : status;
+  const bool serving = argc > 1 && std::strcmp(argv[1], "serve") == 0;
+  const int status = frame::run(argc, argv, body,
+                                serving ? frame::Interrupts::leftToBody : frame::Interrupts::reported);
+  return status == frame::kExitSuccess ? runStatus : status;
 }

@@ -1,40 +1,85 @@
-// The options and the help text through CLI11. CLI11 reports an unknown
-// option as a list of leftovers; emblem takes the first and names the
-// nearest known option instead, since a slip of the keyboard is the common
-// cause.
+// The options and the help text through CLI11, generated from the request
+// table: a field's option, its metavariable, its help line with the
+// accepted values and the default all come from its row. `emblem serve`
+// is a second CLI11 app set up and read the same way from the service's
+// own table, so both give the same help form and the same suggestions.
+//
+// CLI11 reports an unknown option as a list of leftovers; emblem takes the
+// first and names the nearest known option instead, since a slip of the
+// keyboard is the common cause.
 #include "options.hpp"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <iostream>
 #include <memory>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
+#include "emblemwright/palette.hpp"
+#include "request_fields.hpp"
 #include "suggest.hpp"
 
 namespace emblem {
 namespace {
 
-constexpr const char* kFooter =
-    R"(Colours: a palette name (brightgreen, green, yellowgreen, yellow, orange, red,
-blue, grey, lightgrey; success, important, critical, informational, inactive),
-a hex colour of 3, 4, 6 or 8 digits with or without '#', or a CSS colour name.
-
-Examples:
+constexpr const char* kExamples =
+    R"(Examples:
   emblem build passing --color brightgreen > build.svg
   emblem coverage 93% --color '#97ca00' -o coverage.svg
   emblem --label release --value v1.4.0 --style flat-square --icon logo.png -o release.svg
   emblem build passing --layout r2 -o exact.svg   # badge_cli's revision 2 drawing
   emblem --batch badges.jsonl                     # one JSON object per line, each with "output"
+  emblem serve --listen 127.0.0.1:8080            # badges for README URLs; emblem serve --help
 
 Exit status: 0 success, 1 a failure (reported on standard error), 2 a usage error.)";
 
-// "label_color" -> "--label-color".
-std::string optionName(std::string_view field) {
-  std::string name = "--";
-  for (char c : field) name += c == '_' ? '-' : c;
-  return name;
+constexpr const char* kServeFooter =
+    R"(Routes: /badge/LABEL-VALUE-COLOR, /badge/VALUE-COLOR, /badge/LABEL/VALUE[/COLOR], each
+with .svg or nothing; /healthz; /metrics. docs/serve.md and man emblem describe the query.
+
+Exit status: 0 after a drain, 1 when it cannot listen, 2 a usage error.)";
+
+// CLI11's usage line knows nothing of the two plain texts or of serve.
+class Formatter : public CLI::Formatter {
+ public:
+  explicit Formatter(std::string usage) : usage_(std::move(usage)) { column_width(30); }
+  std::string make_usage(const CLI::App*, std::string) const override { return usage_; }
+
+ private:
+  std::string usage_;
+};
+
+// `text` in lines of at most `width` bytes, broken at blanks.
+std::string wrapped(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t lineStart = 0;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > width) {
+      out += '\n';
+      lineStart = out.size();
+    } else if (out.size() > lineStart) {
+      out += ' ';
+    }
+    out += word;
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+  }
+  return out;
+}
+
+std::string helpLine(const Field& field) {
+  std::string line(field.help);
+  if (field.kind == Kind::style || field.kind == Kind::layout) line += ": " + acceptedValues(field);
+  if (field.kind == Kind::number)
+    line += ", " + std::to_string(field.least) + " to " + std::to_string(field.most);
+  const std::string_view shown = field.defaultValue.empty() ? field.defaultShown : field.defaultValue;
+  if (!shown.empty()) line += " (default " + std::string(shown) + ")";
+  return line;
 }
 
 std::string unknownOption(const std::string& given, const CLI::App& app) {
@@ -50,107 +95,44 @@ std::string unknownOption(const std::string& given, const CLI::App& app) {
   return message;
 }
 
-// CLI11 reads `--value=` as `--value` and takes the next parameter as its
-// value, the very trap an empty $VAR sets. The empty value is carried
-// through the parse as this text instead.
-constexpr std::string_view kEmpty = "\x01empty\x01";
-
-// CLI11's usage line knows nothing of the two plain texts or of serve.
-class Formatter : public CLI::Formatter {
- public:
-  std::string make_usage(const CLI::App*, std::string) const override {
-    return "Usage: emblem LABEL VALUE [options]\n"
-           "       emblem --batch FILE|-\n"
-           "       emblem serve [options]\n";
-  }
-};
-
-}  // namespace
-
-std::string optionMessage(const UsageError& error) {
-  std::string message = error.what();
-  const std::string field = "invalid " + error.field();
-  if (!error.field().empty() && message.starts_with(field + " ")) {
-    message.replace(0, field.size(), "invalid " + optionName(error.field()));
-  }
-  return message;
+bool takesValue(const CLI::Option* option) {
+  return option != nullptr && option->get_type_size_max() > 0 && option->get_expected_min() > 0;
 }
 
-std::optional<Invocation> parseArguments(const std::vector<std::string>& params) {
-  CLI::App app("emblem: status badges as SVG documents.", "emblem");
-  app.footer(kFooter);
-  app.allow_extras();
-  auto formatter = std::make_shared<Formatter>();
-  formatter->column_width(28);
-  app.formatter(formatter);
-  app.set_help_flag("-h,--help", "Print this help and exit");
-  app.set_version_flag("--version", "emblem " EMBLEM_VERSION, "Print the version and exit");
-
-  Invocation run;
-  BadgeRequest& q = run.request;
-  std::vector<std::string> texts;
-  std::string label, value, batch;
-  app.add_option("TEXTS", texts, "LABEL and VALUE: the left and right texts");
-  CLI::Option* labelOpt = app.add_option("--label", label, "Left text, instead of LABEL");
-  CLI::Option* valueOpt = app.add_option("--value", value, "Right text, instead of VALUE");
-  CLI::Option* outputOpt = app.add_option("-o,--output", run.output,
-                                          "Write to FILE (replaced as a whole); '-' or none: standard output")
-                               ->type_name("FILE");
-  // Each badge option, the field it fills, and the text it is read into.
-  struct Field {
-    const char* name;
-    const char* type;
-    const char* help;
-    std::optional<std::string>* field;
-    CLI::Option* option = nullptr;
-    std::string text{};
-  };
-  Field fields[] = {
-      {"--color", "COLOR", "Value background (default blue)", &q.color},
-      {"--label-color", "COLOR", "Label background (default grey, #555)", &q.label_color},
-      {"--text-color", "COLOR", "Value text colour (default #fff)", &q.text_color},
-      {"--label-text-color", "COLOR", "Label text colour (default #fff)", &q.label_text_color},
-      {"--style", "STYLE", "flat (default), flat-square or plastic", &q.style},
-      {"--icon", "FILE", "PNG file embedded at the left of the label", &q.icon},
-      {"--font", "FONTS", "Font family list", &q.font},
-      {"--font-size", "N", "Font size, 1-100 (default: the layout's)", &q.font_size},
-      {"--width", "N", "Width, 0-10000 (fitted: the least width; default: fitted to the texts)", &q.width},
-      {"--layout", "LAYOUT", "fitted (default), or r1, r2, r3 for those revisions' exact bytes", &q.layout},
-  };
-  for (Field& f : fields) f.option = app.add_option(f.name, f.text, f.help)->type_name(f.type);
-  CLI::Option* shadowOpt = app.add_flag("--shadow", q.shadow, "Drop shadows behind both texts");
-  CLI::Option* batchOpt = app.add_option("--batch", batch,
-                                         "Render every badge of a JSON Lines FILE ('-': standard input)")
-                              ->type_name("FILE");
-
-  // CLI11 gives an option its value even when the next parameter is
-  // another option: `--value --color red` would draw "--color". An empty
-  // $VAR in a script does exactly that, so it is an error here.
-  // A bare "--" ends the options; what follows is texts, taken as given.
-  const std::size_t optionsEnd = static_cast<std::size_t>(std::find(params.begin(), params.end(), "--") -
-                                                          params.begin());
-  for (std::size_t i = 0; i + 1 < optionsEnd; ++i) {
-    const std::string& given = params[i];
-    const std::string& next = params[i + 1];
-    if (!given.starts_with("-") || given.find('=') != std::string::npos || next.size() < 2 ||
-        next[0] != '-' || (next[1] >= '0' && next[1] <= '9')) {
-      continue;
-    }
-    const CLI::Option* option = app.get_option_no_throw(given);
-    if (option != nullptr && option->get_type_size_max() > 0 && option->get_expected_min() > 0) {
-      throw UsageError(given + " needs a value, not the option " + next + " (write " + given + "=" + next +
+// Parses `params` with `app`. The texts after a bare "--", which ends the
+// options, come back whole in `afterOptions`. False when help or the
+// version was printed.
+bool parseWith(CLI::App& app, const std::vector<std::string>& params,
+               std::vector<std::string>& afterOptions) {
+  const auto optionsEnd = std::find(params.begin(), params.end(), "--");
+  std::vector<std::string> adjusted;
+  for (auto it = params.begin(); it != optionsEnd; ++it) {
+    const std::string& given = *it;
+    // CLI11 gives an option its value even when the next parameter is
+    // another option: `--value --color red` would draw "--color". An empty
+    // $VAR in a script does exactly that, so it is an error here.
+    const auto next = it + 1;
+    if (next != optionsEnd && given.starts_with("-") && given.find('=') == std::string::npos &&
+        next->size() >= 2 && (*next)[0] == '-' && !((*next)[1] >= '0' && (*next)[1] <= '9') &&
+        takesValue(app.get_option_no_throw(given))) {
+      throw UsageError(given + " needs a value, not the option " + *next + " (write " + given + "=" + *next +
                        " if that is the value)");
     }
-  }
-
-  // The texts after "--" are kept from CLI11, which would count them as
-  // unknown once extras are allowed.
-  std::vector<std::string> adjusted(params.begin(), params.begin() + static_cast<std::ptrdiff_t>(optionsEnd));
-  for (std::size_t i = 0; i < optionsEnd; ++i) {
-    std::string& param = adjusted[i];
     // CLI11 reads `-o=x.svg` as the file "=x.svg"; it is meant as --output.
-    if (param.starts_with("-o=")) param = "--output=" + param.substr(3);
-    if (param.starts_with("--") && param.size() > 3 && param.ends_with('=')) param += kEmpty;
+    if (given.starts_with("-o=")) {
+      adjusted.push_back("--output=" + given.substr(3));
+      continue;
+    }
+    // ... and `--value=` as `--value`, taking the next parameter as its
+    // value, the very trap an empty $VAR sets: the empty value is passed
+    // as a parameter of its own.
+    if (given.starts_with("--") && given.size() > 3 && given.ends_with('=') &&
+        takesValue(app.get_option_no_throw(given.substr(0, given.size() - 1)))) {
+      adjusted.push_back(given.substr(0, given.size() - 1));
+      adjusted.emplace_back();
+      continue;
+    }
+    adjusted.push_back(given);
   }
   // CLI11 takes its parameters last first.
   std::vector<std::string> reversed(adjusted.rbegin(), adjusted.rend());
@@ -158,66 +140,156 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
     app.parse(reversed);
   } catch (const CLI::CallForHelp& e) {
     app.exit(e, std::cout, std::cerr);
-    return std::nullopt;
+    return false;
   } catch (const CLI::CallForAllHelp& e) {
     app.exit(e, std::cout, std::cerr);
-    return std::nullopt;
+    return false;
   } catch (const CLI::CallForVersion& e) {
     app.exit(e, std::cout, std::cerr);
-    return std::nullopt;
+    return false;
   } catch (const CLI::ParseError& e) {
     throw UsageError(e.what());
   }
   if (const auto extra = app.remaining(); !extra.empty()) throw UsageError(unknownOption(extra.front(), app));
-  if (optionsEnd < params.size()) {
-    texts.insert(texts.end(), params.begin() + static_cast<std::ptrdiff_t>(optionsEnd) + 1, params.end());
+  if (optionsEnd != params.end()) afterOptions.assign(optionsEnd + 1, params.end());
+  return true;
+}
+
+void setUpHelp(CLI::App& app, std::string usage, std::string footer) {
+  app.footer(std::move(footer));
+  app.allow_extras();
+  app.formatter(std::make_shared<Formatter>(std::move(usage)));
+  app.set_help_flag("-h,--help", "Print this help and exit");
+}
+
+std::optional<Invocation> parseServe(const std::vector<std::string>& params) {
+  CLI::App app("emblem serve: badges for README URLs, over HTTP.", "emblem serve");
+  setUpHelp(app, "Usage: emblem serve [options]\n", kServeFooter);
+  serve::ServeCommand command(app);
+  std::vector<std::string> rest;
+  if (!parseWith(app, params, rest)) return std::nullopt;
+  if (!rest.empty()) throw UsageError("unexpected argument '" + rest.front() + "'");
+  Invocation run;
+  run.mode = Invocation::Mode::serve;
+  run.serve = command.options();
+  return run;
+}
+
+// Where a field's option leaves what it was given.
+struct Given {
+  const Field* field;
+  CLI::Option* option = nullptr;
+  std::string text{};
+  std::vector<std::string> list{};
+};
+
+}  // namespace
+
+std::string commandLineMessage(const UsageError& error) {
+  switch (error.problem()) {
+    case UsageError::Problem::badValue:
+      return "invalid " + optionSpelling(*error.field()) + " '" + error.given() + "': expected " +
+             error.accepted();
+    case UsageError::Problem::nothingToDraw:
+      return "the label and the value are both empty: a badge needs at least one";
+    case UsageError::Problem::other: break;
   }
+  return error.what();
+}
+
+std::optional<Invocation> parseArguments(const std::vector<std::string>& params) {
+  if (!params.empty() && params.front() == "serve")
+    return parseServe(std::vector<std::string>(params.begin() + 1, params.end()));
+
+  CLI::App app("emblem: status badges as SVG documents.", "emblem");
+  setUpHelp(app,
+            "Usage: emblem LABEL VALUE [options]\n"
+            "       emblem --batch FILE|-\n"
+            "       emblem serve [options]\n",
+            wrapped("Colours: " + std::string(emblemwright::kColorHelp) + ".", 80) + "\n\n" + kExamples);
+  app.set_version_flag("--version", "emblem " EMBLEM_VERSION, "Print the version and exit");
+
+  Invocation run;
+  std::vector<std::string> texts;
+  app.add_option("TEXTS", texts, "LABEL and VALUE: the left and right texts");
+  // A deque: CLI11 keeps the addresses of the texts it fills.
+  std::deque<Given> given;
+  for (const Field& field : requestFields()) {
+    if ((field.frontEnds & kCommandLine) == 0) continue;
+    Given& g = given.emplace_back(Given{&field});
+    std::string names = optionSpelling(field);
+    if (field.shortName != 0) names = std::string{'-', field.shortName} + "," + names;
+    const std::string help = helpLine(field);
+    if (field.kind == Kind::flag) {
+      g.option = app.add_flag(names, help);
+    } else if (field.kind == Kind::link) {
+      g.option = app.add_option(names, g.list, help)
+                     ->expected(1)
+                     ->allow_extra_args(false)
+                     ->take_all()
+                     ->type_name(std::string(metavarOf(field)));
+    } else {
+      g.option = app.add_option(names, g.text, help)->type_name(std::string(metavarOf(field)));
+    }
+  }
+  std::string batch;
+  CLI::Option* batchOpt = app.add_option("--batch", batch,
+                                         "Render every badge of a JSON Lines FILE ('-': standard input)")
+                              ->type_name("FILE");
+  app.add_flag("--verbose", run.verbose, "Report a failure with the place that raised it, in two lines");
+
+  std::vector<std::string> afterOptions;
+  if (!parseWith(app, params, afterOptions)) return std::nullopt;
+  texts.insert(texts.end(), afterOptions.begin(), afterOptions.end());
 
   if (batchOpt->count() > 0) {
     if (!texts.empty()) {
       throw UsageError("--batch takes every badge from its file; LABEL and VALUE cannot be given with it");
     }
-    std::vector<CLI::Option*> badgeOptions = {labelOpt, valueOpt, outputOpt, shadowOpt};
-    for (const Field& f : fields) badgeOptions.push_back(f.option);
-    for (CLI::Option* option : badgeOptions) {
-      if (option->count() > 0) {
-        throw UsageError("--batch takes every badge from its file; " + option->get_name() +
+    for (const Given& g : given) {
+      if (g.option->count() > 0) {
+        throw UsageError("--batch takes every badge from its file; " + g.option->get_name() +
                          " cannot be given with it");
       }
     }
-    if (batch == kEmpty || batch.empty())
-      throw UsageError("--batch needs a file name, or '-' for standard input");
+    if (batch.empty()) throw UsageError("--batch needs a file name, or '-' for standard input");
+    run.mode = Invocation::Mode::batch;
     run.batch = batch;
     return run;
   }
 
-  for (std::string* given : {&label, &value, &run.output}) {
-    if (*given == kEmpty) given->clear();
+  BadgeRequest& q = run.request;
+  bool hasLabel = false, hasValue = false;
+  for (const Given& g : given) {
+    if (g.option->count() == 0) continue;
+    std::visit(
+        [&](auto member) {
+          auto& slot = q.*member;
+          using Kept = std::remove_cvref_t<decltype(slot)>;
+          if constexpr (std::is_same_v<Kept, std::optional<bool>>) {
+            slot = true;
+          } else if constexpr (std::is_same_v<Kept, std::vector<std::string>>) {
+            slot = g.list;
+          } else {
+            slot = g.text;
+          }
+        },
+        g.field->slot);
+    if (g.field->slot == Slot(&BadgeRequest::label)) hasLabel = true;
+    if (g.field->slot == Slot(&BadgeRequest::value)) hasValue = true;
   }
-  for (Field& f : fields) {
-    if (f.text == kEmpty) f.text.clear();
-  }
-
   // Plain arguments fill, in order, whichever of label and value no option gave.
   auto next = texts.begin();
-  std::optional<std::string> givenLabel, givenValue;
-  if (labelOpt->count() > 0)
-    givenLabel = label;
-  else if (next != texts.end())
-    givenLabel = *next++;
-  if (valueOpt->count() > 0)
-    givenValue = value;
-  else if (next != texts.end())
-    givenValue = *next++;
-  if (next != texts.end()) throw UsageError("unexpected argument '" + *next + "'");
-  if (!givenLabel || !givenValue)
-    throw UsageError("a badge needs a LABEL and a VALUE (or --label and --value)");
-  q.label = *givenLabel;
-  q.value = *givenValue;
-  for (const Field& f : fields) {
-    if (f.option->count() > 0) *f.field = f.text;
+  if (!hasLabel && next != texts.end()) {
+    q.label = *next++;
+    hasLabel = true;
   }
-  if (run.output.empty()) throw UsageError("-o needs a file name, or '-' for standard output");
+  if (!hasValue && next != texts.end()) {
+    q.value = *next++;
+    hasValue = true;
+  }
+  if (next != texts.end()) throw UsageError("unexpected argument '" + *next + "'");
+  if (!hasLabel || !hasValue) throw UsageError("a badge needs a LABEL and a VALUE (or --label and --value)");
   return run;
 }
 

@@ -1,9 +1,12 @@
-// The shared front end: defaults, accepted forms, and the errors people see.
+// The shared front end: defaults, accepted forms, and the problems people
+// see, as data that each front end words for itself.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "emblemwright/palette.hpp"
 #include "request.hpp"
+#include "request_fields.hpp"
 
 namespace {
 
@@ -23,55 +26,119 @@ TEST(Request, DefaultsAreAModernBadge) {
   EXPECT_EQ(r.options.style, "flat");
   EXPECT_FALSE(r.options.font_size);
   EXPECT_FALSE(r.options.width);
+  EXPECT_FALSE(r.options.title);
+  EXPECT_TRUE(r.options.links.empty());
+  EXPECT_EQ(r.output, "-");
+  EXPECT_FALSE(r.cacheSeconds);
 }
 
 TEST(Request, FieldsAreResolved) {
   BadgeRequest q;
+  q.label = "build";
   q.color = "brightgreen";
   q.label_color = "333";
-  q.style = "flat-square";
+  q.style = "for-the-badge";
   q.font_size = "14";
   q.width = "0";
   q.layout = "r2";
   q.shadow = true;
+  q.title = "Build status";
+  q.aria = true;
+  q.id_suffix = "b1";
+  q.link = {"https://example.org/ci", "relative/path"};
+  q.output = "x.svg";
+  q.cache_seconds = "3600";
   const auto r = resolve(q);
   EXPECT_EQ(r.options.value_color, "#4c1");
   EXPECT_EQ(r.options.label_color, "#333");
-  EXPECT_EQ(r.options.style, "flat-square");
+  EXPECT_EQ(r.options.style, "for-the-badge");
   EXPECT_EQ(r.options.font_size, 14);
   EXPECT_EQ(r.options.width, 0);
   EXPECT_EQ(r.layout, Revision::v2);
   EXPECT_TRUE(r.options.label_shadow && r.options.value_shadow);
+  EXPECT_EQ(r.options.title, "Build status");
+  EXPECT_TRUE(r.options.aria);
+  EXPECT_EQ(r.options.id_suffix, "b1");
+  EXPECT_EQ(r.options.links, (std::vector<std::string>{"https://example.org/ci", "relative/path"}));
+  EXPECT_EQ(r.output, "x.svg");
+  EXPECT_EQ(r.cacheSeconds, 3600);
+
+  q.shadow = false;
+  EXPECT_FALSE(resolve(q).options.label_shadow);
 }
 
-TEST(Request, BadFieldsSayWhatIsAccepted) {
+TEST(Request, EmptyTextsLeaveAPartOutButNotBoth) {
+  EXPECT_EQ(resolve({.label = "", .value = "v1.0"}).options.value, "v1.0");
+  EXPECT_EQ(resolve({.label = "build", .value = ""}).options.label, "build");
+  try {
+    resolve({});
+    ADD_FAILURE() << "an empty badge was accepted";
+  } catch (const UsageError& e) {
+    EXPECT_EQ(e.problem(), UsageError::Problem::nothingToDraw);
+    EXPECT_EQ(e.field(), nullptr);
+  }
+}
+
+TEST(Request, BadFieldsSayWhichWhatAndWhatInstead) {
   const struct {
+    int line;
     void (*set)(BadgeRequest&);
-    const char* message;
-  } cases[] = {
-      {[](BadgeRequest& q) { q.color = "bluish"; }, "invalid color 'bluish': expected a palette name"},
-      {[](BadgeRequest& q) { q.label_text_color = "#12"; }, "invalid label_text_color '#12'"},
-      {[](BadgeRequest& q) { q.style = "square"; },
-       "invalid style 'square': expected flat, flat-square or plastic"},
-      {[](BadgeRequest& q) { q.font_size = "0"; },
-       "invalid font_size '0': expected a whole number from 1 to 100"},
-      {[](BadgeRequest& q) { q.font_size = "12px"; }, "invalid font_size '12px'"},
-      {[](BadgeRequest& q) { q.width = "-1"; }, "invalid width '-1'"},
-      {[](BadgeRequest& q) { q.width = "99999999999999999999"; }, "invalid width"},
-      {[](BadgeRequest& q) { q.layout = "v2"; }, "invalid layout 'v2': expected fitted, r1, r2 or r3"},
-      {[](BadgeRequest& q) { q.icon = ""; }, "invalid icon ''"},
+    const char* field;
+    const char* given;
+    std::string accepted;
+  } kCases[] = {
+      {__LINE__, [](BadgeRequest& q) { q.color = "bluish"; }, "color", "bluish",
+       std::string(emblemwright::kColorHelp)},
+      {__LINE__, [](BadgeRequest& q) { q.label_text_color = "#12"; }, "label_text_color", "#12",
+       std::string(emblemwright::kColorHelp)},
+      {__LINE__, [](BadgeRequest& q) { q.style = "square"; }, "style", "square",
+       "flat, flat-square, plastic, for-the-badge or social"},
+      {__LINE__, [](BadgeRequest& q) { q.font_size = "0"; }, "font_size", "0",
+       "a whole number from 1 to 100"},
+      {__LINE__, [](BadgeRequest& q) { q.font_size = "12px"; }, "font_size", "12px",
+       "a whole number from 1 to 100"},
+      {__LINE__, [](BadgeRequest& q) { q.width = "-1"; }, "width", "-1", "a whole number from 0 to 10000"},
+      {__LINE__, [](BadgeRequest& q) { q.width = "99999999999999999999"; }, "width", "99999999999999999999",
+       "a whole number from 0 to 10000"},
+      {__LINE__, [](BadgeRequest& q) { q.layout = "v2"; }, "layout", "v2", "fitted, r1, r2 or r3"},
+      {__LINE__, [](BadgeRequest& q) { q.icon = ""; }, "icon", "", "a file name"},
+      {__LINE__, [](BadgeRequest& q) { q.output = ""; }, "output", "", "a file name"},
+      {__LINE__, [](BadgeRequest& q) { q.link = {"javascript:alert(1)"}; }, "link", "javascript:alert(1)",
+       "an http or https URL, or a relative one; at most 2"},
+      {__LINE__, [](BadgeRequest& q) { q.link = {"data:text/html,x"}; }, "link", "data:text/html,x",
+       "an http or https URL, or a relative one; at most 2"},
+      {__LINE__,
+       [](BadgeRequest& q) {
+         q.link = {"a", "b", "c"};
+       },
+       "link", "c", "an http or https URL, or a relative one; at most 2"},
+      {__LINE__, [](BadgeRequest& q) { q.cache_seconds = "-5"; }, "cache_seconds", "-5",
+       "a whole number from 0 to 2147483647"},
   };
-  for (const auto& c : cases) {
-    BadgeRequest q;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    BadgeRequest q{.label = "a", .value = "b"};
     c.set(q);
     try {
       resolve(q);
-      ADD_FAILURE() << "accepted: " << c.message;
+      ADD_FAILURE() << "accepted";
     } catch (const UsageError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-      // The field is named apart, for front ends that call it their own way.
-      EXPECT_EQ(std::string(e.what()).rfind("invalid " + e.field() + " ", 0), 0u) << e.what();
+      EXPECT_EQ(e.problem(), UsageError::Problem::badValue);
+      ASSERT_NE(e.field(), nullptr) << e.what();
+      EXPECT_EQ(e.field()->name, c.field);
+      EXPECT_EQ(e.given(), c.given);
+      EXPECT_EQ(e.accepted(), c.accepted);
+      EXPECT_EQ(std::string(e.what()),
+                "invalid " + std::string(c.field) + " '" + c.given + "': expected " + c.accepted);
     }
+  }
+}
+
+TEST(Request, LinksTakeTheWebAndRelativeOnes) {
+  for (const char* link :
+       {"http://example.org", "HTTPS://example.org/a?b#c", "docs/ci.md", "/abs", "#top", "?q=1", "./x:y"}) {
+    SCOPED_TRACE(link);
+    EXPECT_EQ(resolve({.label = "a", .value = "b", .link = {link}}).options.links.front(), link);
   }
 }
 

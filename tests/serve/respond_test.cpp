@@ -109,13 +109,14 @@ TEST(Respond, CachedAnswersAreTheDrawnOnes) {
 
 TEST(Respond, TheCacheStaysWithinItsBudget) {
   emblem::serve::BadgeCache cache(64 * 1024);
-  for (int i = 0; i < 1000; ++i) cache.put("/badge/n/" + std::to_string(i), std::string(1000, 'x'), "\"t\"");
+  for (int i = 0; i < 1000; ++i)
+    cache.put("/badge/n/" + std::to_string(i), {std::string(1000, 'x'), "\"t\"", 300});
   int kept = 0;
   for (int i = 0; i < 1000; ++i) kept += cache.find("/badge/n/" + std::to_string(i)) != nullptr;
   EXPECT_GT(kept, 0);
   EXPECT_LE(kept, 64);
   EXPECT_NE(cache.find("/badge/n/999"), nullptr);          // the newest survive a reset
-  cache.put("/big", std::string(8 * 1024, 'x'), "\"t\"");  // over a sixteenth of the budget
+  cache.put("/big", {std::string(8 * 1024, 'x'), "\"t\"", 300});  // over a sixteenth of the budget
   EXPECT_EQ(cache.find("/big"), nullptr);
 }
 

@@ -32,8 +32,12 @@ TEST(Route, NamesTheBadgeInBothForms) {
       {__LINE__, "/badge/a---b-red", "a-", "b", "red"},
       {__LINE__, "/badge/-value-red", "", "value", "red"},
       {__LINE__, "/badge/a%2Fb/c%20d", "a/b", "c d", std::nullopt},
-      {__LINE__, "/badge/a%2Db-c-red", "a-b", "c", "red"},   // an encoded dash is a dash
-      {__LINE__, "/badge/a_b/c", "a_b", "c", std::nullopt},  // underscores only escape in the dashed form
+      {__LINE__, "/badge/a%2Db-c-red", "a-b", "c", "red"},        // an encoded dash is a dash
+      {__LINE__, "/badge/a_b/c__d", "a b", "c_d", std::nullopt},  // the same escapes in every form
+      {__LINE__, "/badge/a-b/c--d", "a-b", "c-d", std::nullopt},  // a single dash splits no slash part
+      {__LINE__, "/badge/a%5Fb/c%20d", "a_b", "c d", std::nullopt},
+      {__LINE__, "/badge/Blog-blue", "", "Blog", "blue"},  // no label
+      {__LINE__, "/badge/v1.0.0-orange.svg", "", "v1.0.0", "orange"},
       {__LINE__, "/badge/a+b/c", "a+b", "c", std::nullopt},
       {__LINE__, "/badge/caf%C3%A9/%E2%9C%93", "caf\xc3\xa9", "\xe2\x9c\x93", std::nullopt},
       {__LINE__, "/badge/caf\xc3\xa9/ok", "caf\xc3\xa9", "ok", std::nullopt},
@@ -78,7 +82,6 @@ TEST(Route, SortsOutOtherRoutes) {
       {__LINE__, "/badge", RouteKind::notFound},
       {__LINE__, "/badge/", RouteKind::notFound},
       {__LINE__, "/badge/only", RouteKind::notFound},
-      {__LINE__, "/badge/a-b", RouteKind::notFound},
       {__LINE__, "/badge/a-b-c-d", RouteKind::notFound},
       {__LINE__, "/badge/a/b/c/d", RouteKind::notFound},
       {__LINE__, "/healthz/", RouteKind::notFound},

@@ -85,7 +85,8 @@ TEST_F(ServiceTest, EveryRouteAndStatus) {
       {__LINE__, "/badge/a%zz/b", 400, svg},
       {__LINE__, "/badge/a%ff/b", 400, svg},
       {__LINE__, "/badge/a/b?icon=logo", 400, svg},  // no --icons: no icon has a name
-      {__LINE__, "/badge/a-b", 404, text},
+      {__LINE__, "/badge/passing-green", 200, svg},  // a badge without a label
+      {__LINE__, "/badge/a-b", 400, svg},            // "b" is no colour
       {__LINE__, "/badge/a/b/c/d", 404, text},
       {__LINE__, "/", 404, text},
       {__LINE__, "/favicon.ico", 404, text},

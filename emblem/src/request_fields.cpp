@@ -1,0 +1,331 @@
+// The rows, and the checks each kind of value makes. A row's apply step is
+// its whole use: adding a field of a kind that exists is one row here and
+// its member in BadgeRequest.
+#include "request_fields.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "emblemwright/palette.hpp"
+#include "emblemwright/styles.hpp"
+
+namespace emblem {
+namespace {
+
+constexpr std::uint8_t kEverywhere = kCommandLine | kBatch | kUrl | kDocument;
+constexpr std::uint8_t kDrawing = kCommandLine | kBatch | kUrl;
+
+// The most links a badge draws: one for the whole badge, or one per part.
+constexpr std::size_t kMostLinks = 2;
+
+constexpr Field kFields[] = {
+    {.name = "label",
+     .kind = Kind::text,
+     .frontEnds = kEverywhere,
+     .help = "Left text, instead of LABEL; empty: a badge of the value alone",
+     .documentKey = "label",
+     .slot = &BadgeRequest::label,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.label = v.text; }},
+    {.name = "value",
+     .kind = Kind::text,
+     .frontEnds = kEverywhere,
+     .help = "Right text, instead of VALUE",
+     .documentKey = "message",
+     .slot = &BadgeRequest::value,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.value = v.text; }},
+    {.name = "color",
+     .kind = Kind::colour,
+     .frontEnds = kEverywhere,
+     .help = "Value background",
+     .defaultValue = "blue",
+     .documentKey = "color",
+     .slot = &BadgeRequest::color,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.value_color = v.text; }},
+    {.name = "label_color",
+     .kind = Kind::colour,
+     .frontEnds = kEverywhere,
+     .help = "Label background",
+     .defaultValue = "grey",
+     .documentKey = "labelColor",
+     .slot = &BadgeRequest::label_color,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.label_color = v.text; }},
+    {.name = "text_color",
+     .kind = Kind::colour,
+     .frontEnds = kDrawing,
+     .help = "Value text colour",
+     .defaultValue = "#fff",
+     .slot = &BadgeRequest::text_color,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.value_text_color = v.text; }},
+    {.name = "label_text_color",
+     .kind = Kind::colour,
+     .frontEnds = kDrawing,
+     .help = "Label text colour",
+     .defaultValue = "#fff",
+     .slot = &BadgeRequest::label_text_color,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.label_text_color = v.text; }},
+    {.name = "style",
+     .kind = Kind::style,
+     .frontEnds = kEverywhere,
+     .help = "Style",
+     .defaultValue = emblemwright::kStyleNames[0].name,
+     .documentKey = "style",
+     .slot = &BadgeRequest::style,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.style = v.text; }},
+    {.name = "icon",
+     .kind = Kind::path,
+     .frontEnds = kDrawing,
+     .help = "PNG file embedded at the left of the label",
+     .slot = &BadgeRequest::icon,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.image_path = v.text; }},
+    {.name = "font",
+     .kind = Kind::text,
+     .frontEnds = kDrawing,
+     .help = "Font family list",
+     .slot = &BadgeRequest::font,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.font = v.text; },
+     .metavar = "FONTS"},
+    {.name = "font_size",
+     .kind = Kind::number,
+     .frontEnds = kDrawing,
+     .help = "Font size",
+     .defaultShown = "the layout's own",
+     .least = 1,
+     .most = 100,
+     .slot = &BadgeRequest::font_size,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.font_size = v.number; }},
+    {.name = "width",
+     .kind = Kind::number,
+     .frontEnds = kDrawing,
+     .help = "Width (the fitted layout's least)",
+     .defaultShown = "fitted to the texts",
+     .least = 0,
+     .most = 10000,
+     .slot = &BadgeRequest::width,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.width = v.number; }},
+    {.name = "layout",
+     .kind = Kind::layout,
+     .frontEnds = kDrawing,
+     .help = "Way of drawing (r1 to r3: those revisions' exact bytes)",
+     .defaultValue = emblemwright::kLayoutNames[0].name,
+     .slot = &BadgeRequest::layout,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.layout = *emblemwright::layoutNamed(v.text); }},
+    {.name = "shadow",
+     .kind = Kind::flag,
+     .frontEnds = kDrawing,
+     .help = "Drop shadows behind both texts",
+     .slot = &BadgeRequest::shadow,
+     .apply =
+         [](const Value& v, ResolvedBadge& r) {
+           emblemwright::BadgeOptions& o = r.options;
+           o.label_shadow = o.value_shadow = v.flag;
+           o.dx = o.dy = v.flag ? 1 : 0;
+         }},
+    {.name = "title",
+     .kind = Kind::text,
+     .frontEnds = kDrawing,
+     .help = "Accessible name, shown as a tooltip",
+     .defaultShown = "\"LABEL: VALUE\"",
+     .slot = &BadgeRequest::title,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.title = v.text; }},
+    {.name = "aria",
+     .kind = Kind::flag,
+     .frontEnds = kDrawing,
+     .help = "Add role=\"img\" and aria-label (leaves strict SVG 1.1)",
+     .slot = &BadgeRequest::aria,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.aria = v.flag; }},
+    {.name = "id_suffix",
+     .kind = Kind::text,
+     .frontEnds = kDrawing,
+     .help = "What makes the document's ids unique",
+     .defaultShown = "a hash of the badge",
+     .slot = &BadgeRequest::id_suffix,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.id_suffix = v.text; }},
+    {.name = "link",
+     .kind = Kind::link,
+     .frontEnds = kDrawing,
+     .help = "Link the badge; given twice, the label and the value",
+     .slot = &BadgeRequest::link,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.links = v.list; }},
+    {.name = "output",
+     .kind = Kind::path,
+     .frontEnds = kCommandLine | kBatch,
+     .help = "Write to FILE (replaced as a whole); '-': standard output",
+     .defaultValue = "-",
+     .slot = &BadgeRequest::output,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.output = v.text; },
+     .metavar = "FILE",
+     .shortName = 'o'},
+    {.name = "cache_seconds",
+     .kind = Kind::number,
+     .frontEnds = kUrl | kDocument,
+     .help = "How long a client may keep the badge (at least the service's --max-age, at most a day)",
+     .least = 0,
+     .most = 2147483647,
+     .documentKey = "cacheSeconds",
+     .slot = &BadgeRequest::cache_seconds,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.cacheSeconds = v.number; }},
+};
+
+// "labelColor" for "label_color".
+bool isCamelSpelling(std::string_view key, std::string_view name) noexcept {
+  std::size_t i = 0;
+  for (std::size_t j = 0; j < name.size(); ++j, ++i) {
+    char want = name[j];
+    if (want == '_' && j + 1 < name.size()) want = static_cast<char>(name[++j] - 'a' + 'A');
+    if (i >= key.size() || key[i] != want) return false;
+  }
+  return i == key.size();
+}
+
+template <class Names>
+std::string listOf(const Names& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
+    out += names[i].name;
+  }
+  return out;
+}
+
+[[noreturn]] void refuse(const Field& field, std::string_view given) {
+  throw UsageError(field, std::string(given), acceptedValues(field));
+}
+
+std::int64_t wholeNumber(const Field& field, std::string_view text) {
+  std::int64_t n = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+  if (text.empty() || ec != std::errc() || ptr != end || n < field.least || n > field.most)
+    refuse(field, text);
+  return n;
+}
+
+// Links a badge may carry: http, https, and relative ones. Any other
+// scheme (javascript:, data:) would run or load something in the page
+// that shows the badge.
+bool acceptedLink(std::string_view url) noexcept {
+  const std::size_t colon = url.find(':');
+  const std::size_t end = url.find_first_of("/?#");
+  if (colon == std::string_view::npos || (end != std::string_view::npos && end < colon)) return !url.empty();
+  std::string scheme(url.substr(0, colon));
+  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return scheme == "http" || scheme == "https";
+}
+
+}  // namespace
+
+UsageError::UsageError(const Field& field, std::string given, std::string accepted)
+    : problem_(Problem::badValue),
+      field_(&field),
+      given_(std::move(given)),
+      accepted_(std::move(accepted)),
+      message_("invalid " + std::string(field.name) + " '" + given_ + "': expected " + accepted_) {}
+
+UsageError::UsageError(std::string message) : problem_(Problem::other), message_(std::move(message)) {}
+
+UsageError UsageError::nothingToDraw() {
+  return UsageError(Problem::nothingToDraw, "the label and the value are both empty: nothing to draw");
+}
+
+std::span<const Field> requestFields() noexcept { return kFields; }
+
+const Field* fieldNamed(std::string_view name) noexcept {
+  for (const Field& f : kFields) {
+    if (f.name == name) return &f;
+  }
+  return nullptr;
+}
+
+const Field* fieldForUrlKey(std::string_view key) noexcept {
+  for (const Field& f : kFields) {
+    if ((f.frontEnds & kUrl) != 0 && (f.name == key || isCamelSpelling(key, f.name))) return &f;
+  }
+  return nullptr;
+}
+
+const Field* fieldForDocumentKey(std::string_view key) noexcept {
+  for (const Field& f : kFields) {
+    if ((f.frontEnds & kDocument) != 0 && f.documentKey == key) return &f;
+  }
+  return nullptr;
+}
+
+std::string optionSpelling(const Field& field) {
+  std::string spelling = "--";
+  for (const char c : field.name) spelling += c == '_' ? '-' : c;
+  return spelling;
+}
+
+std::string acceptedValues(const Field& field) {
+  switch (field.kind) {
+    case Kind::text: return "any text";
+    case Kind::colour: return std::string(emblemwright::kColorHelp);
+    case Kind::style: return listOf(emblemwright::kStyleNames);
+    case Kind::layout: return listOf(emblemwright::kLayoutNames);
+    case Kind::number:
+      return "a whole number from " + std::to_string(field.least) + " to " + std::to_string(field.most);
+    case Kind::path: return "a file name";
+    case Kind::flag: return "true or false";
+    case Kind::link: return "an http or https URL, or a relative one; at most " + std::to_string(kMostLinks);
+  }
+  return {};
+}
+
+std::string_view metavarOf(const Field& field) noexcept {
+  if (!field.metavar.empty()) return field.metavar;
+  switch (field.kind) {
+    case Kind::text: return "TEXT";
+    case Kind::colour: return "COLOR";
+    case Kind::style: return "STYLE";
+    case Kind::layout: return "LAYOUT";
+    case Kind::number: return "N";
+    case Kind::path: return "FILE";
+    case Kind::flag: return "";
+    case Kind::link: return "URL";
+  }
+  return {};
+}
+
+Value checked(const Field& field, std::string_view given) {
+  Value v;
+  switch (field.kind) {
+    case Kind::text: v.text = given; break;
+    case Kind::colour: {
+      std::optional<std::string> colour = emblemwright::resolveColor(given);
+      if (!colour) refuse(field, given);
+      v.text = std::move(*colour);
+      break;
+    }
+    case Kind::style:
+      if (!emblemwright::styleNamed(given)) refuse(field, given);
+      v.text = given;
+      break;
+    case Kind::layout:
+      if (!emblemwright::layoutNamed(given)) refuse(field, given);
+      v.text = given;
+      break;
+    case Kind::number: v.number = wholeNumber(field, given); break;
+    case Kind::path:
+      if (given.empty()) refuse(field, given);
+      v.text = given;
+      break;
+    case Kind::flag:
+      if (given != "true" && given != "false") refuse(field, given);
+      v.flag = given == "true";
+      break;
+    case Kind::link:
+      if (!acceptedLink(given)) refuse(field, given);
+      v.list.emplace_back(given);
+      break;
+  }
+  return v;
+}
+
+Value checkedList(const Field& field, const std::vector<std::string>& given) {
+  Value v;
+  for (const std::string& one : given) v.list.push_back(std::move(checked(field, one).list.front()));
+  if (v.list.size() > kMostLinks) refuse(field, given[kMostLinks]);
+  return v;
+}
+
+}  // namespace emblem
