@@ -95,11 +95,7 @@ TEST(Emblem, UsageErrorsExitTwoAndWriteNothing) {
       {__LINE__, {"a", "b", "--color"}, "--color: 1 required COLOR missing"},
       {__LINE__,
        {"a", "b", "--color", "bluish", "-o", "x.svg"},
-       "invalid --color 'bluish': expected a palette name (brightgreen, green, yellowgreen, yellow, orange, "
-       "red, "
-       "blue, grey, lightgrey, success, important, critical, informational, inactive), a hex colour of 3, 4, "
-       "6 "
-       "or 8 digits with or without '#', or a CSS colour name"},
+       "invalid --color 'bluish': expected " + std::string(emblemwright::kColorHelp)},
       {__LINE__,
        {"a", "b", "--label-text-color=12345"},
        "invalid --label-text-color '12345': expected a palette"},
@@ -223,6 +219,9 @@ TEST(Emblem, ColoursLandInTheValueBox) {
       {__LINE__, "abcdef", "#abcdef"},
       {__LINE__, "#abcdef80", "#abcdef80"},
       {__LINE__, "rebeccapurple", "rebeccapurple"},
+      {__LINE__, "rgb(0, 128, 255)", "#0080ff"},
+      {__LINE__, "rgba(0,0,0,0.5)", "#00000080"},
+      {__LINE__, "hsl(120, 100%, 25%)", "#008000"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);

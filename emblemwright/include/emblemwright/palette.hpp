@@ -19,7 +19,10 @@ namespace emblemwright {
 //     (brightgreen), important (orange), critical (red), informational
 //     (blue), inactive (lightgrey);
 //   hex colours with or without '#', of 3, 4, 6 or 8 digits ("#" added);
-//   the CSS colour names (written in lower case).
+//   the CSS colour names (written in lower case);
+//   rgb(), rgba(), hsl() and hsla() as CSS writes them (commas or blanks,
+//   numbers or percentages, an opacity after a fourth comma or a '/'),
+//   written as #rrggbb, or #rrggbbaa when not opaque.
 // Palette names resolve to their hex text; CSS names stay names.
 EMBLEMWRIGHT_API std::optional<std::string> resolveColor(std::string_view text);
 
@@ -27,6 +30,6 @@ EMBLEMWRIGHT_API std::optional<std::string> resolveColor(std::string_view text);
 inline constexpr std::string_view kColorHelp =
     "a palette name (brightgreen, green, yellowgreen, yellow, orange, red, blue, grey, "
     "lightgrey, success, important, critical, informational, inactive), a hex colour of 3, 4, "
-    "6 or 8 digits with or without '#', or a CSS colour name";
+    "6 or 8 digits with or without '#', a CSS colour name, or rgb(), rgba(), hsl() or hsla()";
 
 }  // namespace emblemwright
