@@ -29,17 +29,21 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void raiseReadError(const std::string& name, int error) {
+[[noreturn]] void raiseReadError(const std::string& source, const std::string& name, int error) {
   throw failure::IOError(name + ": errno: " + std::to_string(error) + " `" + std::strerror(error) + "`",
-                       FAILURE_SITE("readBatch"));
+                         FAILURE_SITE("readBatch"), error,
+                         source == "-" ? failure::NamedFile{"cannot read standard input", {}, {}}
+                                       : failure::NamedFile{"cannot read", source, {}});
 }
 
 // The input's lines one at a time, each as soon as it is complete.
 class LineReader {
  public:
   explicit LineReader(const std::string& source)
-      : name_(source == "-" ? std::string("standard input") : source), fd_(internal::openInput(source)) {
-    if (fd_ < 0) raiseReadError(name_, errno);
+      : source_(source),
+        name_(source == "-" ? std::string("standard input") : source),
+        fd_(internal::openInput(source)) {
+    if (fd_ < 0) raiseReadError(source_, name_, errno);
   }
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -83,12 +87,13 @@ class LineReader {
     const std::size_t used = buffer_.size();
     buffer_.resize(used + kChunk);
     const std::ptrdiff_t n = internal::readSome(fd_, buffer_.data() + used, kChunk);
-    if (n < 0) raiseReadError(name_, errno);
+    if (n < 0) raiseReadError(source_, name_, errno);
     buffer_.resize(used + static_cast<std::size_t>(n));
     atEnd_ = n == 0;
   }
 
   static constexpr std::size_t kChunk = 65536;
+  std::string source_;
   std::string name_;
   int fd_;
   std::string buffer_;

@@ -50,6 +50,18 @@ void serve(const emblem::serve::ServeOptions& options) {
   }
 }
 
+// A failure of emblem's own (not a batch line's): one line for a person,
+// the two-line report of every program under --verbose.
+void report(const failure::Failure& failure, bool verbose) {
+  if (verbose) {
+    frame::showErrorMessage(
+        frame::formatReport(failure.name(), emblem::printable(failure.message()), &failure.site()));
+  } else {
+    frame::showErrorMessage("emblem: " + emblem::printable(emblem::personMessage(failure)) + "\n");
+  }
+  runStatus = frame::kExitFailure;
+}
+
 void body(int argc, char** argv) {
   std::optional<emblem::Invocation> invocation;
   try {
@@ -64,7 +76,11 @@ void body(int argc, char** argv) {
   switch (invocation->mode) {
     case emblem::Invocation::Mode::serve: serve(invocation->serve); return;
     case emblem::Invocation::Mode::batch:
-      if (emblem::runBatch(invocation->batch).failed > 0) runStatus = frame::kExitFailure;
+      try {
+        if (emblem::runBatch(invocation->batch).failed > 0) runStatus = frame::kExitFailure;
+      } catch (const failure::Failure& failure) {
+        report(failure, invocation->verbose);
+      }
       return;
     case emblem::Invocation::Mode::badge: break;
   }
@@ -74,7 +90,11 @@ void body(int argc, char** argv) {
   } catch (const emblem::UsageError& error) {
     leaveWithUsageError(error);
   }
-  emblem::emit(badge, badge.output);
+  try {
+    emblem::emit(badge, badge.output);
+  } catch (const failure::Failure& failure) {
+    report(failure, invocation->verbose);
+  }
 }
 
 }  // namespace

@@ -1,31 +1,37 @@
 // The library names the file when one cannot be opened, but not when a read
 // or write of an open file fails; a person running emblem (or a batch of a
 // thousand lines) needs the name, so such a failure is raised again with it,
-// keeping the original raise site.
+// keeping the original raise site. Which file it was follows from the step
+// that failed: rendering alone reads only the icon, and a store whose file
+// was open writes only the output.
 #include "output.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "emblemwright/failure/failure.hpp"
 #include "emblemwright/render.hpp"
 
 namespace emblem {
 namespace {
 
-[[noreturn]] void raiseNamed(const std::string& file, const failure::IOError& failure) {
-  if (failure.message().find('`' + file + '`') != std::string::npos) throw failure;
-  throw failure::IOError(file + ": " + failure.message(), failure.site());
+[[noreturn]] void raiseNamed(const failure::IOError& failure, std::string_view action,
+                             const std::string& path) {
+  if (failure.file()) throw failure;
+  throw failure::IOError(path + ": " + failure.message(), failure.site(), failure.errorNumber(),
+                         failure::NamedFile{action, path, {}});
 }
 
 std::string rendered(const emblemwright::Badge& badge, const ResolvedBadge& resolved) {
   try {
     return emblemwright::toSvg(badge, resolved.layout);
   } catch (const failure::IOError& failure) {
-    // Without an icon rendering reads no file; with one, only the icon.
-    raiseNamed(resolved.options.image_path, failure);
+    raiseNamed(failure, "cannot read icon", resolved.options.image_path);
   }
+}
+
+std::string errnoText(int error) {
+  return "errno: " + std::to_string(error) + " `" + std::strerror(error) + "`";
 }
 
 void writeToStdout(const std::string& svg) {
@@ -33,10 +39,9 @@ void writeToStdout(const std::string& svg) {
   const bool written = std::fwrite(svg.data(), 1, svg.size(), stdout) == svg.size();
   if (!written || std::fflush(stdout) != 0) {
     const int error = errno;
-    std::string message = "standard output: ";
-    message += error != 0 ? "errno: " + std::to_string(error) + " `" + std::strerror(error) + "`"
-                          : std::string("cannot write to stream");
-    throw failure::IOError(std::move(message), FAILURE_SITE("writeStdout"));
+    throw failure::IOError("standard output: " + (error != 0 ? errnoText(error) : "cannot write to stream"),
+                           FAILURE_SITE("writeStdout"), error,
+                           failure::NamedFile{"cannot write to standard output", {}, {}});
   }
 }
 
@@ -51,13 +56,20 @@ void emit(const ResolvedBadge& resolved, const std::string& output) {
   try {
     emblemwright::write(badge, output, resolved.layout);
   } catch (const failure::IOError& failure) {
-    // An icon that cannot be opened is named by the library; what is left
-    // unnamed happened while the output was written.
-    const std::string& icon = resolved.options.image_path;
-    if (!icon.empty() && failure.message().find("cannot open icon `" + icon + '`') != std::string::npos)
-      throw;
-    raiseNamed(output, failure);
+    raiseNamed(failure, "cannot write", output);
   }
+}
+
+std::string personMessage(const failure::Failure& failure) {
+  const auto* io = dynamic_cast<const failure::IOError*>(&failure);
+  if (io == nullptr || !io->file()) return failure.message();
+  const failure::NamedFile& file = *io->file();
+  std::string text(file.action);
+  if (!file.path.empty()) text += " `" + file.path + "`";
+  text += file.after;
+  text += ": ";
+  text += io->errorNumber() != 0 ? std::strerror(io->errorNumber()) : "it took fewer bytes than it was given";
+  return text;
 }
 
 }  // namespace emblem

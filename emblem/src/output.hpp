@@ -1,17 +1,24 @@
-// Rendering a resolved badge and storing it where it was asked for.
+// Rendering a resolved badge and storing it where it was asked for, and
+// the words a person reads when that fails.
 #pragma once
 
 #include <string>
 
+#include "emblemwright/failure/failure.hpp"
 #include "request.hpp"
 
 namespace emblem {
 
 // Renders `badge` and writes it to standard output when `output` is "-",
-// otherwise stores it in the file `output` through the library's store, so
-// that a failure leaves an existing file as it was. Raises the library's
-// failures with the concerned file (the icon or the output) named at the
-// start of the message.
+// and otherwise stores it in the file through the library's store, so that
+// a failure leaves an existing file as it was. Raises the library's failures; an
+// IOError always names its file (the icon or the output) in file(), and in
+// its message for a read or write of a file already open.
 void emit(const ResolvedBadge& badge, const std::string& output);
+
+// A failure in one line for a person: "cannot open icon `x.png`: No such
+// file or directory". Echoed names come as given; the caller makes the
+// line printable.
+std::string personMessage(const failure::Failure& failure);
 
 }  // namespace emblem

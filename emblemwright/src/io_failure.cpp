@@ -22,18 +22,18 @@ void appendErrno(std::string& message, int errorNumber) {
 void raiseEIO(int errorNumber) {
   std::string message;
   appendErrno(message, errorNumber);
-  throw failure::IOError(std::move(message), FAILURE_SITE("raiseEIO"));
+  throw failure::IOError(std::move(message), FAILURE_SITE("raiseEIO"), errorNumber);
 }
 
 void raiseNamed(std::string_view what, std::string_view path, std::string_view after, int errorNumber) {
-  std::string message(what);
-  message += " `";
+  std::string message = std::string(what) + " `";
   message += path;
   message += '`';
   message += after;
   message += ": ";
   appendErrno(message, errorNumber);
-  throw failure::IOError(std::move(message), FAILURE_SITE("raiseEIO"));
+  failure::NamedFile file{what, std::string(path), after};
+  throw failure::IOError(std::move(message), FAILURE_SITE("raiseEIO"), errorNumber, std::move(file));
 }
 
 void raiseShortWrite() { throw failure::IOError("cannot write to stream", FAILURE_SITE("fsWriteData")); }

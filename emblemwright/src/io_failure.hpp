@@ -12,7 +12,8 @@ namespace emblemwright::internal {
 
 // IOError "`what` `PATH``after`: errno: N `text`" (procname "raiseEIO"),
 // naming the file as the caller gave it, so that a user can tell an icon's
-// failure from the output's:
+// failure from the output's; the IOError carries the parts as well. `what`
+// and `after` must be string literals:
 //   raiseNamed("cannot open icon", "i.png", "", 2)
 //   gives "cannot open icon `i.png`: errno: 2 `No such file or directory`".
 [[noreturn]] void raiseNamed(std::string_view what, std::string_view path, std::string_view after,

@@ -281,25 +281,35 @@ TEST(Emblem, WritesFilesThroughTheStore) {
   }
 }
 
-TEST(Emblem, FailuresReportTheFileAndLeaveOutputsAlone) {
+TEST(Emblem, FailuresSayInOneLineWhatFailedAndLeaveOutputsAlone) {
   struct Case {
     int line;
     std::vector<std::string> args;
-    std::string report;  // the second line
+    std::string err;  // the whole of standard error
   };
   const Case kCases[] = {
       {__LINE__,
        {"a", "b", "-o", "missing/x.svg"},
+       "emblem: cannot open `missing/x.svg` for writing: No such file or directory\n"},
+      {__LINE__,
+       {"a", "b", "--icon", "nope.png", "-o", "keep.svg"},
+       "emblem: cannot open icon `nope.png`: No such file or directory\n"},
+      {__LINE__,
+       {"a", "b", "--icon", "nope.png"},
+       "emblem: cannot open icon `nope.png`: No such file or directory\n"},
+      {__LINE__, {"--batch", "none.jsonl"}, "emblem: cannot read `none.jsonl`: No such file or directory\n"},
+      // The two-line report of every program, on request.
+      {__LINE__,
+       {"a", "b", "-o", "missing/x.svg", "--verbose"},
        "Error: unhandled exception: cannot open `missing/x.svg` for writing: errno: 2 `No such file or "
        "directory` [IOError]\n"},
       {__LINE__,
-       {"a", "b", "--icon", "nope.png", "-o", "keep.svg"},
+       {"--verbose", "a", "b", "--icon", "nope.png"},
        "Error: unhandled exception: cannot open icon `nope.png`: errno: 2 `No such file or directory` "
        "[IOError]\n"},
       {__LINE__,
-       {"a", "b", "--icon", "nope.png"},
-       "Error: unhandled exception: cannot open icon `nope.png`: errno: 2 `No such file or directory` "
-       "[IOError]\n"},
+       {"--batch", "none.jsonl", "--verbose"},
+       "Error: unhandled exception: none.jsonl: errno: 2 `No such file or directory` [IOError]\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -308,11 +318,51 @@ TEST(Emblem, FailuresReportTheFileAndLeaveOutputsAlone) {
     const RunResult run = emblem(dir, c.args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    const auto firstEnd = run.err.find('\n');
-    ASSERT_NE(firstEnd, std::string::npos) << run.err;
-    EXPECT_EQ(run.err.substr(firstEnd + 1), c.report);
+    // The report's first line names the raise site, which moves with the code.
+    const bool verbose = contains(run.err, "Error: unhandled");
+    EXPECT_EQ(verbose ? run.err.substr(run.err.find('\n') + 1) : run.err, c.err);
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"keep.svg"});
     EXPECT_EQ(readFile(dir.file("keep.svg")), "kept");
+  }
+}
+
+// Echoed input may carry terminal escapes (a retitle, a clear screen, a
+// forged line); every message shows them as \xNN and stays one line.
+TEST(Emblem, ControlCharactersInEchoedInputAreShownEscaped) {
+  struct Case {
+    int line;
+    std::vector<std::string> args;
+    std::string first;  // the first line of standard error
+    int status;
+  };
+  const Case kCases[] = {
+      {__LINE__,
+       {"a", "b", "--color", "\x1b]0;owned\x07red"},
+       "emblem: invalid --color '\\x1b]0;owned\\x07red': expected a palette",
+       2},
+      {__LINE__, {"a", "b", "--style", "\x1b[2J"}, "emblem: invalid --style '\\x1b[2J': expected", 2},
+      {__LINE__, {"a", "b", "--\x1b[2Jx"}, "emblem: unknown option --\\x1b[2Jx", 2},
+      {__LINE__,
+       {"a", "b", "-o", "no/\nemblem: fake\x9b.svg"},
+       "emblem: cannot open `no/\\x0aemblem: fake\\x9b.svg` for writing: No such file or directory",
+       1},
+      // Text in any script stays as it is; C1 controls do not.
+      {__LINE__,
+       {"a", "b", "--color", "caf\xc3\xa9\xc2\x9b"},
+       "emblem: invalid --color 'caf\xc3\xa9\\xc2\\x9b': expected",
+       2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    const RunResult run = emblem(dir, c.args);
+    EXPECT_EQ(run.status, c.status);
+    const std::string first = run.err.substr(0, run.err.find('\n'));
+    EXPECT_TRUE(first.starts_with(c.first)) << run.err;
+    for (const char ch : run.err) {
+      const auto byte = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(byte >= 0x20 || byte == '\n') << run.err;
+    }
   }
 }
 
@@ -416,16 +466,6 @@ TEST(EmblemBatch, AllGoodExitsZero) {
   EXPECT_EQ(run.err, "emblem: 50 written, 0 failed\n");
   EXPECT_EQ(listDir(dir.path()).size(), 51u);
   EXPECT_EQ(readFile(dir.file("b49.svg")), drawn({.label = "n", .value = "49"}));
-}
-
-TEST(EmblemBatch, AnUnreadableBatchIsAFailure) {
-  TempDir dir;
-  const RunResult run = emblem(dir, {"--batch", "none.jsonl"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.err.ends_with(
-      "Error: unhandled exception: none.jsonl: errno: 2 `No such file or directory` [IOError]\n"))
-      << run.err;
-  EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,14 +61,42 @@ class FRAME_VISIBLE Failure : public std::exception {
 FRAME_DECLARE_FAILURE(ValueError);
 // Checked integer arithmetic left the signed 64-bit range.
 FRAME_DECLARE_FAILURE(OverflowError);
-// A file could not be opened, read or written.
-FRAME_DECLARE_FAILURE(IOError);
 // An index outside a list (a guard against misuse by the system's own code).
 FRAME_DECLARE_FAILURE(IndexError);
 // A node field read on a node of the wrong kind (a misuse guard as well).
 FRAME_DECLARE_FAILURE(FieldError);
 
 #undef FRAME_DECLARE_FAILURE
+
+// The file an I/O failure was about, for a front end that words failures
+// for its own reader: "cannot open icon `x.png`: No such file or directory"
+// is action, path in backquotes, after, and the C library's text for the
+// failure's errno.
+struct NamedFile {
+  std::string_view action;  // "cannot open icon", "cannot replace"; always a string literal
+  std::string path;         // as the caller gave it
+  std::string_view after;   // " for writing", or empty; always a string literal
+};
+
+// A file could not be opened, read or written. The message is the whole
+// text of the report; errorNumber() and file() give its parts.
+class FRAME_VISIBLE IOError : public Failure {
+ public:
+  IOError(std::string message, RaiseSite site, int errorNumber = 0)
+      : Failure("IOError", std::move(message), site), errorNumber_(errorNumber) {}
+  IOError(std::string message, RaiseSite site, int errorNumber, NamedFile file)
+      : Failure("IOError", std::move(message), site), errorNumber_(errorNumber), file_(std::move(file)) {}
+
+  // The C library's errno; 0 when there was none (a short write).
+  int errorNumber() const noexcept { return errorNumber_; }
+  // The file the failure names, or nothing when its message names none (a
+  // read or write of a file already open).
+  const std::optional<NamedFile>& file() const noexcept { return file_; }
+
+ private:
+  int errorNumber_;
+  std::optional<NamedFile> file_;
+};
 
 }  // namespace failure
 
