@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "emblemwright/render.hpp"
+#include "platform.hpp"
 
 namespace emblem {
 namespace {
@@ -45,12 +46,36 @@ void writeToStdout(const std::string& svg) {
   }
 }
 
+void writeToFifo(const std::string& svg, int fd, const std::string& output) {
+  if (const int error = internal::writeAndClose(fd, svg); error != 0) {
+    throw failure::IOError(output + ": " + errnoText(error), FAILURE_SITE("writeFifo"), error,
+                           failure::NamedFile{"cannot write", output, {}});
+  }
+}
+
 }  // namespace
 
 void emit(const ResolvedBadge& resolved, const std::string& output) {
   const emblemwright::Badge badge = emblemwright::makeBadge(resolved.options);
   if (output == "-") {
     writeToStdout(rendered(badge, resolved));
+    return;
+  }
+  const internal::FifoOutput fifo = internal::openFifoOutput(output);
+  if (fifo.error != 0) {
+    throw failure::IOError("cannot open `" + output + "` for writing: " + errnoText(fifo.error),
+                           FAILURE_SITE("openFifo"), fifo.error,
+                           failure::NamedFile{"cannot open", output, " for writing"});
+  }
+  if (fifo.fd >= 0) {
+    std::string svg;
+    try {
+      svg = rendered(badge, resolved);
+    } catch (...) {
+      internal::writeAndClose(fifo.fd, {});
+      throw;
+    }
+    writeToFifo(svg, fifo.fd, output);
     return;
   }
   try {

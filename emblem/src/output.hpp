@@ -10,8 +10,10 @@
 namespace emblem {
 
 // Renders `badge` and writes it to standard output when `output` is "-",
-// and otherwise stores it in the file through the library's store, so that
-// a failure leaves an existing file as it was. Raises the library's failures; an
+// straight into `output` when it is a FIFO (failing at once with ENXIO when
+// nobody reads it, so that a batch never stalls on one), and otherwise
+// stores it in the file through the library's store, so that a failure
+// leaves an existing file as it was. Raises the library's failures; an
 // IOError always names its file (the icon or the output) in file(), and in
 // its message for a read or write of a file already open.
 void emit(const ResolvedBadge& badge, const std::string& output);

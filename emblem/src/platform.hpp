@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace emblem::internal {
 
@@ -27,5 +28,19 @@ std::optional<std::uint64_t> regularFileSize(int fd) noexcept;
 
 // Closes what openInput opened (standard input stays open).
 void closeInput(int fd) noexcept;
+
+// An output that is a FIFO, opened for writing without waiting for a
+// reader: `fd` ready for blocking writes, or `error` ENXIO when nobody
+// reads it. Neither for anything else (fd -1, error 0): a file, a name not
+// there yet, a device, a FIFO on Windows, which has none.
+struct FifoOutput {
+  int fd = -1;
+  int error = 0;
+};
+FifoOutput openFifoOutput(const std::string& path) noexcept;
+
+// Writes all of `bytes` to `fd` and closes it; the errno of the first
+// failure, or 0.
+int writeAndClose(int fd, std::string_view bytes) noexcept;
 
 }  // namespace emblem::internal

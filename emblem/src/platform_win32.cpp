@@ -51,4 +51,11 @@ void closeInput(int fd) noexcept {
   if (fd != 0) _close(fd);
 }
 
+FifoOutput openFifoOutput(const std::string&) noexcept { return {}; }
+
+int writeAndClose(int fd, std::string_view) noexcept {
+  _close(fd);
+  return 0;
+}
+
 }  // namespace emblem::internal

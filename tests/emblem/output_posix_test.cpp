@@ -1,0 +1,77 @@
+// Outputs that are not files: a FIFO nobody reads fails at once instead of
+// waiting forever (and stalling a whole batch); one that is read gets the
+// badge. A run that still blocked would be stopped by the SIGINT each run
+// gets after a few seconds, and fail here.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files.hpp"
+#include "run_program.hpp"
+
+namespace {
+
+using testsupport::TempDir;
+using namespace std::chrono_literals;
+
+TEST(EmblemOutput, AFifoWithoutAReaderFailsAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("out.fifo").c_str(), 0600), 0);
+  const auto run = testsupport::runProgram(EMBLEM, {"a", "b", "-o", "out.fifo"}, dir.path(), 5000ms);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "emblem: cannot open `out.fifo` for writing: No such device or address\n");
+}
+
+TEST(EmblemOutput, AFifoWithAReaderGetsTheBadge) {
+  TempDir dir;
+  const std::string fifo = dir.file("out.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+  });
+  // The reader is waiting in open() before emblem starts: give it a moment.
+  std::this_thread::sleep_for(100ms);
+  const auto run = testsupport::runProgram(EMBLEM, {"a", "b", "-o", "out.fifo"}, dir.path(), 5000ms);
+  if (run.status != 0) {
+    // Free the reader should emblem have failed before opening the FIFO.
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(received, testsupport::runProgram(EMBLEM, {"a", "b"}, dir.path()).out);
+  EXPECT_EQ(testsupport::listDir(dir.path()), std::vector<std::string>{"out.fifo"});
+}
+
+TEST(EmblemOutput, ABatchGoesOnPastAFifoNobodyReads) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("stuck.fifo").c_str(), 0600), 0);
+  testsupport::writeFile(dir.file("badges.jsonl"), R"({"label": "a", "value": "b", "output": "stuck.fifo"})"
+                                                   "\n"
+                                                   R"({"label": "c", "value": "d", "output": "after.svg"})"
+                                                   "\n");
+  const auto run = testsupport::runProgram(EMBLEM, {"--batch", "badges.jsonl"}, dir.path(), 5000ms);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "emblem: line 1: cannot open `stuck.fifo` for writing: errno: 6 `No such device or address` "
+            "[IOError]\n"
+            "emblem: 1 written, 1 failed\n");
+  EXPECT_TRUE(testsupport::exists(dir.file("after.svg")));
+}
+
+}  // namespace
