@@ -30,6 +30,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "printable.hpp"
+
 namespace emblem::serve {
 namespace {
 
@@ -112,19 +114,9 @@ struct Worker {
 // The path as a log can show it: no query (it may carry what a user did
 // not mean to publish), no control bytes, bounded.
 void appendLoggedPath(std::string& log, std::string_view target) {
-  static constexpr char kHex[] = "0123456789abcdef";
   const std::size_t question = target.find('?');
   const std::string_view path = target.substr(0, question);
-  for (std::size_t i = 0; i < path.size() && i < kMaxLoggedPath; ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (c < 0x21 || c > 0x7e || c == '"' || c == '\\') {
-      log += "\\x";
-      log += kHex[c >> 4];
-      log += kHex[c & 0xf];
-    } else {
-      log += static_cast<char>(c);
-    }
-  }
+  appendPrintable(log, path.substr(0, kMaxLoggedPath), Shown::inLogField);
   if (path.size() > kMaxLoggedPath) log += "...";
   if (question != std::string_view::npos) log += "?...";
 }
