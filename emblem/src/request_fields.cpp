@@ -238,7 +238,9 @@ const Field* fieldNamed(std::string_view name) noexcept {
 
 const Field* fieldForUrlKey(std::string_view key) noexcept {
   for (const Field& f : kFields) {
-    if ((f.frontEnds & kUrl) != 0 && (f.name == key || isCamelSpelling(key, f.name))) return &f;
+    if ((f.frontEnds & kUrl) == 0) continue;
+    if (f.name == key || isCamelSpelling(key, f.name) || (!f.documentKey.empty() && f.documentKey == key))
+      return &f;
   }
   return nullptr;
 }

@@ -77,8 +77,9 @@ std::span<const Field> requestFields() noexcept;
 // The row named `name` (its batch key), or null.
 const Field* fieldNamed(std::string_view name) noexcept;
 
-// The row a URL query key stands for (the name, or its camelCase spelling
-// as README URLs write it), or null.
+// The row a URL query key stands for (the name, its camelCase spelling as
+// README URLs write it, or the endpoint document's key: message is the
+// value), or null.
 const Field* fieldForUrlKey(std::string_view key) noexcept;
 
 // The row an endpoint document key stands for, or null.

@@ -4,7 +4,10 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
+#include "request_fields.hpp"
 #include "route.hpp"
 
 namespace {
@@ -68,6 +71,122 @@ TEST(Route, ReadsTheQueryParameters) {
   EXPECT_EQ(routeTarget("/badge/a/b?style=flat+square").request.style, "flat square");
 }
 
+// What README URLs write after the path: the path's texts and colour
+// overridden, links twice, flags alone or with a value, unknown keys
+// passed over.
+TEST(Route, TheQueryOverridesThePathAndIgnoresStrangers) {
+  struct Case {
+    int line;
+    std::string target;
+    std::string label, value;
+    std::optional<std::string> color;
+  };
+  const Case kCases[] = {
+      {__LINE__, "/badge/a-b-red?label=build", "build", "b", "red"},
+      {__LINE__, "/badge/a-b-red?label=", "", "b", "red"},  // an empty label leaves it out
+      {__LINE__, "/badge/a-b-red?color=green", "a", "b", "green"},
+      {__LINE__, "/badge/Blog-blue?color=%23fff", "", "Blog", "#fff"},
+      {__LINE__, "/badge/a/b?message=c", "a", "c", std::nullopt},
+      {__LINE__, "/badge/a-b-red?utm_source=readme&v=2&&=x&label", "", "b", "red"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const auto r = routeTarget(c.target);
+    ASSERT_EQ(r.kind, RouteKind::badge) << r.problem;
+    EXPECT_EQ(r.request.label, c.label);
+    EXPECT_EQ(r.request.value, c.value);
+    EXPECT_EQ(r.request.color, c.color);
+  }
+  const auto linked = routeTarget("/badge/a/b?link=https%3A%2F%2Fexample.org&link=docs%2Fci.md");
+  EXPECT_EQ(linked.request.link, (std::vector<std::string>{"https://example.org", "docs/ci.md"}));
+  EXPECT_EQ(routeTarget("/badge/a/b?cacheSeconds=3600").request.cache_seconds, "3600");
+  EXPECT_EQ(routeTarget("/badge/a/b?style=for-the-badge").request.style, "for-the-badge");
+
+  struct Flag {
+    int line;
+    std::string query;
+    std::optional<bool> shadow;
+  };
+  const Flag kFlags[] = {
+      {__LINE__, "shadow", true},
+      {__LINE__, "shadow=", true},
+      {__LINE__, "shadow=true", true},
+      {__LINE__, "shadow=1", true},
+      {__LINE__, "shadow=false", false},
+      {__LINE__, "shadow=0", false},
+      {__LINE__, "style=flat", std::nullopt},
+  };
+  for (const Flag& f : kFlags) {
+    SCOPED_TRACE(f.line);
+    EXPECT_EQ(routeTarget("/badge/a/b?" + f.query).request.shadow, f.shadow);
+  }
+  const auto maybe = routeTarget("/badge/a/b?aria=maybe");
+  EXPECT_EQ(maybe.kind, RouteKind::badRequest);
+  EXPECT_EQ(maybe.problem, "invalid aria 'maybe': neither true nor false");
+}
+
+// Every URL field of the request table, by its name and by its camelCase
+// spelling, lands where the table says.
+TEST(Route, EveryUrlFieldIsTakenByBothSpellings) {
+  for (const emblem::Field& field : emblem::requestFields()) {
+    if ((field.frontEnds & emblem::kUrl) == 0 || field.kind == emblem::Kind::path) continue;
+    std::string camel;
+    for (std::size_t i = 0; i < field.name.size(); ++i)
+      camel += field.name[i] == '_' ? static_cast<char>(field.name[++i] - 'a' + 'A') : field.name[i];
+    for (const std::string& key : {std::string(field.name), camel}) {
+      SCOPED_TRACE(key);
+      const auto r = routeTarget("/badge/x/y?" + key + "=true");
+      ASSERT_EQ(r.kind, RouteKind::badge) << r.problem;
+      std::visit(
+          [&](auto member) {
+            const auto& slot = r.request.*member;
+            using Kept = std::remove_cvref_t<decltype(slot)>;
+            if constexpr (std::is_same_v<Kept, std::optional<bool>>) {
+              EXPECT_EQ(slot, true);
+            } else if constexpr (std::is_same_v<Kept, std::vector<std::string>>) {
+              EXPECT_EQ(slot, std::vector<std::string>{"true"});
+            } else {
+              EXPECT_EQ(slot, "true");
+            }
+          },
+          field.slot);
+    }
+  }
+}
+
+TEST(Route, ProblemsNameTheParameterAsTheUrlWroteIt) {
+  struct Case {
+    int line;
+    std::string target;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {__LINE__, "/badge/a/b/nocolour", "invalid color 'nocolour': not a colour"},
+      {__LINE__, "/badge/a/b?labelColor=nope", "invalid labelColor 'nope': not a colour"},
+      {__LINE__, "/badge/a/b?label_color=nope", "invalid label_color 'nope': not a colour"},
+      {__LINE__, "/badge/a/b?fontSize=1000", "invalid fontSize '1000': not a whole number from 1 to 100"},
+      {__LINE__, "/badge/a/b?style=round", "invalid style 'round': not a style"},
+      {__LINE__, "/badge/a/b?link=javascript:alert(1)",
+       "invalid link 'javascript:alert(1)': not an http, https or relative link, or more than two"},
+      {__LINE__, "/badge/a/b?cacheSeconds=soon",
+       "invalid cacheSeconds 'soon': not a whole number from 0 to "
+       "2147483647"},
+      {__LINE__, "/badge/-red", "label and message are both empty"},
+      {__LINE__, "/badge/a/b?label=&message=", "label and message are both empty"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const auto r = routeTarget(c.target);
+    ASSERT_EQ(r.kind, RouteKind::badge) << r.problem;
+    try {
+      emblem::resolve(r.request);
+      ADD_FAILURE() << "accepted";
+    } catch (const emblem::UsageError& e) {
+      EXPECT_EQ(emblem::serve::urlMessage(e, r), c.message);
+    }
+  }
+}
+
 TEST(Route, SortsOutOtherRoutes) {
   struct Case {
     int line;
@@ -108,6 +227,7 @@ TEST(Route, RefusesTextThatCannotBeBadgeText) {
       {__LINE__, "/badge/a%00/b", "control character in the text in the path"},
       {__LINE__, "/badge/a/b?style=%", "invalid percent-encoding in style"},
       {__LINE__, "/badge/a/b?%zz=1", "invalid percent-encoding in the query"},
+      {__LINE__, "/badge/a-b-blue.png", "no PNG output in this build"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

@@ -1,0 +1,137 @@
+// README badge URLs against the real service: every path form and query
+// parameter people write gives the bytes emblem writes for the same badge,
+// cacheSeconds sets max-age within the operator's bounds, and a value that
+// cannot be used is a 400 badge saying which parameter and why.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+#include "service.hpp"
+
+namespace {
+
+using servetest::curl;
+using servetest::Response;
+using servetest::Service;
+
+std::string emblemOut(const std::vector<std::string>& args) {
+  const auto run = testsupport::runProgram(EMBLEM, args, ".");
+  EXPECT_EQ(run.status, 0) << run.err;
+  return run.out;
+}
+
+Response fetch(const Service& service, const std::string& target) {
+  // No globbing: README URLs hold brackets and braces as they are.
+  return curl({"--globoff", service.url(target)});
+}
+
+class UrlTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { service_ = new Service({"--max-age", "300", "--access-log", "off"}); }
+  static void TearDownTestSuite() {
+    delete service_;
+    service_ = nullptr;
+  }
+  static const Service& service() { return *service_; }
+  static inline Service* service_ = nullptr;
+};
+
+TEST_F(UrlTest, ReadmeUrlsGiveTheBytesEmblemWrites) {
+  struct Case {
+    int line;
+    std::string target;
+    std::vector<std::string> args;  // emblem's arguments for the same badge
+  };
+  const Case kCases[] = {
+      {__LINE__, "/badge/build-passing-brightgreen", {"build", "passing", "--color", "brightgreen"}},
+      {__LINE__, "/badge/Blog-blue", {"--label=", "--value=Blog", "--color=blue"}},
+      {__LINE__, "/badge/v1.0.0-orange.svg", {"--label=", "--value=v1.0.0", "--color=orange"}},
+      {__LINE__, "/badge/coverage-93%25-yellowgreen", {"coverage", "93%", "--color", "yellowgreen"}},
+      {__LINE__, "/badge/license/MIT/blue.svg", {"license", "MIT", "--color", "blue"}},
+      {__LINE__, "/badge/my__project-v1.0--beta-orange", {"my_project", "v1.0-beta", "--color", "orange"}},
+      {__LINE__, "/badge/hello%20world-big_deal-green", {"hello world", "big deal", "--color", "green"}},
+      {__LINE__, "/badge/a_b-c-red?label=build", {"build", "c", "--color", "red"}},
+      {__LINE__, "/badge/x-only-red?label=", {"--label=", "--value=only", "--color=red"}},
+      {__LINE__, "/badge/status-ok-red?color=green", {"status", "ok", "--color", "green"}},
+      {__LINE__,
+       "/badge/a-b-blue?style=for-the-badge",
+       {"a", "b", "--color", "blue", "--style", "for-the-badge"}},
+      {__LINE__,
+       "/badge/stars-1.2k-blue?style=social",
+       {"stars", "1.2k", "--color", "blue", "--style", "social"}},
+      {__LINE__,
+       "/badge/a-b-blue?labelColor=%23e05d44",
+       {"a", "b", "--color", "blue", "--label-color", "#e05d44"}},
+      {__LINE__,
+       "/badge/a-b-blue?label_color=black",
+       {"a", "b", "--color", "blue", "--label-color", "black"}},
+      {__LINE__, "/badge/rgb-c-rgb(0,128,255)", {"rgb", "c", "--color", "rgb(0,128,255)"}},
+      {__LINE__, "/badge/hsl-c-hsl(120,100%25,25%25)", {"hsl", "c", "--color", "#008000"}},
+      {__LINE__, "/badge/a-b-blue?utm_source=readme&v=2", {"a", "b", "--color", "blue"}},
+      {__LINE__,
+       "/badge/a-b-blue?link=https%3A%2F%2Fexample.org&link=docs",
+       {"a", "b", "--color", "blue", "--link", "https://example.org", "--link", "docs"}},
+      {__LINE__,
+       "/badge/a/b?title=Build%20status&aria&idSuffix=x1",
+       {"a", "b", "--title", "Build status", "--aria", "--id-suffix", "x1"}},
+      {__LINE__, "/badge/a/b?message=c&shadow=true", {"a", "c", "--shadow"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const Response r = fetch(service(), c.target);
+    EXPECT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.body, emblemOut(c.args));
+  }
+}
+
+TEST_F(UrlTest, CacheSecondsSetsMaxAgeWithinTheOperatorsBounds) {
+  struct Case {
+    int line;
+    std::string query;
+    std::string cacheControl;
+  };
+  const Case kCases[] = {
+      {__LINE__, "", "public, max-age=300"},
+      {__LINE__, "?cacheSeconds=3600", "public, max-age=3600"},
+      {__LINE__, "?cache_seconds=3600", "public, max-age=3600"},
+      {__LINE__, "?cacheSeconds=10", "public, max-age=300"},        // never below --max-age
+      {__LINE__, "?cacheSeconds=999999", "public, max-age=86400"},  // never above a day
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    // Twice: the second comes from the worker's cache of drawn badges.
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(fetch(service(), "/badge/a/b" + c.query).header("cache-control"), c.cacheControl);
+    }
+  }
+}
+
+TEST_F(UrlTest, ValuesThatCannotBeUsedSayWhichAndWhy) {
+  struct Case {
+    int line;
+    std::string target;
+    std::string said;  // as the badge's text holds it, escaped
+  };
+  const Case kCases[] = {
+      {__LINE__, "/badge/a-b-nocolour", "invalid color &apos;nocolour&apos;: not a colour"},
+      {__LINE__, "/badge/a/b?labelColor=bluish", "invalid labelColor &apos;bluish&apos;: not a colour"},
+      {__LINE__, "/badge/a/b?style=round", "invalid style &apos;round&apos;: not a style"},
+      {__LINE__, "/badge/a/b?cacheSeconds=soon", "invalid cacheSeconds &apos;soon&apos;"},
+      {__LINE__, "/badge/a/b?link=javascript:alert(1)", "invalid link &apos;javascript:alert(1)&apos;"},
+      {__LINE__, "/badge/-red", "label and message are both empty"},
+      {__LINE__, "/badge/a/b?aria=perhaps", "invalid aria &apos;perhaps&apos;: neither true nor false"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const Response r = fetch(service(), c.target);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.header("content-type"), "image/svg+xml; charset=utf-8");
+    EXPECT_EQ(r.header("cache-control"), "no-store");
+    EXPECT_NE(r.body.find(c.said), std::string::npos) << r.body;
+  }
+}
+
+}  // namespace
