@@ -1,0 +1,58 @@
+// The man page and the README name every field of the request table, in
+// each front end's spelling, so a field cannot be added without its docs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "request_fields.hpp"
+
+namespace {
+
+std::string sourceFile(const std::string& relative) {
+  std::ifstream in(std::string(EMBLEMWRIGHT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A man page writes a dash as "\-".
+std::string inGroff(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+  return out;
+}
+
+std::string camelCase(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    out += name[i] == '_' && i + 1 < name.size() ? static_cast<char>(name[++i] - 'a' + 'A') : name[i];
+  return out;
+}
+
+TEST(Docs, TheManPageAndTheReadmeNameEveryField) {
+  const std::string man = sourceFile("docs/emblem.1");
+  const std::string readme = sourceFile("README.md");
+  ASSERT_FALSE(man.empty());
+  ASSERT_FALSE(readme.empty());
+  for (const emblem::Field& field : emblem::requestFields()) {
+    SCOPED_TRACE(field.name);
+    if ((field.frontEnds & emblem::kCommandLine) != 0) {
+      const std::string option = emblem::optionSpelling(field);
+      EXPECT_NE(man.find(inGroff(option)), std::string::npos) << option;
+      EXPECT_NE(readme.find("`" + option), std::string::npos) << option;
+    }
+    if ((field.frontEnds & emblem::kBatch) != 0) {
+      EXPECT_NE(man.find(std::string(field.name)), std::string::npos);
+      EXPECT_NE(readme.find("`" + std::string(field.name) + "`"), std::string::npos);
+    }
+    if ((field.frontEnds & emblem::kUrl) != 0) {
+      const std::string key = camelCase(field.name);
+      EXPECT_NE(man.find(key), std::string::npos) << key;
+      EXPECT_NE(readme.find("`" + key + "`"), std::string::npos) << key;
+    }
+  }
+}
+
+}  // namespace
