@@ -17,6 +17,7 @@
 #include "files.hpp"
 #include "golden.hpp"
 #include "request.hpp"
+#include "request_fields.hpp"
 #include "run_program.hpp"
 #include "run_with_input.hpp"
 
@@ -69,6 +70,19 @@ TEST(Emblem, HelpAndVersionPrintAndWriteNothing) {
     for (const std::string& part : c.shown) EXPECT_TRUE(contains(run.out, part)) << part << "\n" << run.out;
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{});
   }
+  // Every option of the request table, with what it accepts and its default.
+  TempDir dir;
+  const std::string help = emblem(dir, {"--help"}).out;
+  for (const emblem::Field& field : emblem::requestFields()) {
+    if ((field.frontEnds & emblem::kCommandLine) == 0) continue;
+    SCOPED_TRACE(field.name);
+    EXPECT_TRUE(contains(help, emblem::optionSpelling(field) + " " + std::string(emblem::metavarOf(field))));
+    if (!field.defaultValue.empty()) {
+      EXPECT_TRUE(contains(help, "(default " + std::string(field.defaultValue) + ")"));
+    }
+  }
+  EXPECT_TRUE(contains(help, "flat, flat-square, plastic, for-the-badge or social")) << help;
+  EXPECT_TRUE(contains(help, "fitted, r1, r2 or r3")) << help;
 }
 
 TEST(Emblem, UsageErrorsExitTwoAndWriteNothing) {
@@ -113,6 +127,16 @@ TEST(Emblem, UsageErrorsExitTwoAndWriteNothing) {
       {__LINE__, {"a", "b", "--layout", "v2"}, "invalid --layout 'v2': expected fitted, r1, r2 or r3"},
       {__LINE__, {"a", "b", "--icon="}, "invalid --icon '': expected a file name"},
       {__LINE__, {"a", "b", "-o", ""}, "invalid --output '': expected a file name"},
+      {__LINE__,
+       {"--label=", "--value="},
+       "the label and the value are both empty: a badge needs at least one"},
+      {__LINE__,
+       {"a", "b", "--link", "javascript:alert(1)"},
+       "invalid --link 'javascript:alert(1)': expected an http or https URL, or a relative one; at most 2"},
+      {__LINE__,
+       {"a", "b", "--link", "x", "--link", "y", "--link", "z"},
+       "invalid --link 'z': expected an http or https URL, or a relative one; at most 2"},
+      {__LINE__, {"a", "b", "--titel", "x"}, "unknown option --titel; did you mean --title?"},
       {__LINE__,
        {"--batch", "x.jsonl", "--color", "red"},
        "--batch takes every badge from its file; --color cannot be given with it"},
@@ -175,6 +199,21 @@ TEST(Emblem, DrawsWhatTheLibraryDrawsForTheRequest) {
       {__LINE__,
        {"build", "passing", "--layout", "r3", "--shadow"},
        {.label = "build", .value = "passing", .layout = "r3", .shadow = true}},
+      {__LINE__, {"--label=", "v1.0"}, {.label = "", .value = "v1.0"}},
+      {__LINE__,
+       {"stars", "1.2k", "--style", "social", "--title", "Stars: 1.2k", "--aria", "--id-suffix", "s1"},
+       {.label = "stars",
+        .value = "1.2k",
+        .style = "social",
+        .title = "Stars: 1.2k",
+        .aria = true,
+        .id_suffix = "s1"}},
+      {__LINE__,
+       {"docs", "read", "--style=for-the-badge", "--link", "https://example.org", "--link=docs/index.html"},
+       {.label = "docs",
+        .value = "read",
+        .style = "for-the-badge",
+        .link = {"https://example.org", "docs/index.html"}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -381,7 +420,8 @@ const std::string kBatch =
     "\n"
     R"({"label": "cov", "value": "93%", "font_size": 14, "width": "150", "shadow": true, "style": "plastic",)"
     R"( "label_color": "333", "text_color": "#000", "label_text_color": "yellow", "font": "Verdana",)"
-    R"( "layout": "r3", "output": "out/every.svg"})"
+    R"( "layout": "r3", "title": "Coverage", "aria": false, "id_suffix": "c", "link": ["https://a.example", "b"],)"
+    R"( "output": "out/every.svg"})"
     "\r\n"
     R"([1, 2])"
     "\n"
@@ -430,7 +470,11 @@ void expectBatchResult(const TempDir& dir, const RunResult& run) {
                                                         .font_size = "14",
                                                         .width = "150",
                                                         .layout = "r3",
-                                                        .shadow = true}));
+                                                        .shadow = true,
+                                                        .title = "Coverage",
+                                                        .aria = false,
+                                                        .id_suffix = "c",
+                                                        .link = {"https://a.example", "b"}}));
   EXPECT_EQ(readFile(dir.file("out/icon.svg")), drawn({.label = "icon", .value = "v", .icon = kIcon}));
   EXPECT_EQ(readFile(dir.file("out/last.svg")), drawn({.label = "last", .value = "line"}));
   // A failed line leaves its output as it was.
@@ -451,6 +495,35 @@ TEST(EmblemBatch, ReadsStandardInput) {
   std::filesystem::create_directory(dir.file("out"));
   writeFile(dir.file("out/keep.svg"), "kept");
   expectBatchResult(dir, testsupport::runWithInput(EMBLEM, {"--batch", "-"}, dir.path(), kBatch));
+}
+
+TEST(EmblemBatch, ListAndFlagFieldsTakeTheirJsonForms) {
+  TempDir dir;
+  writeFile(dir.file("b.jsonl"),
+            R"({"label": "a", "value": "b", "link": "https://one.example", "output": "one.svg"})"
+            "\n"
+            R"({"label": "a", "value": "b", "link": 5, "output": "five.svg"})"
+            "\n"
+            R"({"label": "a", "value": "b", "link": ["x", 1], "output": "mixed.svg"})"
+            "\n"
+            R"({"label": "a", "value": "b", "aria": "yes", "output": "aria.svg"})"
+            "\n"
+            R"({"label": "", "value": "", "output": "empty.svg"})"
+            "\n"
+            R"({"label": "a", "value": "b", "cache_seconds": 5, "output": "cache.svg"})"
+            "\n");
+  const RunResult run = emblem(dir, {"--batch", "b.jsonl"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "emblem: line 2: invalid link: expected a string or a list of strings\n"
+            "emblem: line 3: invalid link: expected a string or a list of strings\n"
+            "emblem: line 4: invalid aria: expected true or false\n"
+            "emblem: line 5: the label and the value are both empty: nothing to draw\n"
+            "emblem: line 6: unknown field 'cache_seconds'\n"
+            "emblem: 1 written, 5 failed\n");
+  EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"b.jsonl", "one.svg"}));
+  EXPECT_EQ(readFile(dir.file("one.svg")),
+            drawn({.label = "a", .value = "b", .link = {"https://one.example"}}));
 }
 
 TEST(EmblemBatch, AllGoodExitsZero) {
