@@ -9,7 +9,10 @@
 
 #include <utility>
 
+#include "opt_parser_steps.hpp"
+
 namespace emblemwright::cli {
+namespace internal {
 namespace {
 
 // Only space and tab: CR, LF and the other control bytes are ordinary bytes
@@ -57,6 +60,7 @@ void readLongOption(OptParser& p, std::size_t i) {
 }
 
 }  // namespace
+}  // namespace internal
 
 OptParser initOptParser(std::vector<std::string> params, std::string shortNoVal,
                         std::vector<std::string> longNoVal, bool allowWhitespaceAfterColon) {
@@ -69,6 +73,8 @@ OptParser initOptParser(std::vector<std::string> params, std::string shortNoVal,
   p.allowWhitespaceAfterColon = allowWhitespaceAfterColon;
   return p;
 }
+
+namespace internal {
 
 Word parseWord(std::string_view param, std::size_t i) {
   if (i > param.size()) i = param.size();
@@ -111,7 +117,10 @@ void handleShortOption(OptParser& p, std::size_t i) {
   }
 }
 
+}  // namespace internal
+
 void next(OptParser& p) {
+  using namespace internal;
   p.key = {};
   p.val = {};
   if (p.idx < 0 || p.idx >= static_cast<std::int64_t>(p.cmds.size())) {

@@ -9,7 +9,6 @@
 // unmoved.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,22 +49,5 @@ EMBLEMWRIGHT_CLI_API OptParser initOptParser(std::vector<std::string> params, st
 // Reads the next token into p.kind, p.key and p.val. Once the parameters are
 // exhausted every call yields cmdEnd.
 EMBLEMWRIGHT_CLI_API void next(OptParser& p);
-
-// A long option's key and the position just after it in its parameter.
-struct Word {
-  std::string_view text;
-  std::size_t end = 0;
-};
-
-// Reads a long option's key from `param` at byte `i`. The key runs up to the
-// first blank, tab, ':' or '='; if it starts with '"' it runs to the next '"'
-// instead (quotes dropped, `end` just past the closing one, or the end of
-// `param` when there is none). The key may be empty.
-EMBLEMWRIGHT_CLI_API Word parseWord(std::string_view param, std::size_t i);
-
-// Reads one short option at byte `i` of the current parameter (p.idx must
-// name one) into p, and moves p.pos / p.idx / p.inShortState on to the next
-// token.
-EMBLEMWRIGHT_CLI_API void handleShortOption(OptParser& p, std::size_t i);
 
 }  // namespace emblemwright::cli
