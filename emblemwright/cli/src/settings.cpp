@@ -14,22 +14,25 @@
 namespace emblemwright::cli {
 namespace internal {
 
+// The defaults are the badge record's own (makeBadge's), so that they are
+// written once; only the file name is badge_cli's alone.
 Settings defaultSettings() {
+  const BadgeOptions badge{};
   return {{
       {"filename", "CLI.svg"},
-      {"width", "120"},
-      {"height", "20"},
-      {"label", ""},
-      {"value", ""},
-      {"label_color", "#212121"},
-      {"label_text_color", "#e0e0e0"},
-      {"value_color", "#e0e0e0"},
-      {"value_text_color", "#212121"},
-      {"image_path", ""},
-      {"image_color", ""},
-      {"font", std::string(kDefaultFont)},
-      {"font_size", "12"},
-      {"style", "plastic"},
+      {"width", std::to_string(kDefaultWidth)},
+      {"height", std::to_string(badge.height)},
+      {"label", badge.label},
+      {"value", badge.value},
+      {"label_color", badge.label_color},
+      {"label_text_color", badge.label_text_color},
+      {"value_color", badge.value_color},
+      {"value_text_color", badge.value_text_color},
+      {"image_path", badge.image_path},
+      {"image_color", badge.image_color},
+      {"font", badge.font},
+      {"font_size", std::to_string(kDefaultFontSize)},
+      {"style", badge.style},
   }};
 }
 
