@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Hardening checks, run by CI besides test.sh (which already runs the whole
+# Hardening checks, run by test.sh after the suites (which run the whole
 # suite under ASan+UBSan and under clang++ with library assertions):
 #   1. the fuzz targets (clang++, libFuzzer, ASan+UBSan): the seed corpus
 #      replayed, then each target fuzzed for FUZZ_SECONDS, all at once;

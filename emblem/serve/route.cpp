@@ -30,7 +30,9 @@ Route badRequest(std::string problem) {
 }
 
 // Text from the URL becomes badge text: it must decode, be UTF-8, and hold
-// no control characters, which an XML document cannot carry.
+// no control characters. The fitted layout would draw such bytes as
+// U+FFFD, but a URL may ask for a revision, which draws bytes as they are,
+// and a URL that holds them is a mistake better answered than drawn.
 std::optional<std::string> decodeText(std::string_view raw, bool plusIsSpace, std::string& problem) {
   std::optional<std::string> text = percentDecode(raw, plusIsSpace);
   if (!text) {

@@ -1,5 +1,5 @@
 // The generated DejaVu Sans table (dejavu_sans_table.cpp) and its format.
-// metrics/tools/make_dejavu_table.py writes it; tables.cpp reads it once.
+// metrics/tools/make_dejavu_table.py writes it; measure.cpp reads it.
 #pragma once
 
 #include <cstddef>

@@ -30,8 +30,8 @@ constexpr std::size_t encodedSize(std::size_t byteCount) noexcept {
 // of the whole when every piece but the last is a multiple of 3 bytes.
 SVGTEXT_API char* writeEncoded(char* out, std::string_view bytes) noexcept;
 
-// Appends the unbroken base64 text of `bytes` to `out`, growing it once:
-// the icon's data URI is built this way without a second copy of the text.
+// Appends the unbroken base64 text of `bytes` to `out`, growing it once,
+// so the text is never held twice.
 SVGTEXT_API void addEncoded(std::string& out, std::string_view bytes);
 
 }  // namespace svgtext
