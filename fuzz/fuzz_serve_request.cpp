@@ -3,7 +3,8 @@
 // another as the connection does; every answer must be a well-formed
 // response, a head must never need more than kMaxHeadBytes of buffer, and a
 // head that reads as complete must read as incomplete (never as an error)
-// from every shorter prefix, as it does when it arrives in pieces.
+// from every shorter prefix, as it does when it arrives in pieces. A route
+// never carries a file name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,8 @@ namespace {
 void checkRoute(std::string_view target) {
   const emblem::serve::Route route = emblem::serve::routeTarget(target);
   if (route.kind != emblem::serve::RouteKind::badge) return;
+  // A URL names an icon only by a name the service maps, never a file.
+  if (route.request.icon) fail("a URL named a file", target);
   for (const std::string* text : {&route.request.label, &route.request.value}) {
     if (!emblem::serve::isValidUtf8(*text)) fail("badge text is not UTF-8", target);
     for (const char c : *text) {
