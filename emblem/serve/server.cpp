@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -385,10 +386,32 @@ class Server {
     std::vector<std::thread> threads;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
     for (auto& w : workers_) guards.push_back(asio::make_work_guard(w->context));
-    for (std::size_t i = 1; i < workers_.size(); ++i)
-      threads.emplace_back([&w = *workers_[i]] { w.context.run(); });
-    workers_[0]->context.run();
+    // A failure on any worker stops them all and is raised again here, on
+    // the frame's thread, so that it ends in the report, not in an abort.
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    const auto runWorker = [&](Worker& w) {
+      try {
+        w.context.run();
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+        stopAll();
+      }
+    };
+    try {
+      for (std::size_t i = 1; i < workers_.size(); ++i)
+        threads.emplace_back([&runWorker, &w = *workers_[i]] { runWorker(w); });
+    } catch (...) {
+      // No thread for another worker (a process limit): the ones started
+      // stop before the failure leaves.
+      stopAll();
+      for (auto& t : threads) t.join();
+      throw;
+    }
+    runWorker(*workers_[0]);
     for (auto& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
   }
 
  private:
