@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Regenerates the DejaVu Sans table and requires the committed bytes.
+"""Regenerates a DejaVu Sans table and requires the committed bytes.
 
-usage: check_table_is_generated.py GENERATOR COMMITTED_TABLE
+usage: check_table_is_generated.py GENERATOR COMMITTED_TABLE [FONT.ttf]
+FONT.ttf is DejaVuSans.ttf when not given.
 exits 77 (skipped) when fontTools or the font is missing.
 """
 import os
@@ -12,15 +13,16 @@ FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
 def main():
+    font = sys.argv[3] if len(sys.argv) > 3 else FONT
     try:
         import fontTools  # noqa: F401
     except ImportError:
         print("python3-fonttools is not installed: the table is not regenerated")
         return 77
-    if not os.path.exists(FONT):
-        print(f"{FONT} is missing (fonts-dejavu-core): the table is not regenerated")
+    if not os.path.exists(font):
+        print(f"{font} is missing (fonts-dejavu-core): the table is not regenerated")
         return 77
-    made = subprocess.run([sys.executable, sys.argv[1], FONT], capture_output=True, check=True).stdout
+    made = subprocess.run([sys.executable, sys.argv[1], font], capture_output=True, check=True).stdout
     committed = open(sys.argv[2], "rb").read()
     if made != committed:
         at = next((i for i, (a, b) in enumerate(zip(made, committed)) if a != b), min(len(made), len(committed)))

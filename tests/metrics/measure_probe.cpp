@@ -1,6 +1,7 @@
 // For the checks against the font itself:
-//   measure_probe            prints textAdvance of each line of standard input
-//   measure_probe --advances prints advanceOf of each decimal code point read
+//   measure_probe [--bold]            prints textAdvance of each line of standard input
+//   measure_probe [--bold] --advances prints advanceOf of each decimal code point read
+// --bold measures in the bold face instead of the regular one.
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -9,12 +10,19 @@
 #include "emblemwright/metrics/measure.hpp"
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string_view(argv[1]) == "--advances") {
+  metrics::Face face = metrics::Face::regular;
+  bool advances = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--bold") face = metrics::Face::bold;
+    if (arg == "--advances") advances = true;
+  }
+  if (advances) {
     std::uint32_t cp;
-    while (std::cin >> cp) std::cout << metrics::advanceOf(cp) << '\n';
+    while (std::cin >> cp) std::cout << metrics::advanceOf(cp, face) << '\n';
     return 0;
   }
   std::string line;
-  while (std::getline(std::cin, line)) std::cout << metrics::textAdvance(line) << '\n';
+  while (std::getline(std::cin, line)) std::cout << metrics::textAdvance(line, face) << '\n';
   return 0;
 }
