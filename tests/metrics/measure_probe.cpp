@@ -1,6 +1,7 @@
 // For the checks against the font itself:
 //   measure_probe [--bold]            prints textAdvance of each line of standard input
 //   measure_probe [--bold] --advances prints advanceOf of each decimal code point read
+//   measure_probe --upper             prints upperCaseOf of each decimal code point read
 // --bold measures in the bold face instead of the regular one.
 #include <cstdint>
 #include <iostream>
@@ -8,14 +9,21 @@
 #include <string_view>
 
 #include "emblemwright/metrics/measure.hpp"
+#include "emblemwright/metrics/upper_case.hpp"
 
 int main(int argc, char** argv) {
   metrics::Face face = metrics::Face::regular;
-  bool advances = false;
+  bool advances = false, upper = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--bold") face = metrics::Face::bold;
     if (arg == "--advances") advances = true;
+    if (arg == "--upper") upper = true;
+  }
+  if (upper) {
+    std::uint32_t cp;
+    while (std::cin >> cp) std::cout << static_cast<std::uint32_t>(metrics::upperCaseOf(cp)) << '\n';
+    return 0;
   }
   if (advances) {
     std::uint32_t cp;
