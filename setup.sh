@@ -15,7 +15,7 @@ install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchma
   acl attr strace util-linux procps \
   libcli11-dev nlohmann-json3-dev libsimdjson-dev \
   libboost-dev curl chromium libpng-dev \
-  fonts-dejavu-core python3-fonttools libharfbuzz-bin
+  fonts-dejavu-core python3-fonttools libharfbuzz-bin unicode-data
 [ "${1:-}" = "--deps" ] && exit 0
 
 cmake --preset release >/dev/null

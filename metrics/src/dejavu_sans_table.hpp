@@ -1,5 +1,7 @@
-// The generated DejaVu Sans table (dejavu_sans_table.cpp) and its format.
-// metrics/tools/make_dejavu_table.py writes it; tables.cpp reads it once.
+// The generated tables of the DejaVu Sans faces (dejavu_sans_table.cpp,
+// dejavu_sans_bold_table.cpp) and their format.
+// metrics/tools/make_dejavu_table.py writes them; measure.cpp reads each
+// once, on the first use of its face.
 #pragma once
 
 #include <cstddef>
@@ -13,13 +15,20 @@ namespace metrics::internal {
 inline constexpr std::string_view kDigits =
     "0123456789ABCDEFGHIJKLMNOPQRSTUVabcdefghijklmnopqrstuvwxyz!#$%&(";
 
-extern const std::string_view kDejaVuSansVersion;
-extern const std::int64_t kDejaVuSansUnitsPerEm;
-extern const std::size_t kDejaVuSansRunCount;
-extern const std::size_t kDejaVuSansPairCount;
-extern const std::string_view kDejaVuSansAdvances;
-extern const std::string_view kDejaVuSansKerning;
-extern const std::string_view kDejaVuSansArabicForms;
-extern const std::string_view kDejaVuSansLamAlef;
+// One face's numbers, as the generator writes them.
+struct FaceTable {
+  std::string_view version;
+  std::int64_t unitsPerEm;
+  std::int64_t replacementAdvance;  // of U+FFFD
+  std::size_t runCount;
+  std::size_t pairCount;
+  std::string_view advances;
+  std::string_view kerning;
+  std::string_view arabicForms;
+  std::string_view lamAlef;
+};
+
+extern const FaceTable kDejaVuSans;
+extern const FaceTable kDejaVuSansBold;
 
 }  // namespace metrics::internal

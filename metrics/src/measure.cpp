@@ -1,8 +1,8 @@
-// measureText and its parts. The generated strings are decoded once, on
-// first use, into a run table for all code points, a direct table for
-// ASCII, and the kerning pairs (direct for two ASCII code points, a sorted
-// list for the rest): a typical badge text then costs one table read and
-// one pair read per character. Arabic letters change shape with their
+// measureText and its parts. The generated strings of a face are decoded
+// once, on the face's first use, into a run table for all code points, a
+// direct table for ASCII, and the kerning pairs (direct for two ASCII code
+// points, a sorted list for the rest): a typical badge text then costs one
+// table read and one pair read per character. Arabic letters change shape with their
 // neighbours, and most joined forms are narrower: a text holding Arabic is
 // read a second time to put the width of each letter's form (and of each
 // lam-alef ligature) in place of its own.
@@ -99,12 +99,6 @@ constexpr bool within(const std::pair<char32_t, char32_t> (&ranges)[N], char32_t
   return false;
 }
 
-std::int64_t unmappedAdvance(char32_t cp) noexcept {
-  if (within(kInvisible, cp)) return 0;
-  if (within(kWide, cp)) return kUnitsPerEm;
-  return kFallbackAdvance;
-}
-
 enum class Joining : std::uint8_t { none, transparent, causing, dual, right };
 enum Form : std::uint8_t { kIsolated, kFinal, kInitial, kMedial };
 
@@ -120,17 +114,25 @@ constexpr bool isArabic(char32_t cp) noexcept {
 
 constexpr char32_t kLam = 0x0644;
 
+// What Arabic shaping changes in a text: the advance, and how many pairs of
+// code points became one lam-alef ligature.
+struct Joined {
+  std::int64_t adjustment;
+  std::int64_t ligatures;
+};
+
 class Tables {
  public:
-  Tables() {
-    runs_.reserve(internal::kDejaVuSansRunCount);
-    Numbers advances(internal::kDejaVuSansAdvances);
+  explicit Tables(const internal::FaceTable& face) : fallback_(face.replacementAdvance) {
+    assert(face.unitsPerEm == kUnitsPerEm);
+    runs_.reserve(face.runCount);
+    Numbers advances(face.advances);
     char32_t first = 0;
     while (!advances.done()) {
       first += static_cast<char32_t>(advances.next());
       runs_.push_back({first, static_cast<std::int32_t>(advances.next()) - 1});
     }
-    assert(runs_.size() == internal::kDejaVuSansRunCount);
+    assert(runs_.size() == face.runCount);
     // For each page of 256 code points, the runs that can hold its code
     // points begin at the last run starting at or before the page.
     std::size_t run = 0;
@@ -144,8 +146,8 @@ class Tables {
       ascii_[cp] = static_cast<std::int16_t>(a != kUnmapped ? a : unmappedAdvance(cp));
     }
 
-    pairs_.reserve(internal::kDejaVuSansPairCount);
-    Numbers kerning(internal::kDejaVuSansKerning);
+    pairs_.reserve(face.pairCount);
+    Numbers kerning(face.kerning);
     char32_t left = 0;
     while (!kerning.done()) {
       left += static_cast<char32_t>(kerning.next());
@@ -159,15 +161,15 @@ class Tables {
         if (left < kernsAfter_.size()) kernsAfter_.set(left);
       }
     }
-    assert(pairs_.size() == internal::kDejaVuSansPairCount);
+    assert(pairs_.size() == face.pairCount);
     assert(std::is_sorted(pairs_.begin(), pairs_.end(),
                           [](const Pair& a, const Pair& b) { return a.key < b.key; }));
-    assert(advance(kReplacementCharacter) == kFallbackAdvance);
+    assert(advance(kReplacementCharacter) == fallback_);
     for (std::size_t pair = 0; pair < asciiStep_.size(); ++pair) {
       asciiStep_[pair] = static_cast<std::int16_t>(asciiKerning_[pair] + ascii_[pair % 128]);
     }
 
-    Numbers arabic(internal::kDejaVuSansArabicForms);
+    Numbers arabic(face.arabicForms);
     char32_t letter = 0;
     while (!arabic.done()) {
       ArabicLetter entry{};
@@ -177,7 +179,7 @@ class Tables {
       for (std::int32_t& form : entry.forms) form = static_cast<std::int32_t>(arabic.next()) - 1;
       arabicLetters_.push_back(entry);
     }
-    Numbers ligatures(internal::kDejaVuSansLamAlef);
+    Numbers ligatures(face.lamAlef);
     char32_t alef = 0;
     while (!ligatures.done()) {
       ArabicLetter entry{};
@@ -194,7 +196,7 @@ class Tables {
   // What the plain sum of advances misses in `text`: each joining letter's
   // form in place of its own advance, and each lam-alef ligature in place
   // of the lam and the alef.
-  std::int64_t joiningAdjustment(std::string_view text) const {
+  Joined joiningAdjustment(std::string_view text) const {
     std::vector<char32_t> cps;
     for (std::size_t at = 0; at < text.size();) {
       const Utf8Step step = decodeUtf8(text, at);
@@ -214,13 +216,14 @@ class Tables {
       return i < cps.size() &&
              (joining[i] == Joining::dual || joining[i] == Joining::right || joining[i] == Joining::causing);
     };
-    std::int64_t adjustment = 0;
+    Joined joined{0, 0};
     for (std::size_t i = 0; i < cps.size(); ++i) {
       if (cps[i] == kLam && i + 1 < cps.size()) {
         if (const ArabicLetter* ligature = find(lamAlef_, cps[i + 1])) {
           const Form form = previousJoins(i) ? kFinal : kIsolated;
-          adjustment += formAdvance(*ligature, form, advance(kLam) + advance(cps[i + 1])) - advance(kLam) -
-                        advance(cps[i + 1]);
+          joined.adjustment += formAdvance(*ligature, form, advance(kLam) + advance(cps[i + 1])) -
+                               advance(kLam) - advance(cps[i + 1]);
+          ++joined.ligatures;
           ++i;
           continue;
         }
@@ -230,9 +233,9 @@ class Tables {
       const bool joinsBefore = previousJoins(i);
       const bool joinsAfter = letter->joining == Joining::dual && nextJoins(i);
       const Form form = joinsBefore ? (joinsAfter ? kMedial : kFinal) : (joinsAfter ? kInitial : kIsolated);
-      adjustment += formAdvance(*letter, form, advance(cps[i])) - advance(cps[i]);
+      joined.adjustment += formAdvance(*letter, form, advance(cps[i])) - advance(cps[i]);
     }
-    return adjustment;
+    return joined;
   }
 
   std::int64_t advance(char32_t cp) const noexcept {
@@ -258,6 +261,12 @@ class Tables {
   }
 
  private:
+  std::int64_t unmappedAdvance(char32_t cp) const noexcept {
+    if (within(kInvisible, cp)) return 0;
+    if (within(kWide, cp)) return kUnitsPerEm;
+    return fallback_;
+  }
+
   std::int32_t lookUp(char32_t cp) const noexcept {
     if (cp < runs_.front().first) return kUnmapped;
     const std::size_t page = std::min<std::size_t>(cp >> 8, pageRuns_.size() - 2);
@@ -290,6 +299,7 @@ class Tables {
     return Joining::none;
   }
 
+  std::int64_t fallback_;  // U+FFFD's advance
   std::vector<Run> runs_;
   std::array<std::uint16_t, (0x10FFFF >> 8) + 2> pageRuns_{};  // into runs_, by cp >> 8
   std::vector<ArabicLetter> arabicLetters_;
@@ -301,19 +311,45 @@ class Tables {
   std::array<std::int16_t, 128 * 128> asciiStep_{};
 };
 
-const Tables& tables() {
-  static const Tables decoded;
-  return decoded;
+// Each face is decoded on its first use only: most programs never draw bold.
+const Tables& tables(Face face) {
+  if (face == Face::bold) {
+    static const Tables bold(internal::kDejaVuSansBold);
+    return bold;
+  }
+  static const Tables regular(internal::kDejaVuSans);
+  return regular;
+}
+
+[[noreturn]] void raiseOverflow() {
+  throw failure::OverflowError("over- or underflow", FAILURE_SITE("measureText"));
+}
+
+// (a * b) / d rounded up, toward +infinity for negative values too; d > 0.
+std::int64_t scaleUp(std::int64_t a, std::int64_t b, std::int64_t d) {
+  std::int64_t scaled;
+  if (__builtin_mul_overflow(a, b, &scaled)) raiseOverflow();
+  return scaled / d + (scaled % d > 0 ? 1 : 0);
 }
 
 }  // namespace
 
-std::int64_t advanceOf(char32_t codePoint) noexcept { return tables().advance(codePoint); }
+std::int64_t advanceOf(char32_t codePoint) noexcept { return advanceOf(codePoint, Face::regular); }
 
-std::int64_t kerningOf(char32_t left, char32_t right) noexcept { return tables().kerning(left, right); }
+std::int64_t kerningOf(char32_t left, char32_t right) noexcept {
+  return kerningOf(left, right, Face::regular);
+}
 
-std::int64_t textAdvance(std::string_view text) noexcept {
-  const Tables& t = tables();
+std::int64_t textAdvance(std::string_view text) noexcept { return textAdvance(text, Face::regular); }
+
+std::int64_t advanceOf(char32_t codePoint, Face face) noexcept { return tables(face).advance(codePoint); }
+
+std::int64_t kerningOf(char32_t left, char32_t right, Face face) noexcept {
+  return tables(face).kerning(left, right);
+}
+
+std::int64_t textAdvance(std::string_view text, Face face) noexcept {
+  const Tables& t = tables(face);
   std::int64_t width = 0;
   std::size_t at = 0;
   // ASCII first, the common case: one table read a character.
@@ -341,20 +377,49 @@ std::int64_t textAdvance(std::string_view text) noexcept {
     previous = step.codePoint;
     first = false;
   }
-  return arabic ? width + t.joiningAdjustment(text) : width;
+  return arabic ? width + t.joiningAdjustment(text).adjustment : width;
+}
+
+std::int64_t drawnCharacters(std::string_view text, Face face) noexcept {
+  const Tables& t = tables(face);
+  std::int64_t count = 0;
+  bool arabic = false;
+  for (std::size_t at = 0; at < text.size();) {
+    // Every ASCII character has an advance, the controls a fallback one.
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++count;
+      ++at;
+      continue;
+    }
+    const Utf8Step step = decodeUtf8(text, at);
+    at += step.length;
+    count += t.advance(step.codePoint) != 0 ? 1 : 0;
+    arabic = arabic || isArabic(step.codePoint);
+  }
+  return arabic ? count - t.joiningAdjustment(text).ligatures : count;
 }
 
 std::int64_t toUserUnits(std::int64_t advance, std::int64_t fontSize) {
-  std::int64_t scaled;
-  if (__builtin_mul_overflow(advance, fontSize, &scaled)) {
-    throw failure::OverflowError("over- or underflow", FAILURE_SITE("measureText"));
-  }
-  // Rounded up, toward +infinity for negative sizes too.
-  return scaled / kUnitsPerEm + (scaled % kUnitsPerEm > 0 ? 1 : 0);
+  return scaleUp(advance, fontSize, kUnitsPerEm);
 }
 
 std::int64_t measureText(std::string_view text, std::int64_t fontSize) {
   return toUserUnits(textAdvance(text), fontSize);
+}
+
+std::int64_t measureText(std::string_view text, std::int64_t fontSize, Face face,
+                         std::int64_t letterSpacingPerMille) {
+  const std::int64_t advance = textAdvance(text, face);
+  if (letterSpacingPerMille == 0) return toUserUnits(advance, fontSize);
+  // In 1/1000 of a font unit, so that a spacing of any per mille is whole.
+  std::int64_t spacing, advanceMilli, total;
+  if (__builtin_mul_overflow(drawnCharacters(text, face), letterSpacingPerMille, &spacing) ||
+      __builtin_mul_overflow(spacing, kUnitsPerEm, &spacing) ||
+      __builtin_mul_overflow(advance, std::int64_t{1000}, &advanceMilli) ||
+      __builtin_add_overflow(advanceMilli, spacing, &total)) {
+    raiseOverflow();
+  }
+  return scaleUp(total, fontSize, 1000 * kUnitsPerEm);
 }
 
 }  // namespace metrics
