@@ -5,6 +5,7 @@
 // ligature) in place of its own.
 #include "emblemwright/metrics/measure.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -59,47 +60,64 @@ struct Joined {
   std::int64_t ligatures;
 };
 
+// One code point of a text and how it joins its neighbours.
+struct Letter {
+  char32_t cp;
+  Joining joining;
+};
+
+// A text has at most as many code points as bytes: a badge's texts are read
+// into a buffer on the stack, longer ones onto the heap.
+constexpr std::size_t kLettersOnStack = 64;
+
 // What the plain sum of advances misses in `text`: each joining letter's
 // form in place of its own advance, and each lam-alef ligature in place of
 // the lam and the alef.
 Joined joiningAdjustment(const FaceTables& t, std::string_view text) {
-  std::vector<char32_t> cps;
+  std::array<Letter, kLettersOnStack> onStack;
+  std::vector<Letter> onHeap;
+  Letter* letters = onStack.data();
+  if (text.size() > onStack.size()) {
+    onHeap.resize(text.size());
+    letters = onHeap.data();
+  }
+  std::size_t count = 0;
   for (std::size_t at = 0; at < text.size();) {
     const Utf8Step step = decodeUtf8(text, at);
-    cps.push_back(step.codePoint);
+    letters[count++] = {step.codePoint, joiningOf(t, step.codePoint)};
     at += step.length;
   }
-  std::vector<Joining> joining(cps.size());
-  for (std::size_t i = 0; i < cps.size(); ++i) joining[i] = joiningOf(t, cps[i]);
   // Whether the nearest neighbour that is not transparent joins toward i.
   const auto previousJoins = [&](std::size_t i) {
-    while (i > 0 && joining[i - 1] == Joining::transparent) --i;
-    return i > 0 && (joining[i - 1] == Joining::dual || joining[i - 1] == Joining::causing);
+    while (i > 0 && letters[i - 1].joining == Joining::transparent) --i;
+    return i > 0 && (letters[i - 1].joining == Joining::dual || letters[i - 1].joining == Joining::causing);
   };
   const auto nextJoins = [&](std::size_t i) {
     ++i;
-    while (i < cps.size() && joining[i] == Joining::transparent) ++i;
-    return i < cps.size() &&
-           (joining[i] == Joining::dual || joining[i] == Joining::right || joining[i] == Joining::causing);
+    while (i < count && letters[i].joining == Joining::transparent) ++i;
+    return i < count && (letters[i].joining == Joining::dual || letters[i].joining == Joining::right ||
+                         letters[i].joining == Joining::causing);
   };
   Joined joined{0, 0};
-  for (std::size_t i = 0; i < cps.size(); ++i) {
-    if (cps[i] == kLam && i + 1 < cps.size()) {
-      if (const ArabicLetter* ligature = FaceTables::find(t.lamAlef, cps[i + 1])) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const char32_t cp = letters[i].cp;
+    if (cp == kLam && i + 1 < count) {
+      const char32_t alef = letters[i + 1].cp;
+      if (const ArabicLetter* ligature = FaceTables::find(t.lamAlef, alef)) {
         const Form form = previousJoins(i) ? kFinal : kIsolated;
-        joined.adjustment += formAdvance(*ligature, form, t.advance(kLam) + t.advance(cps[i + 1])) -
-                             t.advance(kLam) - t.advance(cps[i + 1]);
+        joined.adjustment += formAdvance(*ligature, form, t.advance(kLam) + t.advance(alef)) -
+                             t.advance(kLam) - t.advance(alef);
         ++joined.ligatures;
         ++i;
         continue;
       }
     }
-    const ArabicLetter* letter = FaceTables::find(t.arabicLetters, cps[i]);
+    const ArabicLetter* letter = FaceTables::find(t.arabicLetters, cp);
     if (letter == nullptr) continue;
     const bool joinsBefore = previousJoins(i);
     const bool joinsAfter = letter->joining == Joining::dual && nextJoins(i);
     const Form form = joinsBefore ? (joinsAfter ? kMedial : kFinal) : (joinsAfter ? kInitial : kIsolated);
-    joined.adjustment += formAdvance(*letter, form, t.advance(cps[i])) - t.advance(cps[i]);
+    joined.adjustment += formAdvance(*letter, form, t.advance(cp)) - t.advance(cp);
   }
   return joined;
 }

@@ -118,6 +118,23 @@ TEST(TextAdvance, SumsAdvancesAndKerning) {
   }
 }
 
+// Arabic texts are read into a buffer of 64 code points, or onto the heap
+// when longer: a row of behs (two bytes each), alone and ending in a
+// lam-alef, walked across that length.
+TEST(TextAdvance, ArabicAcrossTheBufferLength) {
+  const std::string beh = "\xD8\xA8", lamAlef = "\xD9\x84\xD8\xA7";
+  constexpr std::int64_t kInitial = 570, kMedial = 618, kFinal = 2011, kFinalLamAlef = 1222;
+  for (std::int64_t n = 28; n <= 36; ++n) {
+    SCOPED_TRACE(n);
+    std::string behs;
+    for (std::int64_t i = 0; i < n; ++i) behs += beh;
+    EXPECT_EQ(textAdvance(behs), kInitial + (n - 2) * kMedial + kFinal);
+    EXPECT_EQ(drawnCharacters(behs, Face::regular), n);
+    EXPECT_EQ(textAdvance(behs + lamAlef), kInitial + (n - 1) * kMedial + kFinalLamAlef);
+    EXPECT_EQ(drawnCharacters(behs + lamAlef, Face::regular), n + 1);
+  }
+}
+
 TEST(MeasureText, RoundsUpToWholeUnits) {
   struct Case {
     int line;
