@@ -208,19 +208,22 @@ std::int64_t measureText(std::string_view text, std::int64_t fontSize) {
   return toUserUnits(textAdvance(text), fontSize);
 }
 
-std::int64_t measureText(std::string_view text, std::int64_t fontSize, Face face,
-                         std::int64_t letterSpacingPerMille) {
-  const std::int64_t advance = textAdvance(text, face);
-  if (letterSpacingPerMille == 0) return toUserUnits(advance, fontSize);
-  // In 1/1000 of a font unit, so that a spacing of any per mille is whole.
-  std::int64_t spacing, advanceMilli, total;
-  if (__builtin_mul_overflow(drawnCharacters(text, face), letterSpacingPerMille, &spacing) ||
+std::int64_t spacedAdvance(std::string_view text, Face face, std::int64_t letterSpacingPerMille) {
+  std::int64_t advance, spacing, total;
+  if (__builtin_mul_overflow(textAdvance(text, face), kSpacedUnitsPerEm / kUnitsPerEm, &advance) ||
+      __builtin_mul_overflow(drawnCharacters(text, face), letterSpacingPerMille, &spacing) ||
       __builtin_mul_overflow(spacing, kUnitsPerEm, &spacing) ||
-      __builtin_mul_overflow(advance, std::int64_t{1000}, &advanceMilli) ||
-      __builtin_add_overflow(advanceMilli, spacing, &total)) {
+      __builtin_add_overflow(advance, spacing, &total)) {
     raiseOverflow();
   }
-  return scaleUp(total, fontSize, 1000 * kUnitsPerEm);
+  return total;
+}
+
+std::int64_t measureText(std::string_view text, std::int64_t fontSize, Face face,
+                         std::int64_t letterSpacingPerMille) {
+  // Unspaced texts, most of them, need no count of their characters.
+  if (letterSpacingPerMille == 0) return toUserUnits(textAdvance(text, face), fontSize);
+  return scaleUp(spacedAdvance(text, face, letterSpacingPerMille), fontSize, kSpacedUnitsPerEm);
 }
 
 }  // namespace metrics

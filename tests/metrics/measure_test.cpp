@@ -267,6 +267,27 @@ TEST(MeasureText, LetterSpacingAfterEveryDrawnCharacter) {
   }
 }
 
+TEST(SpacedAdvance, ExactInThousandthsOfAUnit) {
+  struct Case {
+    int line;
+    std::string_view text;
+    Face face;
+    std::int64_t perMille, advance;
+  };
+  const Case kCases[] = {
+      {__LINE__, "build", Face::regular, 0, 5036000},
+      {__LINE__, "build", Face::regular, 100, 5036000 + 5 * 100 * 2048},
+      {__LINE__, "build", Face::bold, 100, 5794000 + 5 * 100 * 2048},
+      {__LINE__, "build", Face::regular, -100, 5036000 - 5 * 100 * 2048},
+      {__LINE__, "e\xCC\x81", Face::regular, 1, 1260000 + 2048},
+      {__LINE__, "", Face::bold, 100, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(metrics::spacedAdvance(c.text, c.face, c.perMille), c.advance);
+  }
+}
+
 TEST(MeasureText, OverflowWithLetterSpacingIsReported) {
   struct Case {
     int line;
@@ -276,12 +297,20 @@ TEST(MeasureText, OverflowWithLetterSpacingIsReported) {
       {__LINE__, std::numeric_limits<std::int64_t>::max(), 100},
       {__LINE__, 11, std::numeric_limits<std::int64_t>::max()},
       {__LINE__, 11, std::numeric_limits<std::int64_t>::max() / 2048},
+      {__LINE__, 11, std::numeric_limits<std::int64_t>::max() / 10240},  // only the sum overflows
       {__LINE__, std::numeric_limits<std::int64_t>::max(), 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     try {
       (void)measureText("build", c.fontSize, Face::bold, c.perMille);
+      ADD_FAILURE() << "no failure";
+    } catch (const failure::OverflowError& e) {
+      EXPECT_STREQ(e.what(), "over- or underflow");
+    }
+    if (c.fontSize != 11) continue;  // the spaced advance itself overflows too
+    try {
+      (void)metrics::spacedAdvance("build", Face::bold, c.perMille);
       ADD_FAILURE() << "no failure";
     } catch (const failure::OverflowError& e) {
       EXPECT_STREQ(e.what(), "over- or underflow");
