@@ -6,16 +6,21 @@
 // Vera licence, with the DejaVu changes in the public domain) allows the
 // font to be used, copied, modified and distributed freely. This file holds
 // only numbers read from it, no glyph outlines.
-#include "dejavu_sans_table.hpp"
+
+// clang-format off
+#include "face_tables.hpp"
 
 namespace metrics::internal {
+namespace {
 
-extern const FaceTable kDejaVuSansBold = {
+constexpr FaceStrings kStrings = {
     .version = "Version 2.37",
     .unitsPerEm = 2048,
     .replacementAdvance = 2280,
     .runCount = 3689,
     .pairCount = 1538,
+    .letterCount = 67,
+    .ligatureCount = 4,
     // Runs of code points: (first - previous first, advance + 1; 0: unmapped).
     .advances =
         "b0wA1%71bbC1bvL1bmI1ca51bxR1tK1%92bbG1bvL1yB1!J1yB1xD1bmIAzK2bvL3bf51ca11brI1bqQ1bp01bv51blO2buI1bvJ"
@@ -230,5 +235,12 @@ extern const FaceTable kDejaVuSansBold = {
     .lamAlef =
         "br2bpMbqK1bpMbqK2bpMbqK2bpMbqK",
 };
+
+constexpr auto kData =
+    decodeFace<kStrings.runCount, kStrings.pairCount, kStrings.letterCount, kStrings.ligatureCount>(kStrings);
+
+}  // namespace
+
+constinit const FaceTables kDejaVuSansBold = kData.tables();
 
 }  // namespace metrics::internal

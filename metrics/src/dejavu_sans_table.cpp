@@ -6,16 +6,21 @@
 // Vera licence, with the DejaVu changes in the public domain) allows the
 // font to be used, copied, modified and distributed freely. This file holds
 // only numbers read from it, no glyph outlines.
-#include "dejavu_sans_table.hpp"
+
+// clang-format off
+#include "face_tables.hpp"
 
 namespace metrics::internal {
+namespace {
 
-extern const FaceTable kDejaVuSans = {
+constexpr FaceStrings kStrings = {
     .version = "Version 2.37",
     .unitsPerEm = 2048,
     .replacementAdvance = 2100,
     .runCount = 3739,
     .pairCount = 2727,
+    .letterCount = 67,
+    .ligatureCount = 4,
     // Runs of code points: (first - previous first, advance + 1; 0: unmapped).
     .advances =
         "b0uC1zM1%F1bvL1biO1b$R1brU1rK1z02ba11bvL1uC1x41uC1vJ1biOAvJ2bvL3bc01ca11blQ1blU1bmN1brA1biF1beR1brK1"
@@ -265,5 +270,12 @@ extern const FaceTable kDejaVuSans = {
     .lamAlef =
         "br2beHbg71beHbg72beHbg72beHbg7",
 };
+
+constexpr auto kData =
+    decodeFace<kStrings.runCount, kStrings.pairCount, kStrings.letterCount, kStrings.ligatureCount>(kStrings);
+
+}  // namespace
+
+constinit const FaceTables kDejaVuSans = kData.tables();
 
 }  // namespace metrics::internal

@@ -118,6 +118,23 @@ TEST(TextAdvance, SumsAdvancesAndKerning) {
   }
 }
 
+// Arabic texts are read into a buffer of 64 code points, or onto the heap
+// when longer: a row of behs (two bytes each), alone and ending in a
+// lam-alef, walked across that length.
+TEST(TextAdvance, ArabicAcrossTheBufferLength) {
+  const std::string beh = "\xD8\xA8", lamAlef = "\xD9\x84\xD8\xA7";
+  constexpr std::int64_t kInitial = 570, kMedial = 618, kFinal = 2011, kFinalLamAlef = 1222;
+  for (std::int64_t n = 28; n <= 36; ++n) {
+    SCOPED_TRACE(n);
+    std::string behs;
+    for (std::int64_t i = 0; i < n; ++i) behs += beh;
+    EXPECT_EQ(textAdvance(behs), kInitial + (n - 2) * kMedial + kFinal);
+    EXPECT_EQ(drawnCharacters(behs, Face::regular), n);
+    EXPECT_EQ(textAdvance(behs + lamAlef), kInitial + (n - 1) * kMedial + kFinalLamAlef);
+    EXPECT_EQ(drawnCharacters(behs + lamAlef, Face::regular), n + 1);
+  }
+}
+
 TEST(MeasureText, RoundsUpToWholeUnits) {
   struct Case {
     int line;
@@ -250,6 +267,27 @@ TEST(MeasureText, LetterSpacingAfterEveryDrawnCharacter) {
   }
 }
 
+TEST(SpacedAdvance, ExactInThousandthsOfAUnit) {
+  struct Case {
+    int line;
+    std::string_view text;
+    Face face;
+    std::int64_t perMille, advance;
+  };
+  const Case kCases[] = {
+      {__LINE__, "build", Face::regular, 0, 5036000},
+      {__LINE__, "build", Face::regular, 100, 5036000 + 5 * 100 * 2048},
+      {__LINE__, "build", Face::bold, 100, 5794000 + 5 * 100 * 2048},
+      {__LINE__, "build", Face::regular, -100, 5036000 - 5 * 100 * 2048},
+      {__LINE__, "e\xCC\x81", Face::regular, 1, 1260000 + 2048},
+      {__LINE__, "", Face::bold, 100, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(metrics::spacedAdvance(c.text, c.face, c.perMille), c.advance);
+  }
+}
+
 TEST(MeasureText, OverflowWithLetterSpacingIsReported) {
   struct Case {
     int line;
@@ -259,12 +297,20 @@ TEST(MeasureText, OverflowWithLetterSpacingIsReported) {
       {__LINE__, std::numeric_limits<std::int64_t>::max(), 100},
       {__LINE__, 11, std::numeric_limits<std::int64_t>::max()},
       {__LINE__, 11, std::numeric_limits<std::int64_t>::max() / 2048},
+      {__LINE__, 11, std::numeric_limits<std::int64_t>::max() / 10240},  // only the sum overflows
       {__LINE__, std::numeric_limits<std::int64_t>::max(), 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     try {
       (void)measureText("build", c.fontSize, Face::bold, c.perMille);
+      ADD_FAILURE() << "no failure";
+    } catch (const failure::OverflowError& e) {
+      EXPECT_STREQ(e.what(), "over- or underflow");
+    }
+    if (c.fontSize != 11) continue;  // the spaced advance itself overflows too
+    try {
+      (void)metrics::spacedAdvance("build", Face::bold, c.perMille);
       ADD_FAILURE() << "no failure";
     } catch (const failure::OverflowError& e) {
       EXPECT_STREQ(e.what(), "over- or underflow");

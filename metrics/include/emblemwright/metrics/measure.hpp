@@ -65,16 +65,27 @@ METRICS_API std::int64_t textAdvance(std::string_view text, Face face) noexcept;
 // as renderers space whole clusters.
 METRICS_API std::int64_t drawnCharacters(std::string_view text, Face face) noexcept;
 
+// Spaced advances are in thousandths of a font unit, so that a letter
+// spacing of any number of thousandths of an em is whole in them.
+inline constexpr std::int64_t kSpacedUnitsPerEm = 1000 * kUnitsPerEm;
+
+// The advance of `text` in `face` with `letterSpacingPerMille` / 1000 em
+// of letter spacing after each drawn character, exactly, in units of
+// 1 / kSpacedUnitsPerEm em:
+//   textAdvance * 1000 + drawnCharacters * letterSpacingPerMille * kUnitsPerEm.
+// The spacing follows every drawn character, the last one included: that
+// is how letter-spacing is defined and how browsers draw it, so a box this
+// wide holds the text in every renderer (rsvg-convert leaves out the space
+// after the last character, and draws it narrower by one spacing; Chromium
+// does not space Arabic, which it draws narrower still). For placing a
+// text in exact integers; measureText rounds it to user units.
+// Raises OverflowError "over- or underflow" (procname "measureText") when
+// a step leaves the int64 range.
+METRICS_API std::int64_t spacedAdvance(std::string_view text, Face face, std::int64_t letterSpacingPerMille);
+
 // The width of `text` drawn in `face` at `fontSize` with
 // `letterSpacingPerMille` / 1000 em of letter spacing, in user units,
-// rounded up to a whole unit:
-//   (textAdvance * 1000 + drawnCharacters * letterSpacingPerMille * kUnitsPerEm)
-//     * fontSize / (1000 * kUnitsPerEm).
-// The spacing follows every drawn character, the last one included: that
-// is how letter-spacing is defined and how browsers draw it, so a box of
-// this width holds the text in every renderer (rsvg-convert leaves out the
-// space after the last character, and draws it narrower by one spacing;
-// Chromium does not space Arabic, which it draws narrower still).
+// rounded up to a whole unit: spacedAdvance * fontSize / kSpacedUnitsPerEm.
 // Raises OverflowError "over- or underflow" (procname "measureText") when
 // a step leaves the int64 range.
 METRICS_API std::int64_t measureText(std::string_view text, std::int64_t fontSize, Face face,
