@@ -14,6 +14,9 @@
 namespace emblemwright::internal {
 namespace {
 
+// How much of a document a message shows.
+constexpr std::size_t kShownPart = 48;
+
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
 std::uint32_t byteAt(std::string_view bytes, std::size_t at) noexcept {
@@ -206,10 +209,9 @@ ImageInfo svgInfo(const XmlVerdict& verdict) noexcept {
 
 }  // namespace
 
-std::string shownInMessage(std::string_view part) {
-  constexpr std::size_t kShown = 48;
+std::string shownInMessage(std::string_view part, std::size_t most) {
   std::string out;
-  for (std::size_t i = 0; i < part.size() && i < kShown; ++i) {
+  for (std::size_t i = 0; i < part.size() && i < most; ++i) {
     const auto byte = static_cast<unsigned char>(part[i]);
     if (byte >= 0x20 && byte < 0x7F) {
       out += static_cast<char>(byte);
@@ -220,7 +222,7 @@ std::string shownInMessage(std::string_view part) {
       out += kHex[byte & 15];
     }
   }
-  if (part.size() > kShown) out += "...";
+  if (part.size() > most) out += "...";
   return out;
 }
 
@@ -232,13 +234,15 @@ std::string markupFound(std::string_view bytes, const XmlVerdict& v) {
       equalsNoCase(root, "body")) {
     return "HTML";
   }
-  if (v.fault == XmlFault::notSvg) return "an XML document whose root is <" + shownInMessage(v.rootName) + ">";
+  if (v.fault == XmlFault::notSvg) {
+    return "an XML document whose root is <" + shownInMessage(v.rootName, kShownPart) + ">";
+  }
   const bool svg = root == "svg" || v.doctypeName == "svg" ||
                    (v.rootName.empty() && bytes.find("<svg") != std::string_view::npos);
   std::string out = svg ? "an SVG document " : "markup ";
   out += v.fault == XmlFault::unsafe ? "with " : "that is not well-formed XML: ";
   out += v.what;
-  if (!v.detail.empty()) out += " `" + shownInMessage(v.detail) + "`";
+  if (!v.detail.empty()) out += " `" + shownInMessage(v.detail, kShownPart) + "`";
   out += " (line " + std::to_string(lineOf(bytes, v.offset)) + ")";
   return out;
 }
@@ -257,7 +261,7 @@ std::string_view otherFormat(std::string_view b) noexcept {
       {std::string_view("\0\0\1\0", 4), "an ICO image, which logos cannot be"},
       {std::string_view("II*\0", 4), "a TIFF image, which logos cannot be"},
       {std::string_view("MM\0*", 4), "a TIFF image, which logos cannot be"},
-      {"\x7F" "ELF", "a program"},
+      {"\x7F\x45LF", "a program"},
   };
   for (const Magic& m : kOthers) {
     if (b.starts_with(m.start)) return m.name;

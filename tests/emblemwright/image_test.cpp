@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "emblemwright/svgtext/base64.hpp"
 #include "files.hpp"
 #include "image.hpp"
 #include "support/expect_failure.hpp"
@@ -309,6 +310,72 @@ TEST(RecolouredSvg, RefusesAColourThatCouldBreakOutOfItsAttribute) {
                              "invalid logo colour `red\"/><script>`", "recolouredSvg");
   testsupport::expectFailure([] { (void)recolouredSvg("<svg/>", "red;}\x1b[2J"); }, "ValueError",
                              "invalid logo colour `red;}\\x1b[2J`", "recolouredSvg");
+}
+
+std::string base64(std::string_view bytes) { return svgtext::encode(bytes, 76, ""); }
+
+TEST(DecodeImageUri, GivesTheImageItHolds) {
+  const std::string png = fixture("logo_6x4.png");
+  const std::string jpeg = fixture("logo_6x4.jpg");
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 2 1\"/>";
+  struct Case {
+    int line;
+    std::string uri;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {__LINE__, "data:image/png;base64," + base64(png), png},
+      {__LINE__, "DATA:IMAGE/PNG;BASE64," + base64(png), png},
+      {__LINE__, "data:image/jpeg;base64," + base64(jpeg), jpeg},
+      {__LINE__, "data:image/jpg;base64," + base64(jpeg), jpeg},
+      {__LINE__, "data:image/svg+xml;base64," + base64(svg), svg},
+      {__LINE__, "data:image/svg+xml;charset=utf-8;base64," + base64(svg), svg},
+      {__LINE__, "data:image/svg+xml,%3Csvg%2F%3e", "<svg/>"},
+      {__LINE__, "data:image/svg+xml;utf8,<svg viewBox='0 0 1 1'/>", "<svg viewBox='0 0 1 1'/>"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(emblemwright::decodeImageUri(c.uri), c.bytes);
+  }
+}
+
+TEST(DecodeImageUri, RefusesWhatIsNotAnImageOfItsType) {
+  const std::string png = fixture("logo_6x4.png");
+  struct Case {
+    int line;
+    std::string uri;
+    std::size_t limit;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {__LINE__, "data:text/html,<b>x</b>", 1000, "the logo's data URI does not start with `data:image/`"},
+      {__LINE__, "image/png;base64,AAAA", 1000, "the logo's data URI does not start with `data:image/`"},
+      {__LINE__, "data:image/png;base64", 1000, "the logo's data URI has no `,` before its data"},
+      {__LINE__, "data:image/png;base64,iVBO@@@@", 1000, "the logo's data URI has broken base64 text"},
+      {__LINE__, "data:image/svg+xml,%3Csvg%2", 1000, "the logo's data URI has a broken % escape"},
+      {__LINE__, "data:image/svg+xml,%zzsvg", 1000, "the logo's data URI has a broken % escape"},
+      {__LINE__, "data:image/png;base64," + base64("hello"), 1000,
+       "the logo's data URI is not an image (found text)"},
+      {__LINE__, "data:image/png;base64," + base64("<svg/>"), 1000,
+       "the logo's data URI says `image/png` but holds image/svg+xml"},
+      {__LINE__, "data:image/gif;base64," + base64(png), 1000,
+       "the logo's data URI says `image/gif` but holds image/png"},
+      {__LINE__, "data:image/svg+xml,<svg><script/></svg>", 1000,
+       "the logo's data URI is not an image (found an SVG document with a <script> element (line 1))"},
+      // The limit is exact, and a text far too long is refused undecoded.
+      {__LINE__, "data:image/png;base64," + base64(png), png.size() - 1,
+       "the logo's data URI holds more than " + std::to_string(png.size() - 1) + " bytes"},
+      {__LINE__, "data:image/png;base64," + std::string(4000, '@'), 1000,
+       "the logo's data URI holds more than 1000 bytes"},
+      {__LINE__, "data:image/svg+xml," + std::string(3003, '@'), 1000,
+       "the logo's data URI holds more than 1000 bytes"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    testsupport::expectFailure([&] { (void)emblemwright::decodeImageUri(c.uri, c.limit); }, "ValueError",
+                               c.message, "decodeImageUri");
+  }
+  EXPECT_EQ(emblemwright::decodeImageUri("data:image/png;base64," + base64(png), png.size()), png);
 }
 
 }  // namespace
