@@ -235,7 +235,8 @@ void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
 std::size_t readSome(const Handle& file, std::span<char> buffer) {
   DWORD got = 0;
   if (!ReadFile(handleOf(file), buffer.data(),
-                static_cast<DWORD>(buffer.size() < kMaxTransfer ? buffer.size() : kMaxTransfer), &got, nullptr)) {
+                static_cast<DWORD>(buffer.size() < kMaxTransfer ? buffer.size() : kMaxTransfer), &got,
+                nullptr)) {
     if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) return 0;
     raiseLastError();
   }

@@ -110,7 +110,8 @@ Sniffed sniffWebp(std::string_view b) {
   if (chunk == "VP8 ") {
     if (b.size() < kData + 10) return broken("a truncated WebP");
     if (b.substr(kData + 3, 3) != "\x9D\x01\x2A") return broken("a WebP with a broken VP8 header");
-    const std::uint32_t width = littleEndian16(b, kData + 6) & 0x3FFF, height = littleEndian16(b, kData + 8) & 0x3FFF;
+    const std::uint32_t width = littleEndian16(b, kData + 6) & 0x3FFF,
+                        height = littleEndian16(b, kData + 8) & 0x3FFF;
     if (width == 0 || height == 0) return broken("a WebP with an impossible size");
     return found(ImageKind::webp, "image/webp", width, height);
   }
@@ -122,7 +123,8 @@ Sniffed sniffWebp(std::string_view b) {
   }
   if (chunk == "VP8X") {
     if (b.size() < kData + 10) return broken("a truncated WebP");
-    return found(ImageKind::webp, "image/webp", littleEndian24(b, kData + 4) + 1, littleEndian24(b, kData + 7) + 1);
+    return found(ImageKind::webp, "image/webp", littleEndian24(b, kData + 4) + 1,
+                 littleEndian24(b, kData + 7) + 1);
   }
   return broken("a WebP without a VP8, VP8L or VP8X header");
 }
@@ -157,7 +159,7 @@ std::optional<double> pixels(std::string_view text) noexcept {
     std::string_view name;
     double pixels;
   };
-  constexpr Unit kUnits[] = {{"", 1},      {"px", 1},          {"pt", 4.0 / 3}, {"pc", 16},
+  constexpr Unit kUnits[] = {{"", 1},    {"px", 1},         {"pt", 4.0 / 3},  {"pc", 16},
                              {"in", 96}, {"cm", 96 / 2.54}, {"mm", 96 / 25.4}};
   for (const Unit& unit : kUnits) {
     if (text == unit.name) return *number * unit.pixels;
@@ -266,7 +268,9 @@ std::string_view otherFormat(std::string_view b) noexcept {
   for (const Magic& m : kOthers) {
     if (b.starts_with(m.start)) return m.name;
   }
-  if (b.size() >= 12 && b.substr(4, 4) == "ftyp") return "an ISO media file (AVIF, HEIF or video), which logos cannot be";
+  if (b.size() >= 12 && b.substr(4, 4) == "ftyp") {
+    return "an ISO media file (AVIF, HEIF or video), which logos cannot be";
+  }
   return {};
 }
 
@@ -304,7 +308,9 @@ std::string whatIsFound(std::string_view bytes) {
   const XmlVerdict verdict = scanSvg(bytes, nullptr);
   // HTML is seldom XML; its start says what it is.
   if (startsNoCase(text, "<!doctype html") || startsNoCase(text, "<html")) return "HTML";
-  if (text.starts_with('<')) return verdict.fault == XmlFault::none ? "an image" : markupFound(bytes, verdict);
+  if (text.starts_with('<')) {
+    return verdict.fault == XmlFault::none ? "an image" : markupFound(bytes, verdict);
+  }
   if (verdict.what == "UTF-16 text") return "UTF-16 text";
   // Text is what XML could hold: valid UTF-8 without control characters.
   if (verdict.what == "invalid UTF-8" || verdict.what == "a character XML forbids") return "binary data";

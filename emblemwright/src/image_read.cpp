@@ -20,9 +20,9 @@ namespace {
 constexpr std::size_t kStep = 64 * 1024;
 
 [[noreturn]] void raiseTooLarge(std::string_view path, std::size_t limit) {
-  throw failure::ValueError("icon `" + internal::shownInMessage(path) + "` is larger than " + std::to_string(limit) +
-                                " bytes",
-                            FAILURE_SITE("readImage"));
+  throw failure::ValueError(
+      "icon `" + internal::shownInMessage(path) + "` is larger than " + std::to_string(limit) + " bytes",
+      FAILURE_SITE("readImage"));
 }
 
 // At most limit + 1 bytes of `file`: one more than may be taken tells a
@@ -32,7 +32,8 @@ std::string readBounded(const internal::platform::Handle& file, std::string_view
   if (facts.regular && facts.size > limit) raiseTooLarge(path, limit);
   const std::size_t most = limit == SIZE_MAX ? limit : limit + 1;
   std::string bytes;
-  bytes.resize(facts.regular ? static_cast<std::size_t>(facts.size) + (facts.size < most ? 1 : 0) : std::min(kStep, most));
+  bytes.resize(facts.regular ? static_cast<std::size_t>(facts.size) + (facts.size < most ? 1 : 0)
+                             : std::min(kStep, most));
   std::size_t held = 0;
   for (;;) {
     if (held == bytes.size()) {
@@ -100,11 +101,13 @@ std::string decodeImageUri(std::string_view uri, std::size_t limit) {
   const std::string_view header = uri.substr(5, comma - 5);  // "image/png;base64"
   const std::string_view data = uri.substr(comma + 1);
   const std::string_view mediaType = header.substr(0, header.find(';'));
-  const bool base64 = header.size() >= 7 && internal::equalsNoCase(header.substr(header.size() - 7), ";base64");
+  const bool base64 = header.size() >= 7 &&
+                      internal::equalsNoCase(header.substr(header.size() - 7), ";base64");
   // Base64 gives three bytes for four characters, less at most two of
   // padding; a % escape gives one for three. A text too long even so is
   // refused before it is decoded.
-  const std::size_t fewest = base64 ? data.size() / 4 * 3 - std::min<std::size_t>(2, data.size() / 4 * 3) : data.size() / 3;
+  const std::size_t fewest = base64 ? data.size() / 4 * 3 - std::min<std::size_t>(2, data.size() / 4 * 3)
+                                    : data.size() / 3;
   if (fewest > limit) raiseUriFault("holds more than " + std::to_string(limit) + " bytes");
   std::string bytes;
   if (base64) {
@@ -120,7 +123,8 @@ std::string decodeImageUri(std::string_view uri, std::size_t limit) {
   const bool named = internal::equalsNoCase(mediaType, info->mediaType) ||
                      (info->kind == ImageKind::jpeg && internal::equalsNoCase(mediaType, "image/jpg"));
   if (!named) {
-    raiseUriFault("says `" + internal::shownInMessage(mediaType) + "` but holds " + std::string(info->mediaType));
+    raiseUriFault("says `" + internal::shownInMessage(mediaType) + "` but holds " +
+                  std::string(info->mediaType));
   }
   return bytes;
 }

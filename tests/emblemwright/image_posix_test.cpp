@@ -35,7 +35,8 @@ TEST(SvgWellFormed, XmllintAgrees) {
   for (const imagetest::SvgCase& c : imagetest::kSvgCases) {
     SCOPED_TRACE(c.line);
     testsupport::writeFile(dir.file("case.svg"), std::string(c.svg));
-    const testsupport::RunResult r = testsupport::runProgram(XMLLINT, {"--noout", "--nonet", "case.svg"}, dir.path());
+    const testsupport::RunResult r = testsupport::runProgram(XMLLINT, {"--noout", "--nonet", "case.svg"},
+                                                             dir.path());
     // A namespace error is printed, though xmllint may still exit 0.
     const bool wellFormed = r.status == 0 && r.err.empty();
     EXPECT_EQ(wellFormed, c.wellFormed) << r.err;
@@ -43,9 +44,9 @@ TEST(SvgWellFormed, XmllintAgrees) {
 }
 
 struct Drawn {
-  int opaque = 0;   // pixels of the logo
-  int other = 0;    // of them, those of another colour
-  Rgba sample{};    // one of the other ones
+  int opaque = 0;  // pixels of the logo
+  int other = 0;   // of them, those of another colour
+  Rgba sample{};   // one of the other ones
 };
 
 // Draws `svg` at 48 by 48 and counts its opaque pixels, and those of them
@@ -77,23 +78,29 @@ TEST(RecolouredSvg, RsvgDrawsOnlyTheAskedColour) {
   const std::string square = "M2 2h20v20H2z";
   const Case kCases[] = {
       {__LINE__, "<svg viewBox=\"0 0 24 24\"><path d=\"" + square + "\"/></svg>"},
-      {__LINE__, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><title>x</title>"
-                 "<path fill=\"#231f20\" d=\"" + square + "\"/></svg>"},
-      {__LINE__, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
-                 "<style>.a{fill:#231f20}</style><path class=\"a\" d=\"" + square + "\"/></svg>"},
-      {__LINE__, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><g fill=\"none\">"
-                 "<path stroke=\"#111\" stroke-width=\"4\" d=\"" + square + "\"/></g></svg>"},
+      {__LINE__,
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><title>x</title>"
+       "<path fill=\"#231f20\" d=\"" +
+           square + "\"/></svg>"},
+      {__LINE__,
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
+       "<style>.a{fill:#231f20}</style><path class=\"a\" d=\"" +
+           square + "\"/></svg>"},
+      {__LINE__,
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><g fill=\"none\">"
+       "<path stroke=\"#111\" stroke-width=\"4\" d=\"" +
+           square + "\"/></g></svg>"},
   };
   testsupport::TempDir dir;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     ASSERT_TRUE(describeImage(c.svg).has_value());
-    for (const auto& [colour, want] : {std::pair{"#e05d44", Rgba{0xe0, 0x5d, 0x44, 255}},
-                                       std::pair{"white", Rgba{255, 255, 255, 255}}}) {
+    for (const auto& [colour, want] :
+         {std::pair{"#e05d44", Rgba{0xe0, 0x5d, 0x44, 255}}, std::pair{"white", Rgba{255, 255, 255, 255}}}) {
       const Drawn drawn = draw(dir, recolouredSvg(c.svg, colour), want);
       EXPECT_GT(drawn.opaque, 400) << colour;
-      EXPECT_EQ(drawn.other, 0) << colour << ": e.g. " << int{drawn.sample.r} << "," << int{drawn.sample.g} << ","
-                                << int{drawn.sample.b};
+      EXPECT_EQ(drawn.other, 0) << colour << ": e.g. " << int{drawn.sample.r} << "," << int{drawn.sample.g}
+                                << "," << int{drawn.sample.b};
     }
   }
 }
@@ -109,7 +116,9 @@ TEST(RecolouredSvg, RsvgStillDrawsBothColoursOfATwoColourLogo) {
   EXPECT_LT(red.other, red.opaque - 1000);
 }
 
-std::string fixture(const std::string& name) { return std::string(EMBLEMWRIGHT_FIXTURES) + "/images/" + name; }
+std::string fixture(const std::string& name) {
+  return std::string(EMBLEMWRIGHT_FIXTURES) + "/images/" + name;
+}
 
 TEST(ReadImage, ReadsEachFormatWhole) {
   for (const char* name : {"logo_6x4.png", "logo_6x4.gif", "logo_6x4.jpg", "logo_6x4_lossy.webp"}) {
@@ -139,16 +148,17 @@ TEST(ReadImage, RefusesWhatIsNotAnImageNamingTheFile) {
     SCOPED_TRACE(c.line);
     testsupport::writeFile(dir.file(c.name), c.bytes);
     testsupport::expectFailure([&] { (void)emblemwright::readImage(dir.file(c.name)); }, "ValueError",
-                               "`" + dir.path() + "/" + std::string(c.shownName) + "` is not an image (found " +
-                                   std::string(c.found) + ")",
+                               "`" + dir.path() + "/" + std::string(c.shownName) +
+                                   "` is not an image (found " + std::string(c.found) + ")",
                                "readImage");
   }
 }
 
 TEST(ReadImage, FilesThatCannotBeRead) {
   testsupport::TempDir dir;
-  testsupport::expectFailure([&] { (void)emblemwright::readImage(dir.file("missing.png")); }, "IOError",
-                             "cannot open icon `" + dir.file("missing.png") + "`: errno: 2 `No such file or directory`");
+  testsupport::expectFailure(
+      [&] { (void)emblemwright::readImage(dir.file("missing.png")); }, "IOError",
+      "cannot open icon `" + dir.file("missing.png") + "`: errno: 2 `No such file or directory`");
   testsupport::expectFailure([&] { (void)emblemwright::readImage(dir.path()); }, "IOError",
                              "cannot open icon `" + dir.path() + "`: errno: 21 `Is a directory`");
   // Reading this process's memory from address 0 fails once opened.
@@ -188,7 +198,8 @@ TEST(ReadImage, ADeviceWithoutEndIsReadOnlyToTheLimit) {
     SCOPED_TRACE(limit);
     const ReadCount before = bytesReadByThisProcess();
     testsupport::expectFailure([&] { (void)emblemwright::readImage("/dev/zero", limit); }, "ValueError",
-                               "icon `/dev/zero` is larger than " + std::to_string(limit) + " bytes", "readImage");
+                               "icon `/dev/zero` is larger than " + std::to_string(limit) + " bytes",
+                               "readImage");
     EXPECT_EQ(bytesReadByThisProcess().total - before.total - before.ownRead, limit + 1);
   }
 }

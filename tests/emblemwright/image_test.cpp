@@ -114,15 +114,16 @@ TEST(DescribeImage, HeaderEdges) {
       {__LINE__, pngHeader(0x80000000u, 4), std::nullopt, 0, 0, "a PNG with an impossible size"},
       {__LINE__, pngHeader(6, 4, "IDAT"), std::nullopt, 0, 0, "a PNG without its IHDR header"},
       // APP0 and a comment before the frame header; fill bytes before a marker.
-      {__LINE__, jpegWith(std::string("\xFF\xE0\x00\x04JF\xFF\xFF\xFE\x00\x03x", 12) + sof), ImageKind::jpeg, 5, 3,
-       ""},
+      {__LINE__, jpegWith(std::string("\xFF\xE0\x00\x04JF\xFF\xFF\xFE\x00\x03x", 12) + sof), ImageKind::jpeg,
+       5, 3, ""},
       // SOF2 (progressive) counts; DHT (C4) does not.
-      {__LINE__, jpegWith(std::string("\xFF\xC4\x00\x02", 4) + "\xFF\xC2" + sof.substr(2)), ImageKind::jpeg, 5, 3,
-       ""},
+      {__LINE__, jpegWith(std::string("\xFF\xC4\x00\x02", 4) + "\xFF\xC2" + sof.substr(2)), ImageKind::jpeg,
+       5, 3, ""},
       {__LINE__, jpegWith("\xFF\xDA\x00\x02"), std::nullopt, 0, 0, "a JPEG without a frame header"},
-      {__LINE__, jpegWith(std::string("\xFF\xC0\x00\x0B\x08\x00\x00\x00\x05\x01\x01", 11)), std::nullopt, 0, 0,
-       "a JPEG whose size is not in its header"},
-      {__LINE__, jpegWith(std::string("\xFF\xE0\x00\x00", 4)), std::nullopt, 0, 0, "a JPEG with a broken segment"},
+      {__LINE__, jpegWith(std::string("\xFF\xC0\x00\x0B\x08\x00\x00\x00\x05\x01\x01", 11)), std::nullopt, 0,
+       0, "a JPEG whose size is not in its header"},
+      {__LINE__, jpegWith(std::string("\xFF\xE0\x00\x00", 4)), std::nullopt, 0, 0,
+       "a JPEG with a broken segment"},
       {__LINE__, jpegWith(std::string("\xFF\xE0\x01\x00", 4) + sof), std::nullopt, 0, 0, "a truncated JPEG"},
       {__LINE__, std::string("GIF87a\x02\x00\x01\x00\x00\x00\x00", 13), ImageKind::gif, 2, 1, ""},
       {__LINE__, std::string("GIF89a\x00\x00\x01\x00\x00\x00\x00", 13), std::nullopt, 0, 0,
@@ -164,12 +165,17 @@ TEST(DescribeImage, WhatIsFoundInsteadOfAnImage) {
       {__LINE__, "\x1F\x8B\x08", "gzip data"},
       {__LINE__, "BM\x36\x00", "a BMP image, which logos cannot be"},
       {__LINE__, std::string_view("\0\0\1\0\1\0", 6), "an ICO image, which logos cannot be"},
-      {__LINE__, "\x7F" "ELF\x02\x01", "a program"},
+      {__LINE__,
+       "\x7F"
+       "ELF\x02\x01",
+       "a program"},
       {__LINE__, "\n  <!doctype html>\n<html lang=en><title>x</title>", "HTML"},
       {__LINE__, "<svg><g></svg>",
        "an SVG document that is not well-formed XML: an end tag that does not match `svg` (line 1)"},
-      {__LINE__, "<svg \x1B]0;x\x07/>", "an SVG document that is not well-formed XML: a character XML forbids (line 1)"},
-      {__LINE__, "<svg a=\"\x1B\"/>", "an SVG document that is not well-formed XML: a character XML forbids (line 1)"},
+      {__LINE__, "<svg \x1B]0;x\x07/>",
+       "an SVG document that is not well-formed XML: a character XML forbids (line 1)"},
+      {__LINE__, "<svg a=\"\x1B\"/>",
+       "an SVG document that is not well-formed XML: a character XML forbids (line 1)"},
       {__LINE__, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><svg/>",
        "an SVG document that is not well-formed XML: an encoding other than UTF-8, US-ASCII or ISO-8859-1 "
        "`Shift_JIS` (line 1)"},
@@ -254,9 +260,11 @@ TEST(RecolouredSvg, OneColourLogosTakeTheAskedColour) {
   };
   const Case kCases[] = {
       // A named icon: no fill anywhere, so the root gets one.
-      {__LINE__, "<svg role=\"img\" viewBox=\"0 0 24 24\" " SVG_NS "><title>X</title><path d=\"M0 0h24z\"/></svg>",
+      {__LINE__,
+       "<svg role=\"img\" viewBox=\"0 0 24 24\" " SVG_NS "><title>X</title><path d=\"M0 0h24z\"/></svg>",
        "#fff",
-       "<svg fill=\"#fff\" role=\"img\" viewBox=\"0 0 24 24\" " SVG_NS "><title>X</title><path d=\"M0 0h24z\"/></svg>"},
+       "<svg fill=\"#fff\" role=\"img\" viewBox=\"0 0 24 24\" " SVG_NS
+       "><title>X</title><path d=\"M0 0h24z\"/></svg>"},
       // No colour asked: only the namespace is declared, where it lacks.
       {__LINE__, "<svg viewBox=\"0 0 1 1\"><path d=\"M0 0h1z\"/></svg>", "",
        "<svg " SVG_NS " viewBox=\"0 0 1 1\"><path d=\"M0 0h1z\"/></svg>"},
@@ -269,9 +277,11 @@ TEST(RecolouredSvg, OneColourLogosTakeTheAskedColour) {
        "<svg fill=\"#4c1\" " SVG_NS "><path fill=\"#4c1\"/><path style=\"fill: #4c1;opacity:.5\"/>"
        "<path fill=\"#4c1\" stroke=\"#4c1\"/></svg>"},
       // Outlines only: the stroke is the one colour.
-      {__LINE__, "<svg " SVG_NS "><g fill=\"none\"><path stroke=\"#333\"/><circle stroke=\"#333333\"/></g></svg>",
+      {__LINE__,
+       "<svg " SVG_NS "><g fill=\"none\"><path stroke=\"#333\"/><circle stroke=\"#333333\"/></g></svg>",
        "teal",
-       "<svg fill=\"teal\" " SVG_NS "><g fill=\"none\"><path stroke=\"teal\"/><circle stroke=\"teal\"/></g></svg>"},
+       "<svg fill=\"teal\" " SVG_NS
+       "><g fill=\"none\"><path stroke=\"teal\"/><circle stroke=\"teal\"/></g></svg>"},
       // The root's own fill is replaced, not doubled.
       {__LINE__, "<svg fill=\"#123\" " SVG_NS "><path/></svg>", "#abcdef",
        "<svg fill=\"#abcdef\" " SVG_NS "><path/></svg>"},
@@ -286,8 +296,7 @@ TEST(RecolouredSvg, OneColourLogosTakeTheAskedColour) {
        "<svg " SVG_NS "><path fill=\"#f00\"/><path fill=\"#00f\"/></svg>"},
       {__LINE__, "<svg " SVG_NS "><path stroke=\"#f00\"/></svg>", "#fff",
        "<svg " SVG_NS "><path stroke=\"#f00\"/></svg>"},  // red outline around a black fill
-      {__LINE__,
-       "<svg " SVG_NS "><linearGradient id=\"g\"/><path fill=\"url(#g)\"/></svg>", "#fff",
+      {__LINE__, "<svg " SVG_NS "><linearGradient id=\"g\"/><path fill=\"url(#g)\"/></svg>", "#fff",
        "<svg " SVG_NS "><linearGradient id=\"g\"/><path fill=\"url(#g)\"/></svg>"},
       {__LINE__, "<svg " SVG_NS "><image href=\"data:image/png;base64,AA==\"/></svg>", "#fff",
        "<svg " SVG_NS "><image href=\"data:image/png;base64,AA==\"/></svg>"},
