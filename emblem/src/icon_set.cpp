@@ -3,9 +3,7 @@
 #include "icon_set.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstdio>
 
 #include "emblemwright/image.hpp"
 #include "suggest.hpp"
@@ -66,47 +64,81 @@ std::optional<IconSet> IconSet::installed() {
 }
 
 std::optional<IconSet> IconSet::in(const std::string& folder) {
-  std::ifstream file(folder + "/" + std::string(kIndexName), std::ios::binary);
-  if (!file) return std::nullopt;
-  auto index = std::make_unique<std::string>(std::istreambuf_iterator<char>(file),
-                                             std::istreambuf_iterator<char>());
-  if (file.bad()) return std::nullopt;
+  std::FILE* file = std::fopen((folder + "/" + std::string(kIndexName)).c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  // Read in one call into a buffer of its size: the index is read on
+  // every lookup, and growing a buffer as it arrives costs more than the
+  // search.
+  auto index = std::make_unique<std::string>();
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+      index->resize(static_cast<std::size_t>(size));
+      index->resize(std::fread(index->data(), 1, index->size(), file));
+    }
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return std::nullopt;
   return IconSet(folder, std::move(index));
 }
 
 IconSet::IconSet(std::string folder, std::unique_ptr<const std::string> index)
     : folder_(std::move(folder)), index_(std::move(index)) {
   const std::string_view text = *index_;
-  entries_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+  if (text.starts_with("# ")) version_ = text.substr(2, text.find_first_of(":\n") - 2);
+}
+
+const std::vector<IconEntry>& IconSet::entries() const {
+  if (entries_) return *entries_;
+  const std::string_view text = *index_;
+  std::vector<IconEntry> entries;
+  entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
   for (std::size_t from = 0; from < text.size();) {
     std::size_t end = text.find('\n', from);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(from, end - from);
     from = end + 1;
-    if (line.starts_with("# ")) {
-      version_ = line.substr(2, line.find(':') - 2);
-      continue;
-    }
+    if (line.starts_with('#')) continue;
     std::vector<std::string_view> fields = fieldsOf(line);
     if (fields.size() < 3) continue;
-    entries_.push_back({fields[0], fields[1], fields[2], {fields.begin() + 3, fields.end()}});
+    entries.push_back({fields[0], fields[1], fields[2], {fields.begin() + 3, fields.end()}});
   }
+  return entries_.emplace(std::move(entries));
 }
 
-const IconEntry* IconSet::entryFor(std::string_view name) const {
+std::optional<std::string_view> IconSet::lineFor(std::string_view name) const {
   const std::string key = lookupKey(name);
-  if (key.empty()) return nullptr;
-  for (const IconEntry& e : entries_) {
-    if (e.slug == key) return &e;
+  if (key.empty() || key.find_first_of("\t\n") != std::string::npos) return std::nullopt;
+  // Every entry line follows a line end: the index opens with its comment.
+  const std::string_view text = *index_;
+  const auto lineAt = [&](std::size_t at) {
+    const std::size_t start = text.rfind('\n', at) + 1;
+    const std::size_t end = text.find('\n', at);
+    return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  };
+  const auto bySlug = [&](std::string_view slug) -> std::optional<std::string_view> {
+    const std::size_t at = text.find("\n" + std::string(slug) + "\t");
+    if (at == std::string_view::npos) return std::nullopt;
+    return lineAt(at + 1);
+  };
+  if (const auto line = bySlug(key)) return line;
+  // A name is any field after the colour: the title as written, or one of
+  // the lower-case names. The first line that has it wins.
+  std::size_t best = std::string_view::npos;
+  for (const std::string& field : {"\t" + key + "\t", "\t" + key + "\n"}) {
+    for (std::size_t at = text.find(field); at != std::string_view::npos && at < best;
+         at = text.find(field, at + 1)) {
+      const std::size_t start = text.rfind('\n', at) + 1;
+      if (std::count(text.begin() + static_cast<std::ptrdiff_t>(start),
+                     text.begin() + static_cast<std::ptrdiff_t>(at), '\t') >= 2) {
+        best = at;
+        break;
+      }
+    }
   }
-  for (const IconEntry& e : entries_) {
-    if (std::find(e.names.begin(), e.names.end(), key) != e.names.end()) return &e;
-  }
-  const std::string slug = internal::slugOf(key);
-  for (const IconEntry& e : entries_) {
-    if (e.slug == slug) return &e;
-  }
-  return nullptr;
+  if (best != std::string_view::npos) return lineAt(best + 1);
+  return bySlug(internal::slugOf(key));
 }
 
 NamedIcon IconSet::iconOf(const IconEntry& entry) const {
@@ -115,14 +147,16 @@ NamedIcon IconSet::iconOf(const IconEntry& entry) const {
 }
 
 std::optional<NamedIcon> IconSet::find(std::string_view name) const {
-  const IconEntry* entry = entryFor(name);
-  if (entry == nullptr) return std::nullopt;
-  return iconOf(*entry);
+  const std::optional<std::string_view> line = lineFor(name);
+  if (!line) return std::nullopt;
+  const std::vector<std::string_view> fields = fieldsOf(*line);
+  if (fields.size() < 3) return std::nullopt;
+  return iconOf({fields[0], fields[1], fields[2], {}});
 }
 
 std::vector<std::string> IconSet::suggestions(std::string_view name) const {
   std::vector<std::string> known;
-  for (const IconEntry& e : entries_) {
+  for (const IconEntry& e : entries()) {
     if (known.empty() || known.back() != e.slug) known.emplace_back(e.slug);
     for (std::string_view n : e.names) known.emplace_back(n);
   }
@@ -138,15 +172,16 @@ std::vector<std::string> IconSet::suggestions(std::string_view name) const {
 }
 
 std::vector<NamedIcon> IconSet::loadAll() const {
+  const std::vector<IconEntry>& entries = this->entries();
   std::vector<NamedIcon> icons;
-  icons.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
+  icons.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     // A duplicate shares its icon's file, read once.
-    if (i > 0 && entries_[i].slug == entries_[i - 1].slug) {
-      icons.push_back({icons.back().slug, std::string(entries_[i].title), std::string(entries_[i].hex),
-                       icons.back().svg});
+    if (i > 0 && entries[i].slug == entries[i - 1].slug) {
+      icons.push_back(
+          {icons.back().slug, std::string(entries[i].title), std::string(entries[i].hex), icons.back().svg});
     } else {
-      icons.push_back(iconOf(entries_[i]));
+      icons.push_back(iconOf(entries[i]));
     }
   }
   return icons;
@@ -156,7 +191,7 @@ IconTable::IconTable(const IconSet& set) : icons_(set.loadAll()) {
   // The first icon of a name wins, as in IconSet's search.
   for (std::size_t i = 0; i < icons_.size(); ++i) {
     bySlug_.emplace(icons_[i].slug, i);
-    for (std::string_view name : set.entries_[i].names) byName_.emplace(name, i);
+    for (std::string_view name : set.entries()[i].names) byName_.emplace(name, i);
   }
 }
 

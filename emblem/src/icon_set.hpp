@@ -54,7 +54,8 @@ class IconSet {
   // Up to three slugs or names nearest to `name`, nearest first; none when
   // nothing comes close.
   std::vector<std::string> suggestions(std::string_view name) const;
-  std::size_t size() const noexcept { return entries_.size(); }
+  // How many icons the index lists (a duplicate counts as one more).
+  std::size_t size() const { return entries().size(); }
   // The set's version line: "simple-icons 16.38.0".
   std::string_view version() const noexcept { return version_; }
 
@@ -64,13 +65,16 @@ class IconSet {
  private:
   friend class IconTable;
   IconSet(std::string folder, std::unique_ptr<const std::string> index);
-  const IconEntry* entryFor(std::string_view name) const;
+  // The index line `name` stands for, found in the text itself: a lookup
+  // must not pay for reading every entry.
+  std::optional<std::string_view> lineFor(std::string_view name) const;
   NamedIcon iconOf(const IconEntry& entry) const;
+  const std::vector<IconEntry>& entries() const;
 
   std::string folder_;
   std::unique_ptr<const std::string> index_;  // index.tsv; the entries' views point into it
   std::string_view version_;
-  std::vector<IconEntry> entries_;
+  mutable std::optional<std::vector<IconEntry>> entries_;  // made when first asked for
 };
 
 // Every icon of a set, in memory, found by the same names as IconSet::find.
