@@ -4,6 +4,7 @@
 // uses, which must answer as the lookup does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 #include "emblemwright/image.hpp"
 #include "files.hpp"
 #include "icon_set.hpp"
+#include "run_program.hpp"
 
 namespace {
 
@@ -147,6 +149,30 @@ TEST(IconSet, AnIconFileIsCheckedLikeAnyLogo) {
   EXPECT_EQ(set->size(), 2u);
   EXPECT_THROW((void)set->find("bad"), failure::ValueError);
   EXPECT_THROW((void)set->find("none"), failure::IOError);
+}
+
+// A program finds the set relative to its own file, wherever the tree was
+// installed or moved to, and finds none when the tree lacks it.
+TEST(IconSet, AProgramFindsTheSetBesideItsInstalledTree) {
+  testsupport::TempDir tree;
+  std::filesystem::create_directories(tree.file("bin"));
+  std::filesystem::copy_file(ICON_SET_PROBE, tree.file("bin/probe"));
+  const auto run = [&] {
+    return testsupport::runProgram(tree.file("bin/probe"), {"Octocat"}, tree.path()).out;
+  };
+  EXPECT_EQ(run(), "none\n");
+  const std::string icons = tree.file("bin/" ICONS_FROM_PROGRAM);
+  std::filesystem::create_directories(icons);
+  testsupport::writeFile(icons + "/index.tsv",
+                         "# made-up set 2: slug, hex, title\ngithub\t181717\tGitHub\toctocat\n");
+  testsupport::writeFile(icons + "/github.svg", "<svg viewBox=\"0 0 24 24\"/>");
+  EXPECT_EQ(run(), "made-up set 2: GitHub\n");
+  // The whole tree moved elsewhere still finds its set.
+  std::filesystem::create_directories(tree.file("elsewhere"));
+  std::filesystem::rename(tree.file("bin"), tree.file("elsewhere/bin"));
+  std::filesystem::rename(tree.file("share"), tree.file("elsewhere/share"));
+  EXPECT_EQ(testsupport::runProgram(tree.file("elsewhere/bin/probe"), {"github"}, tree.path()).out,
+            "made-up set 2: GitHub\n");
 }
 
 TEST(IconTable, AnswersAsTheLookupDoes) {
