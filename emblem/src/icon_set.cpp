@@ -204,4 +204,10 @@ const NamedIcon* IconTable::find(std::string_view name) const {
   return nullptr;
 }
 
+std::string logoColour(std::string_view asked, const NamedIcon* named, std::string_view labelTextColour) {
+  if (lookupKey(asked) == "brand") return named != nullptr ? "#" + named->hex : std::string();
+  if (!asked.empty()) return std::string(asked);
+  return named != nullptr ? std::string(labelTextColour) : std::string();
+}
+
 }  // namespace emblem

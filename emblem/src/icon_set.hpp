@@ -89,6 +89,15 @@ class IconTable {
   std::unordered_map<std::string_view, std::size_t> bySlug_, byName_;
 };
 
+// The colour to draw a logo in (what recolouredSvg takes), as
+// `--logo-color` means it: "brand" is a named icon's own colour ("#181717");
+// any other asked colour is used as given (resolve palette names first);
+// with none asked, a named icon takes the label's text colour, and a file
+// or data: URI logo keeps its own colours (""), as it does for "brand".
+// A raster logo cannot be recoloured: the caller warns when a colour was
+// asked of one (emblemwright::isRaster of describeImage's kind).
+std::string logoColour(std::string_view asked, const NamedIcon* named, std::string_view labelTextColour);
+
 namespace internal {
 
 // The folder this program's file is in, or empty when it cannot be told.

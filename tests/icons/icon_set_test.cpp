@@ -175,6 +175,29 @@ TEST(IconSet, AProgramFindsTheSetBesideItsInstalledTree) {
             "made-up set 2: GitHub\n");
 }
 
+TEST(LogoColour, WhatEachAskMeans) {
+  const NamedIcon github{"github", "GitHub", "181717", "<svg/>"};
+  struct Case {
+    int line;
+    std::string_view asked;
+    const NamedIcon* named;
+    std::string_view colour;
+  };
+  const Case kCases[] = {
+      {__LINE__, "", &github, "#fafafa"},  // the label's text colour
+      {__LINE__, "brand", &github, "#181717"},
+      {__LINE__, "Brand", &github, "#181717"},
+      {__LINE__, "#e05d44", &github, "#e05d44"},
+      {__LINE__, "", nullptr, ""},  // a file keeps its colours
+      {__LINE__, "brand", nullptr, ""},
+      {__LINE__, "#e05d44", nullptr, "#e05d44"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(emblem::logoColour(c.asked, c.named, "#fafafa"), c.colour);
+  }
+}
+
 TEST(IconTable, AnswersAsTheLookupDoes) {
   const std::optional<IconSet> set = icontest::builtSet();
   ICONTEST_REQUIRE_SET(set);
