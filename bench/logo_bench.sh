@@ -85,7 +85,7 @@ base = statistics.median(times["emblem, no logo"])
 if has_logo:
     print(f"emblem --logo github / no logo, median: {statistics.median(times['emblem --logo github']) / base:.2f}")
 inside = []
-for _ in range(rounds // 4):
+for _ in range(max(3, rounds // 4)):
     out = subprocess.run(pin + [os.path.join(build, "bench", "icon_probe"), "--time", "github"], capture_output=True,
                          text=True, check=True).stdout.split()
     inside.append(float(out[1]))
