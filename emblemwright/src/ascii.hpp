@@ -26,7 +26,8 @@ constexpr bool startsNoCase(std::string_view text, std::string_view prefix) noex
 }
 
 // The offset of `needle` in `text` from `from` on, ignoring ASCII case.
-constexpr std::size_t findNoCase(std::string_view text, std::string_view needle, std::size_t from = 0) noexcept {
+constexpr std::size_t findNoCase(std::string_view text, std::string_view needle,
+                                 std::size_t from = 0) noexcept {
   for (std::size_t at = from; at + needle.size() <= text.size(); ++at) {
     if (equalsNoCase(text.substr(at, needle.size()), needle)) return at;
   }

@@ -14,6 +14,9 @@
 namespace emblemwright::internal {
 namespace {
 
+// How much of a document a message shows.
+constexpr std::size_t kShownPart = 48;
+
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
 std::uint32_t byteAt(std::string_view bytes, std::size_t at) noexcept {
@@ -107,7 +110,8 @@ Sniffed sniffWebp(std::string_view b) {
   if (chunk == "VP8 ") {
     if (b.size() < kData + 10) return broken("a truncated WebP");
     if (b.substr(kData + 3, 3) != "\x9D\x01\x2A") return broken("a WebP with a broken VP8 header");
-    const std::uint32_t width = littleEndian16(b, kData + 6) & 0x3FFF, height = littleEndian16(b, kData + 8) & 0x3FFF;
+    const std::uint32_t width = littleEndian16(b, kData + 6) & 0x3FFF,
+                        height = littleEndian16(b, kData + 8) & 0x3FFF;
     if (width == 0 || height == 0) return broken("a WebP with an impossible size");
     return found(ImageKind::webp, "image/webp", width, height);
   }
@@ -119,7 +123,8 @@ Sniffed sniffWebp(std::string_view b) {
   }
   if (chunk == "VP8X") {
     if (b.size() < kData + 10) return broken("a truncated WebP");
-    return found(ImageKind::webp, "image/webp", littleEndian24(b, kData + 4) + 1, littleEndian24(b, kData + 7) + 1);
+    return found(ImageKind::webp, "image/webp", littleEndian24(b, kData + 4) + 1,
+                 littleEndian24(b, kData + 7) + 1);
   }
   return broken("a WebP without a VP8, VP8L or VP8X header");
 }
@@ -154,7 +159,7 @@ std::optional<double> pixels(std::string_view text) noexcept {
     std::string_view name;
     double pixels;
   };
-  constexpr Unit kUnits[] = {{"", 1},      {"px", 1},          {"pt", 4.0 / 3}, {"pc", 16},
+  constexpr Unit kUnits[] = {{"", 1},    {"px", 1},         {"pt", 4.0 / 3},  {"pc", 16},
                              {"in", 96}, {"cm", 96 / 2.54}, {"mm", 96 / 25.4}};
   for (const Unit& unit : kUnits) {
     if (text == unit.name) return *number * unit.pixels;
@@ -206,10 +211,9 @@ ImageInfo svgInfo(const XmlVerdict& verdict) noexcept {
 
 }  // namespace
 
-std::string shownInMessage(std::string_view part) {
-  constexpr std::size_t kShown = 48;
+std::string shownInMessage(std::string_view part, std::size_t most) {
   std::string out;
-  for (std::size_t i = 0; i < part.size() && i < kShown; ++i) {
+  for (std::size_t i = 0; i < part.size() && i < most; ++i) {
     const auto byte = static_cast<unsigned char>(part[i]);
     if (byte >= 0x20 && byte < 0x7F) {
       out += static_cast<char>(byte);
@@ -220,7 +224,7 @@ std::string shownInMessage(std::string_view part) {
       out += kHex[byte & 15];
     }
   }
-  if (part.size() > kShown) out += "...";
+  if (part.size() > most) out += "...";
   return out;
 }
 
@@ -232,13 +236,15 @@ std::string markupFound(std::string_view bytes, const XmlVerdict& v) {
       equalsNoCase(root, "body")) {
     return "HTML";
   }
-  if (v.fault == XmlFault::notSvg) return "an XML document whose root is <" + shownInMessage(v.rootName) + ">";
+  if (v.fault == XmlFault::notSvg) {
+    return "an XML document whose root is <" + shownInMessage(v.rootName, kShownPart) + ">";
+  }
   const bool svg = root == "svg" || v.doctypeName == "svg" ||
                    (v.rootName.empty() && bytes.find("<svg") != std::string_view::npos);
   std::string out = svg ? "an SVG document " : "markup ";
   out += v.fault == XmlFault::unsafe ? "with " : "that is not well-formed XML: ";
   out += v.what;
-  if (!v.detail.empty()) out += " `" + shownInMessage(v.detail) + "`";
+  if (!v.detail.empty()) out += " `" + shownInMessage(v.detail, kShownPart) + "`";
   out += " (line " + std::to_string(lineOf(bytes, v.offset)) + ")";
   return out;
 }
@@ -257,12 +263,14 @@ std::string_view otherFormat(std::string_view b) noexcept {
       {std::string_view("\0\0\1\0", 4), "an ICO image, which logos cannot be"},
       {std::string_view("II*\0", 4), "a TIFF image, which logos cannot be"},
       {std::string_view("MM\0*", 4), "a TIFF image, which logos cannot be"},
-      {"\x7F" "ELF", "a program"},
+      {"\x7F\x45LF", "a program"},
   };
   for (const Magic& m : kOthers) {
     if (b.starts_with(m.start)) return m.name;
   }
-  if (b.size() >= 12 && b.substr(4, 4) == "ftyp") return "an ISO media file (AVIF, HEIF or video), which logos cannot be";
+  if (b.size() >= 12 && b.substr(4, 4) == "ftyp") {
+    return "an ISO media file (AVIF, HEIF or video), which logos cannot be";
+  }
   return {};
 }
 
@@ -300,7 +308,9 @@ std::string whatIsFound(std::string_view bytes) {
   const XmlVerdict verdict = scanSvg(bytes, nullptr);
   // HTML is seldom XML; its start says what it is.
   if (startsNoCase(text, "<!doctype html") || startsNoCase(text, "<html")) return "HTML";
-  if (text.starts_with('<')) return verdict.fault == XmlFault::none ? "an image" : markupFound(bytes, verdict);
+  if (text.starts_with('<')) {
+    return verdict.fault == XmlFault::none ? "an image" : markupFound(bytes, verdict);
+  }
   if (verdict.what == "UTF-16 text") return "UTF-16 text";
   // Text is what XML could hold: valid UTF-8 without control characters.
   if (verdict.what == "invalid UTF-8" || verdict.what == "a character XML forbids") return "binary data";

@@ -3,6 +3,8 @@
 // colour.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,8 +24,9 @@ using emblemwright::ImageKind;
 std::string whatIsFound(std::string_view bytes);
 
 // `part` of a logo or of a caller's text fit for a one-line message: at
-// most 48 bytes (then "..."), each byte outside printable ASCII as \xNN.
-std::string shownInMessage(std::string_view part);
+// most `most` bytes of it (then "..."), each byte outside printable ASCII
+// as \xNN, so that no name or document can drive a terminal.
+std::string shownInMessage(std::string_view part, std::size_t most = SIZE_MAX);
 
 // The SVG logo `svg` as it is embedded: drawn in `colour` when that is not
 // empty and the logo is of one colour (every fill and stroke colour

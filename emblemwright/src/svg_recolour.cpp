@@ -28,17 +28,21 @@ struct Edit {
 std::string colourKey(std::string_view value) {
   std::string key;
   for (const char c : trimmed(value)) key += lowerAscii(c);
-  if (key == "none" || key == "transparent" || key == "inherit" || key == "initial" || key == "unset") return {};
+  if (key == "none" || key == "transparent" || key == "inherit" || key == "initial" || key == "unset") {
+    return {};
+  }
   if (key == "black") return "#000000";
   if (key == "white") return "#ffffff";
-  if (key.size() == 4 && key[0] == '#') return std::string{'#', key[1], key[1], key[2], key[2], key[3], key[3]};
+  if (key.size() == 4 && key[0] == '#') {
+    return std::string{'#', key[1], key[1], key[2], key[2], key[3], key[3]};
+  }
   return key;
 }
 
 constexpr std::string_view kDefaultFill = "#000000";
 
 bool isShape(std::string_view local) {
-  constexpr std::string_view kShapes[] = {"path", "rect",     "circle", "ellipse", "line",
+  constexpr std::string_view kShapes[] = {"path",    "rect",     "circle", "ellipse", "line",
                                           "polygon", "polyline", "text",   "tspan",   "textPath"};
   return std::find(std::begin(kShapes), std::end(kShapes), local) != std::end(kShapes);
 }
@@ -182,7 +186,8 @@ bool isColourText(std::string_view colour) {
 
 std::string recolouredSvg(std::string_view svg, std::string_view colour) {
   if (!isColourText(colour)) {
-    throw failure::ValueError("invalid logo colour `" + shownInMessage(colour) + "`", FAILURE_SITE("recolouredSvg"));
+    throw failure::ValueError("invalid logo colour `" + shownInMessage(colour) + "`",
+                              FAILURE_SITE("recolouredSvg"));
   }
   PaintCollector paints;
   if (scanSvg(svg, &paints).fault != XmlFault::none) return std::string(svg);
@@ -196,9 +201,12 @@ std::string recolouredSvg(std::string_view svg, std::string_view colour) {
       paint.text = colour;
       edits.push_back(std::move(paint));
     }
-    if (!paints.rootHasFill) edits.push_back({paints.rootNameEnd, 0, " fill=\"" + std::string(colour) + "\""});
+    if (!paints.rootHasFill) {
+      edits.push_back({paints.rootNameEnd, 0, " fill=\"" + std::string(colour) + "\""});
+    }
   }
-  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.offset < b.offset; });
+  std::stable_sort(edits.begin(), edits.end(),
+                   [](const Edit& a, const Edit& b) { return a.offset < b.offset; });
   std::string out;
   std::size_t grown = 0;
   for (const Edit& e : edits) grown += e.text.size();

@@ -287,7 +287,9 @@ class Scanner {
     const std::size_t start = pos_;
     const std::size_t dashes = doc_.find("--", pos_ + 4);
     if (dashes == std::string_view::npos) return malformed("an unclosed comment", start);
-    if (dashes + 2 >= doc_.size() || doc_[dashes + 2] != '>') return malformed("'--' inside a comment", dashes);
+    if (dashes + 2 >= doc_.size() || doc_[dashes + 2] != '>') {
+      return malformed("'--' inside a comment", dashes);
+    }
     pos_ = dashes + 3;
     return true;
   }
@@ -371,7 +373,9 @@ class Scanner {
           code = code * (hex ? 16 : 10) + digit;
           if (code > 0x10FFFF) break;
         }
-        if (!isXmlChar(code)) return malformed("a reference to a character XML forbids", rawOffset + at, whole);
+        if (!isXmlChar(code)) {
+          return malformed("a reference to a character XML forbids", rawOffset + at, whole);
+        }
         appendUtf8(out, code);
       } else if (body == "lt") {
         out += '<';
@@ -458,7 +462,9 @@ class Scanner {
       }
       a.rawOffset = pos_ + 1;
       if (!quoted(a.raw)) return malformed("an unclosed attribute value", at, a.name);
-      if (a.raw.find('<') != std::string_view::npos) return malformed("a '<' in an attribute value", at, a.name);
+      if (a.raw.find('<') != std::string_view::npos) {
+        return malformed("a '<' in an attribute value", at, a.name);
+      }
       if (!splitName(a.name, a.prefix, a.local)) return malformed("a misplaced colon", at, a.name);
       attributes_.push_back(a);
     }
@@ -488,7 +494,8 @@ class Scanner {
         return malformed("a namespace declaration XML forbids", a.rawOffset, a.name);
       }
       // An expanded value lives only until the next start tag.
-      const std::string_view uri = a.value == a.raw ? a.raw : std::string_view(ownedUris_.emplace_back(a.value));
+      const std::string_view uri = a.value == a.raw ? a.raw
+                                                    : std::string_view(ownedUris_.emplace_back(a.value));
       declarations_.push_back({prefix, uri});
       ++declared;
     }
@@ -499,7 +506,9 @@ class Scanner {
     element.nameEnd = nameEnd;
     element.depth = open_.size() - 1;
     if (!splitName(name, element.prefix, element.local)) return malformed("a misplaced colon", start, name);
-    if (element.prefix == "xmlns") return malformed("an element named as a namespace declaration", start, name);
+    if (element.prefix == "xmlns") {
+      return malformed("an element named as a namespace declaration", start, name);
+    }
     bool found = false;
     element.namespaceUri = lookUp(element.prefix, found);
     if (!found) return malformed("an undeclared namespace prefix", start, element.prefix);
@@ -650,7 +659,9 @@ class Scanner {
 
 }  // namespace
 
-XmlVerdict scanSvg(std::string_view document, XmlVisitor* visitor) { return Scanner(document, visitor).run(); }
+XmlVerdict scanSvg(std::string_view document, XmlVisitor* visitor) {
+  return Scanner(document, visitor).run();
+}
 
 std::size_t lineOf(std::string_view document, std::size_t offset) noexcept {
   const std::string_view before = document.substr(0, std::min(offset, document.size()));

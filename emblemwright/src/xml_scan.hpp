@@ -69,11 +69,11 @@ enum class XmlFault : std::uint8_t {
 
 struct XmlVerdict {
   XmlFault fault = XmlFault::none;
-  std::string_view what{};    // a few words: "a <script> element"
-  std::string_view detail{};  // the part of the document at fault, or empty
-  std::size_t offset = 0;     // where the fault is
-  std::string_view rootName{};     // the first element's name, when one was reached
-  std::string_view doctypeName{};  // the DOCTYPE's root name, when there is one
+  std::string_view what{};             // a few words: "a <script> element"
+  std::string_view detail{};           // the part of the document at fault, or empty
+  std::size_t offset = 0;              // where the fault is
+  std::string_view rootName{};         // the first element's name, when one was reached
+  std::string_view doctypeName{};      // the DOCTYPE's root name, when there is one
   bool rootDeclaresNamespace = false;  // the root is in the SVG namespace by a declaration
   // The root's width, height and viewBox attributes as written, when given.
   std::string_view width{}, height{}, viewBox{};

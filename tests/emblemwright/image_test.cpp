@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "emblemwright/svgtext/base64.hpp"
 #include "files.hpp"
 #include "image.hpp"
 #include "support/expect_failure.hpp"
@@ -113,15 +114,16 @@ TEST(DescribeImage, HeaderEdges) {
       {__LINE__, pngHeader(0x80000000u, 4), std::nullopt, 0, 0, "a PNG with an impossible size"},
       {__LINE__, pngHeader(6, 4, "IDAT"), std::nullopt, 0, 0, "a PNG without its IHDR header"},
       // APP0 and a comment before the frame header; fill bytes before a marker.
-      {__LINE__, jpegWith(std::string("\xFF\xE0\x00\x04JF\xFF\xFF\xFE\x00\x03x", 12) + sof), ImageKind::jpeg, 5, 3,
-       ""},
+      {__LINE__, jpegWith(std::string("\xFF\xE0\x00\x04JF\xFF\xFF\xFE\x00\x03x", 12) + sof), ImageKind::jpeg,
+       5, 3, ""},
       // SOF2 (progressive) counts; DHT (C4) does not.
-      {__LINE__, jpegWith(std::string("\xFF\xC4\x00\x02", 4) + "\xFF\xC2" + sof.substr(2)), ImageKind::jpeg, 5, 3,
-       ""},
+      {__LINE__, jpegWith(std::string("\xFF\xC4\x00\x02", 4) + "\xFF\xC2" + sof.substr(2)), ImageKind::jpeg,
+       5, 3, ""},
       {__LINE__, jpegWith("\xFF\xDA\x00\x02"), std::nullopt, 0, 0, "a JPEG without a frame header"},
-      {__LINE__, jpegWith(std::string("\xFF\xC0\x00\x0B\x08\x00\x00\x00\x05\x01\x01", 11)), std::nullopt, 0, 0,
-       "a JPEG whose size is not in its header"},
-      {__LINE__, jpegWith(std::string("\xFF\xE0\x00\x00", 4)), std::nullopt, 0, 0, "a JPEG with a broken segment"},
+      {__LINE__, jpegWith(std::string("\xFF\xC0\x00\x0B\x08\x00\x00\x00\x05\x01\x01", 11)), std::nullopt, 0,
+       0, "a JPEG whose size is not in its header"},
+      {__LINE__, jpegWith(std::string("\xFF\xE0\x00\x00", 4)), std::nullopt, 0, 0,
+       "a JPEG with a broken segment"},
       {__LINE__, jpegWith(std::string("\xFF\xE0\x01\x00", 4) + sof), std::nullopt, 0, 0, "a truncated JPEG"},
       {__LINE__, std::string("GIF87a\x02\x00\x01\x00\x00\x00\x00", 13), ImageKind::gif, 2, 1, ""},
       {__LINE__, std::string("GIF89a\x00\x00\x01\x00\x00\x00\x00", 13), std::nullopt, 0, 0,
@@ -163,12 +165,17 @@ TEST(DescribeImage, WhatIsFoundInsteadOfAnImage) {
       {__LINE__, "\x1F\x8B\x08", "gzip data"},
       {__LINE__, "BM\x36\x00", "a BMP image, which logos cannot be"},
       {__LINE__, std::string_view("\0\0\1\0\1\0", 6), "an ICO image, which logos cannot be"},
-      {__LINE__, "\x7F" "ELF\x02\x01", "a program"},
+      {__LINE__,
+       "\x7F"
+       "ELF\x02\x01",
+       "a program"},
       {__LINE__, "\n  <!doctype html>\n<html lang=en><title>x</title>", "HTML"},
       {__LINE__, "<svg><g></svg>",
        "an SVG document that is not well-formed XML: an end tag that does not match `svg` (line 1)"},
-      {__LINE__, "<svg \x1B]0;x\x07/>", "an SVG document that is not well-formed XML: a character XML forbids (line 1)"},
-      {__LINE__, "<svg a=\"\x1B\"/>", "an SVG document that is not well-formed XML: a character XML forbids (line 1)"},
+      {__LINE__, "<svg \x1B]0;x\x07/>",
+       "an SVG document that is not well-formed XML: a character XML forbids (line 1)"},
+      {__LINE__, "<svg a=\"\x1B\"/>",
+       "an SVG document that is not well-formed XML: a character XML forbids (line 1)"},
       {__LINE__, "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><svg/>",
        "an SVG document that is not well-formed XML: an encoding other than UTF-8, US-ASCII or ISO-8859-1 "
        "`Shift_JIS` (line 1)"},
@@ -253,9 +260,11 @@ TEST(RecolouredSvg, OneColourLogosTakeTheAskedColour) {
   };
   const Case kCases[] = {
       // A named icon: no fill anywhere, so the root gets one.
-      {__LINE__, "<svg role=\"img\" viewBox=\"0 0 24 24\" " SVG_NS "><title>X</title><path d=\"M0 0h24z\"/></svg>",
+      {__LINE__,
+       "<svg role=\"img\" viewBox=\"0 0 24 24\" " SVG_NS "><title>X</title><path d=\"M0 0h24z\"/></svg>",
        "#fff",
-       "<svg fill=\"#fff\" role=\"img\" viewBox=\"0 0 24 24\" " SVG_NS "><title>X</title><path d=\"M0 0h24z\"/></svg>"},
+       "<svg fill=\"#fff\" role=\"img\" viewBox=\"0 0 24 24\" " SVG_NS
+       "><title>X</title><path d=\"M0 0h24z\"/></svg>"},
       // No colour asked: only the namespace is declared, where it lacks.
       {__LINE__, "<svg viewBox=\"0 0 1 1\"><path d=\"M0 0h1z\"/></svg>", "",
        "<svg " SVG_NS " viewBox=\"0 0 1 1\"><path d=\"M0 0h1z\"/></svg>"},
@@ -268,9 +277,11 @@ TEST(RecolouredSvg, OneColourLogosTakeTheAskedColour) {
        "<svg fill=\"#4c1\" " SVG_NS "><path fill=\"#4c1\"/><path style=\"fill: #4c1;opacity:.5\"/>"
        "<path fill=\"#4c1\" stroke=\"#4c1\"/></svg>"},
       // Outlines only: the stroke is the one colour.
-      {__LINE__, "<svg " SVG_NS "><g fill=\"none\"><path stroke=\"#333\"/><circle stroke=\"#333333\"/></g></svg>",
+      {__LINE__,
+       "<svg " SVG_NS "><g fill=\"none\"><path stroke=\"#333\"/><circle stroke=\"#333333\"/></g></svg>",
        "teal",
-       "<svg fill=\"teal\" " SVG_NS "><g fill=\"none\"><path stroke=\"teal\"/><circle stroke=\"teal\"/></g></svg>"},
+       "<svg fill=\"teal\" " SVG_NS
+       "><g fill=\"none\"><path stroke=\"teal\"/><circle stroke=\"teal\"/></g></svg>"},
       // The root's own fill is replaced, not doubled.
       {__LINE__, "<svg fill=\"#123\" " SVG_NS "><path/></svg>", "#abcdef",
        "<svg fill=\"#abcdef\" " SVG_NS "><path/></svg>"},
@@ -285,8 +296,7 @@ TEST(RecolouredSvg, OneColourLogosTakeTheAskedColour) {
        "<svg " SVG_NS "><path fill=\"#f00\"/><path fill=\"#00f\"/></svg>"},
       {__LINE__, "<svg " SVG_NS "><path stroke=\"#f00\"/></svg>", "#fff",
        "<svg " SVG_NS "><path stroke=\"#f00\"/></svg>"},  // red outline around a black fill
-      {__LINE__,
-       "<svg " SVG_NS "><linearGradient id=\"g\"/><path fill=\"url(#g)\"/></svg>", "#fff",
+      {__LINE__, "<svg " SVG_NS "><linearGradient id=\"g\"/><path fill=\"url(#g)\"/></svg>", "#fff",
        "<svg " SVG_NS "><linearGradient id=\"g\"/><path fill=\"url(#g)\"/></svg>"},
       {__LINE__, "<svg " SVG_NS "><image href=\"data:image/png;base64,AA==\"/></svg>", "#fff",
        "<svg " SVG_NS "><image href=\"data:image/png;base64,AA==\"/></svg>"},
@@ -309,6 +319,72 @@ TEST(RecolouredSvg, RefusesAColourThatCouldBreakOutOfItsAttribute) {
                              "invalid logo colour `red\"/><script>`", "recolouredSvg");
   testsupport::expectFailure([] { (void)recolouredSvg("<svg/>", "red;}\x1b[2J"); }, "ValueError",
                              "invalid logo colour `red;}\\x1b[2J`", "recolouredSvg");
+}
+
+std::string base64(std::string_view bytes) { return svgtext::encode(bytes, 76, ""); }
+
+TEST(DecodeImageUri, GivesTheImageItHolds) {
+  const std::string png = fixture("logo_6x4.png");
+  const std::string jpeg = fixture("logo_6x4.jpg");
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 2 1\"/>";
+  struct Case {
+    int line;
+    std::string uri;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {__LINE__, "data:image/png;base64," + base64(png), png},
+      {__LINE__, "DATA:IMAGE/PNG;BASE64," + base64(png), png},
+      {__LINE__, "data:image/jpeg;base64," + base64(jpeg), jpeg},
+      {__LINE__, "data:image/jpg;base64," + base64(jpeg), jpeg},
+      {__LINE__, "data:image/svg+xml;base64," + base64(svg), svg},
+      {__LINE__, "data:image/svg+xml;charset=utf-8;base64," + base64(svg), svg},
+      {__LINE__, "data:image/svg+xml,%3Csvg%2F%3e", "<svg/>"},
+      {__LINE__, "data:image/svg+xml;utf8,<svg viewBox='0 0 1 1'/>", "<svg viewBox='0 0 1 1'/>"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(emblemwright::decodeImageUri(c.uri), c.bytes);
+  }
+}
+
+TEST(DecodeImageUri, RefusesWhatIsNotAnImageOfItsType) {
+  const std::string png = fixture("logo_6x4.png");
+  struct Case {
+    int line;
+    std::string uri;
+    std::size_t limit;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {__LINE__, "data:text/html,<b>x</b>", 1000, "the logo's data URI does not start with `data:image/`"},
+      {__LINE__, "image/png;base64,AAAA", 1000, "the logo's data URI does not start with `data:image/`"},
+      {__LINE__, "data:image/png;base64", 1000, "the logo's data URI has no `,` before its data"},
+      {__LINE__, "data:image/png;base64,iVBO@@@@", 1000, "the logo's data URI has broken base64 text"},
+      {__LINE__, "data:image/svg+xml,%3Csvg%2", 1000, "the logo's data URI has a broken % escape"},
+      {__LINE__, "data:image/svg+xml,%zzsvg", 1000, "the logo's data URI has a broken % escape"},
+      {__LINE__, "data:image/png;base64," + base64("hello"), 1000,
+       "the logo's data URI is not an image (found text)"},
+      {__LINE__, "data:image/png;base64," + base64("<svg/>"), 1000,
+       "the logo's data URI says `image/png` but holds image/svg+xml"},
+      {__LINE__, "data:image/gif;base64," + base64(png), 1000,
+       "the logo's data URI says `image/gif` but holds image/png"},
+      {__LINE__, "data:image/svg+xml,<svg><script/></svg>", 1000,
+       "the logo's data URI is not an image (found an SVG document with a <script> element (line 1))"},
+      // The limit is exact, and a text far too long is refused undecoded.
+      {__LINE__, "data:image/png;base64," + base64(png), png.size() - 1,
+       "the logo's data URI holds more than " + std::to_string(png.size() - 1) + " bytes"},
+      {__LINE__, "data:image/png;base64," + std::string(4000, '@'), 1000,
+       "the logo's data URI holds more than 1000 bytes"},
+      {__LINE__, "data:image/svg+xml," + std::string(3003, '@'), 1000,
+       "the logo's data URI holds more than 1000 bytes"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    testsupport::expectFailure([&] { (void)emblemwright::decodeImageUri(c.uri, c.limit); }, "ValueError",
+                               c.message, "decodeImageUri");
+  }
+  EXPECT_EQ(emblemwright::decodeImageUri("data:image/png;base64," + base64(png), png.size()), png);
 }
 
 }  // namespace
