@@ -177,7 +177,8 @@ BadgeCache::Entry drawBadge(const Route& route, const ServiceConfig& config) {
     if (icon == config.icons.end()) throw UsageError("unknown icon '" + *route.icon + "'");
     request.icon = icon->second;
   }
-  const ResolvedBadge badge = resolve(request);
+  ResolvedBadge badge = resolve(request);
+  attachLogo(badge, *config.logos);
   BadgeCache::Entry drawn;
   drawn.body = emblemwright::toSvg(emblemwright::makeBadge(badge.options), badge.layout);
   drawn.tag = entityTag(drawn.body);

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "http_request.hpp"
+#include "logo.hpp"
 #include "metrics.hpp"
 #include "route.hpp"
 
@@ -20,6 +22,8 @@ struct ServiceConfig {
   // The only way a path reaches a badge.
   std::map<std::string, std::string, std::less<>> icons{};
   const Metrics* metrics = nullptr;  // for /metrics
+  // The named logos, loaded once at start-up (none: no set installed).
+  std::shared_ptr<const LogoNames> logos = std::make_shared<LoadedLogos>(std::nullopt);
 };
 
 // Drawn badges by request target, for one worker thread. A target always

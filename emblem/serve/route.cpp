@@ -140,8 +140,9 @@ bool applyQuery(std::string_view query, Route& route) {
       route.problem = problem + " in the query";
       return false;
     }
-    auto value = decodeText(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1), true,
-                            problem);
+    const std::string_view raw = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
+    // A data: URI pasted into a URL keeps its base64 "+" as it is.
+    auto value = decodeText(raw, !raw.starts_with("data:"), problem);
     if (!value) {
       route.problem = problem + " in " + *key;
       return false;
@@ -196,6 +197,8 @@ std::string whyRefused(const Field& field) {
     case Kind::path: return "empty";
     case Kind::flag: return "neither true nor false";
     case Kind::link: return "not an http, https or relative link, or more than two";
+    case Kind::logo: return "no such named icon";
+    case Kind::logoColour: return "neither a colour nor brand";
     case Kind::text: break;
   }
   return "cannot be used";

@@ -10,12 +10,14 @@
 // is split off and unescaped, so "%2F", "%2D" and "%5F" are a literal
 // slash, dash and underscore, and "%20" a space.
 //
-// Query parameters are the request table's URL fields, by their name or
-// its camelCase spelling (label_color or labelColor): label and color
+// Query parameters are the request table's URL fields, by their name, its
+// camelCase spelling (label_color or labelColor) or the endpoint
+// document's key (message for the value): label and color
 // override the path's, an empty label leaves the label out. A field that
 // names a file (icon) stays a name here: only the caller's map from names
-// to the operator's files can turn it into a path. Unknown parameters (a
-// cache buster, a tracking tag) are ignored.
+// to the operator's files can turn it into a path. A "+" in a value is a
+// space, except in a data: URI, whose base64 text people paste as it is.
+// Unknown parameters (a cache buster, a tracking tag) are ignored.
 #pragma once
 
 #include <optional>

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "emblemwright/failure/failure.hpp"
+#include "logo.hpp"
 #include "output.hpp"
 #include "platform.hpp"
 #include "printable.hpp"
@@ -211,13 +212,18 @@ BatchSummary runBatch(const std::string& source) {
   LineReader reader(source);
   BatchSummary summary;
   Progress progress(internal::regularFileSize(reader.fd()), internal::stderrIsTerminal());
+  const InstalledLogos logos;
   std::size_t lineNumber = 0;
   while (const std::optional<std::string_view> text = reader.next()) {
     ++lineNumber;
     if (blank(*text)) continue;
     std::optional<std::string> problem;
     try {
-      const ResolvedBadge badge = resolve(requestOf(*text));
+      ResolvedBadge badge = resolve(requestOf(*text));
+      for (const std::string& warning : attachLogo(badge, logos)) {
+        progress.say("emblem: line " + std::to_string(lineNumber) + ": warning: " + printable(warning) +
+                     "\n");
+      }
       emit(badge, badge.output);
       ++summary.written;
     } catch (const json::exception& error) {

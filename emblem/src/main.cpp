@@ -16,6 +16,7 @@
 #include "batch.hpp"
 #include "emblemwright/cli/command_line.hpp"
 #include "emblemwright/frame/frame.hpp"
+#include "logo.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "printable.hpp"
@@ -84,13 +85,18 @@ void body(int argc, char** argv) {
       return;
     case emblem::Invocation::Mode::badge: break;
   }
-  emblem::ResolvedBadge badge;
   try {
-    badge = emblem::resolve(invocation->request);
-  } catch (const emblem::UsageError& error) {
-    leaveWithUsageError(error);
-  }
-  try {
+    emblem::ResolvedBadge badge;
+    std::vector<std::string> warnings;
+    try {
+      badge = emblem::resolve(invocation->request);
+      const emblem::InstalledLogos logos;
+      warnings = emblem::attachLogo(badge, logos);
+    } catch (const emblem::UsageError& error) {
+      leaveWithUsageError(error);
+    }
+    for (const std::string& warning : warnings)
+      frame::showErrorMessage("emblem: warning: " + emblem::printable(warning) + "\n");
     emblem::emit(badge, badge.output);
   } catch (const failure::Failure& failure) {
     report(failure, invocation->verbose);

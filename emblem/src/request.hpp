@@ -5,6 +5,7 @@
 // table (request_fields.hpp); this file holds what the rows fill.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -77,6 +78,10 @@ struct BadgeRequest {
   std::optional<bool> aria{};
   std::optional<std::string> id_suffix{};
   std::vector<std::string> link{};             // none, one (the badge) or two (label, value)
+  std::optional<std::string> logo{};           // a named icon or a data:image URI
+  std::optional<std::string> logo_color{};     // a colour or "brand"
+  std::optional<std::string> logo_width{};     // decimal
+  std::optional<std::string> max_icon_bytes{};  // decimal
   std::optional<std::string> output{};         // a file name; "-" standard output
   std::optional<std::string> cache_seconds{};  // decimal; the service's answer, not the drawing
 };
@@ -88,6 +93,9 @@ struct ResolvedBadge {
   emblemwright::Revision layout = emblemwright::Revision::fitted;
   std::string output = "-";
   std::optional<std::int64_t> cacheSeconds{};
+  std::optional<std::string> logo{};        // as asked; attachLogo (logo.hpp) reads it
+  std::optional<std::string> logoColour{};  // a colour as a document writes it, or "brand"
+  std::size_t maxIconBytes = 0;             // the most bytes a logo or icon may have
 };
 
 // Checks every field and builds the options. Raises UsageError for a value

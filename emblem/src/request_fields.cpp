@@ -146,6 +146,41 @@ constexpr Field kFields[] = {
      .help = "Link the badge; given twice, the label and the value",
      .slot = &BadgeRequest::link,
      .apply = [](const Value& v, ResolvedBadge& r) { r.options.links = v.list; }},
+    {.name = "logo",
+     .kind = Kind::logo,
+     .frontEnds = kEverywhere,
+     .help = "Logo at the left of the label: a brand icon's name (github, C++) or a data:image URI",
+     .documentKey = "namedLogo",
+     .slot = &BadgeRequest::logo,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.logo = v.text; },
+     .metavar = "NAME"},
+    {.name = "logo_color",
+     .kind = Kind::logoColour,
+     .frontEnds = kEverywhere,
+     .help = "The logo's colour, or brand: a named icon's own",
+     .defaultShown = "a named icon in the label's text colour",
+     .documentKey = "logoColor",
+     .slot = &BadgeRequest::logo_color,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.logoColour = v.text; }},
+    {.name = "logo_width",
+     .kind = Kind::number,
+     .frontEnds = kEverywhere,
+     .help = "The logo's width; its height stays",
+     .defaultShown = "the logo's own shape",
+     .least = 1,
+     .most = 1000,
+     .documentKey = "logoWidth",
+     .slot = &BadgeRequest::logo_width,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.options.image_width = v.number; }},
+    {.name = "max_icon_bytes",
+     .kind = Kind::number,
+     .frontEnds = kCommandLine | kBatch,
+     .help = "The most bytes a logo or icon may have",
+     .defaultValue = "1048576",
+     .least = 1,
+     .most = 1073741824,
+     .slot = &BadgeRequest::max_icon_bytes,
+     .apply = [](const Value& v, ResolvedBadge& r) { r.maxIconBytes = static_cast<std::size_t>(v.number); }},
     {.name = "output",
      .kind = Kind::path,
      .frontEnds = kCommandLine | kBatch,
@@ -269,6 +304,8 @@ std::string acceptedValues(const Field& field) {
     case Kind::path: return "a file name";
     case Kind::flag: return "true or false";
     case Kind::link: return "an http or https URL, or a relative one; at most " + std::to_string(kMostLinks);
+    case Kind::logo: return "a named icon or a data:image/ URI";
+    case Kind::logoColour: return "brand, or " + std::string(emblemwright::kColorHelp);
   }
   return {};
 }
@@ -284,6 +321,8 @@ std::string_view metavarOf(const Field& field) noexcept {
     case Kind::path: return "FILE";
     case Kind::flag: return "";
     case Kind::link: return "URL";
+    case Kind::logo: return "NAME";
+    case Kind::logoColour: return "COLOR";
   }
   return {};
 }
@@ -319,6 +358,20 @@ Value checked(const Field& field, std::string_view given) {
       if (!acceptedLink(given)) refuse(field, given);
       v.list.emplace_back(given);
       break;
+    case Kind::logo:
+      if (given.empty()) refuse(field, given);
+      v.text = given;
+      break;
+    case Kind::logoColour: {
+      if (given == "brand") {
+        v.text = given;
+        break;
+      }
+      std::optional<std::string> colour = emblemwright::resolveColor(given);
+      if (!colour) refuse(field, given);
+      v.text = std::move(*colour);
+      break;
+    }
   }
   return v;
 }

@@ -26,14 +26,16 @@
 namespace emblem {
 
 enum class Kind : std::uint8_t {
-  text,    // any text
-  colour,  // what the palette resolves
-  style,   // a name of the library's styles
-  layout,  // a name of the library's layouts
-  number,  // a whole number in [least, most]
-  path,    // a file name, not empty; from a URL only a name the service maps
-  flag,    // on or off
-  link,    // an http, https or relative URL, at most two
+  text,        // any text
+  colour,      // what the palette resolves
+  style,       // a name of the library's styles
+  layout,      // a name of the library's layouts
+  number,      // a whole number in [least, most]
+  path,        // a file name, not empty; from a URL only a name the service maps
+  flag,        // on or off
+  link,        // an http, https or relative URL, at most two
+  logo,        // a name of the brand icons or a data:image URI, looked up after resolve()
+  logoColour,  // a colour, or "brand": the named icon's own
 };
 
 // The front ends a field is taken from, as bits.

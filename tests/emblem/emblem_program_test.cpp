@@ -16,6 +16,8 @@
 #include "emblemwright/render.hpp"
 #include "files.hpp"
 #include "golden.hpp"
+#include "emblemwright/svgtext/base64.hpp"
+#include "logo.hpp"
 #include "request.hpp"
 #include "request_fields.hpp"
 #include "run_program.hpp"
@@ -38,8 +40,16 @@ RunResult emblem(const TempDir& dir, const std::vector<std::string>& args) {
 
 // What the library draws for the request.
 std::string drawn(const emblem::BadgeRequest& request) {
-  const emblem::ResolvedBadge resolved = emblem::resolve(request);
+  emblem::ResolvedBadge resolved = emblem::resolve(request);
+  // The set the program finds beside itself.
+  emblem::attachLogo(resolved, emblem::InstalledLogos(std::filesystem::path(EMBLEM).parent_path().string() +
+                                                      "/../share/emblemwright/icons"));
   return emblemwright::toSvg(emblemwright::makeBadge(resolved.options), resolved.layout);
+}
+
+// A PNG logo as a data: URI.
+std::string pngUri() {
+  return "data:image/png;base64," + svgtext::encode(testsupport::readFile(kIcon), 0, "");
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -138,6 +148,19 @@ TEST(Emblem, UsageErrorsExitTwoAndWriteNothing) {
        "invalid --link 'z': expected an http or https URL, or a relative one; at most 2"},
       {__LINE__, {"a", "b", "--titel", "x"}, "unknown option --titel; did you mean --title?"},
       {__LINE__,
+       {"a", "b", "--logo", "data:image/png;base64,AAAA"},
+       "the logo's data URI is not an image (found binary data)"},
+      {__LINE__,
+       {"a", "b", "--logo", "data:image/png;base64," + std::string(40, 'A'), "--max-icon-bytes", "8"},
+       "the logo's data URI holds more than 8 bytes"},
+      {__LINE__, {"a", "b", "--logo="}, "invalid --logo '': expected a named icon or a data:image/ URI"},
+      {__LINE__,
+       {"a", "b", "--logo-color", "bluish"},
+       "invalid --logo-color 'bluish': expected brand, or a palette"},
+      {__LINE__,
+       {"a", "b", "--max-icon-bytes", "0"},
+       "invalid --max-icon-bytes '0': expected a whole number from 1"},
+      {__LINE__,
        {"--batch", "x.jsonl", "--color", "red"},
        "--batch takes every badge from its file; --color cannot be given with it"},
       {__LINE__,
@@ -209,6 +232,9 @@ TEST(Emblem, DrawsWhatTheLibraryDrawsForTheRequest) {
         .aria = true,
         .id_suffix = "s1"}},
       {__LINE__,
+       {"png", "logo", "--logo", pngUri(), "--logo-width", "30"},
+       {.label = "png", .value = "logo", .logo = pngUri(), .logo_width = "30"}},
+      {__LINE__,
        {"docs", "read", "--style=for-the-badge", "--link", "https://example.org", "--link=docs/index.html"},
        {.label = "docs",
         .value = "read",
@@ -228,6 +254,34 @@ TEST(Emblem, DrawsWhatTheLibraryDrawsForTheRequest) {
       EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{});
     }
   }
+}
+
+// The brand icons installed with the programs (the build tree has them
+// when icons/fetch.sh brought the set in).
+bool iconSetInstalled() {
+  return exists(std::filesystem::path(EMBLEM).parent_path().string() +
+                "/../share/emblemwright/icons/index.tsv");
+}
+
+TEST(Emblem, NamedLogosComeFromTheInstalledSet) {
+  if (!iconSetInstalled()) GTEST_SKIP() << "the icon set is not fetched (icons/fetch.sh)";
+  TempDir dir;
+  for (const char* name : {"github", "GitHub", "C++", "node.js"}) {
+    SCOPED_TRACE(name);
+    const RunResult run = emblem(dir, {"a", "b", "--logo", name, "--logo-color", "brand"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, drawn({.label = "a", .value = "b", .logo = name, .logo_color = "brand"}));
+  }
+  const RunResult unknown = emblem(dir, {"a", "b", "--logo", "githb"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_TRUE(unknown.err.starts_with(
+      "emblem: invalid --logo 'githb': expected a named icon or a data:image/ URI; closest: github"))
+      << unknown.err;
+  const RunResult raster = emblem(dir, {"a", "b", "--logo", pngUri(), "--logo-color", "red"});
+  EXPECT_EQ(raster.status, 0);
+  EXPECT_EQ(
+      raster.err,
+      "emblem: warning: the logo is a raster image and takes no colour; the colour asked is not used\n");
 }
 
 TEST(Emblem, ColoursLandInTheValueBox) {

@@ -100,6 +100,9 @@ TEST(Route, TheQueryOverridesThePathAndIgnoresStrangers) {
   const auto linked = routeTarget("/badge/a/b?link=https%3A%2F%2Fexample.org&link=docs%2Fci.md");
   EXPECT_EQ(linked.request.link, (std::vector<std::string>{"https://example.org", "docs/ci.md"}));
   EXPECT_EQ(routeTarget("/badge/a/b?cacheSeconds=3600").request.cache_seconds, "3600");
+  EXPECT_EQ(routeTarget("/badge/a/b?logo=visual+studio+code").request.logo, "visual studio code");
+  EXPECT_EQ(routeTarget("/badge/a/b?logo=data:image/png;base64,ab+c%2Bd=").request.logo,
+            "data:image/png;base64,ab+c+d=");
   EXPECT_EQ(routeTarget("/badge/a/b?style=for-the-badge").request.style, "for-the-badge");
 
   struct Flag {

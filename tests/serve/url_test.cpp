@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "emblemwright/svgtext/base64.hpp"
+#include "files.hpp"
 
 #include "run_program.hpp"
 #include "service.hpp"
@@ -85,6 +89,39 @@ TEST_F(UrlTest, ReadmeUrlsGiveTheBytesEmblemWrites) {
     EXPECT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(r.body, emblemOut(c.args));
   }
+}
+
+// Logos as README URLs ask for them: a brand icon by name (the set the
+// service loaded at start-up), its colour, a data: URI pasted whole.
+TEST_F(UrlTest, LogosByNameAndByDataUri) {
+  const std::string png = testsupport::readFile(EMBLEMWRIGHT_FIXTURES "/icon.png");
+  const std::string uri = "data:image/png;base64," + svgtext::encode(png, 0, "");
+  std::string inUrl;  // as a URL holds it: '/' and '=' as they are, '+' too
+  for (const char c : uri) inUrl += c == ';' ? std::string("%3B") : std::string(1, c);
+  const Response drawnPng = fetch(service(), "/badge/png-logo-blue?logo=" + inUrl + "&logoWidth=20");
+  EXPECT_EQ(drawnPng.status, 200) << drawnPng.body;
+  EXPECT_EQ(drawnPng.body,
+            emblemOut({"png", "logo", "--color", "blue", "--logo", uri, "--logo-width", "20"}));
+
+  const bool haveSet = std::filesystem::exists(std::filesystem::path(EMBLEM).parent_path() /
+                                               "../share/emblemwright/icons/index.tsv");
+  if (!haveSet) GTEST_SKIP() << "the icon set is not fetched (icons/fetch.sh)";
+  for (const std::string& query : {std::string("logo=github&logoColor=white"), std::string("logo=GitHub"),
+                                   std::string("logo=c%2B%2B&logo_color=brand")}) {
+    SCOPED_TRACE(query);
+    const Response r = fetch(service(), "/badge/code-here-blue?" + query);
+    EXPECT_EQ(r.status, 200) << r.body;
+    std::vector<std::string> args = {"code", "here", "--color", "blue"};
+    if (query.starts_with("logo=github"))
+      args.insert(args.end(), {"--logo", "github", "--logo-color", "white"});
+    if (query == "logo=GitHub") args.insert(args.end(), {"--logo", "GitHub"});
+    if (query.starts_with("logo=c%2B")) args.insert(args.end(), {"--logo", "c++", "--logo-color", "brand"});
+    EXPECT_EQ(r.body, emblemOut(args));
+  }
+  const Response unknown = fetch(service(), "/badge/a/b?logo=githb");
+  EXPECT_EQ(unknown.status, 400);
+  EXPECT_NE(unknown.body.find("invalid logo &apos;githb&apos;: no such named icon"), std::string::npos)
+      << unknown.body;
 }
 
 TEST_F(UrlTest, CacheSecondsSetsMaxAgeWithinTheOperatorsBounds) {

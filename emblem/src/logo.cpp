@@ -1,0 +1,66 @@
+// The logo step, after resolve(): it may read the icon set, which resolve
+// never does, so that checking a request stays a pure function.
+#include "logo.hpp"
+
+#include "emblemwright/failure/failure.hpp"
+#include "emblemwright/image.hpp"
+#include "request_fields.hpp"
+
+namespace emblem {
+
+const IconSet& InstalledLogos::set() const {
+  if (!set_) {
+    set_ = folder_.empty() ? IconSet::installed() : IconSet::in(folder_);
+    if (!set_) throw failure::ValueError(std::string(kIconSetMissing), FAILURE_SITE("findLogo"));
+  }
+  return *set_;
+}
+
+std::optional<NamedIcon> InstalledLogos::find(std::string_view name) const { return set().find(name); }
+
+std::vector<std::string> InstalledLogos::suggestions(std::string_view name) const {
+  return set().suggestions(name);
+}
+
+std::optional<NamedIcon> LoadedLogos::find(std::string_view name) const {
+  if (!table_) throw UsageError("the named icons are not installed here");
+  const NamedIcon* icon = table_->find(name);
+  return icon != nullptr ? std::optional<NamedIcon>(*icon) : std::nullopt;
+}
+
+std::vector<std::string> attachLogo(ResolvedBadge& badge, const LogoNames& names) {
+  if (!badge.logo) return {};
+  const std::string& asked = *badge.logo;
+  std::optional<NamedIcon> named;
+  std::string bytes;
+  if (asked.starts_with("data:")) {
+    try {
+      bytes = emblemwright::decodeImageUri(asked, badge.maxIconBytes);
+    } catch (const failure::ValueError& e) {
+      throw UsageError(e.message());
+    }
+  } else {
+    named = names.find(asked);
+    if (!named) {
+      std::string accepted = "a named icon or a data:image/ URI";
+      const std::vector<std::string> closest = names.suggestions(asked);
+      for (std::size_t i = 0; i < closest.size(); ++i)
+        accepted += (i == 0 ? "; closest: " : ", ") + closest[i];
+      throw UsageError(*fieldNamed("logo"), asked, accepted);
+    }
+    bytes = named->svg;
+  }
+  std::vector<std::string> warnings;
+  std::string colour = logoColour(badge.logoColour.value_or(""), named ? &*named : nullptr,
+                                  badge.options.label_text_color);
+  const auto kind = emblemwright::describeImage(bytes);
+  if (kind && emblemwright::isRaster(kind->kind) && badge.logoColour && *badge.logoColour != "brand") {
+    warnings.push_back("the logo is a raster image and takes no colour; the colour asked is not used");
+    colour.clear();
+  }
+  badge.options.image_data = std::move(bytes);
+  badge.options.image_color = std::move(colour);
+  return warnings;
+}
+
+}  // namespace emblem
