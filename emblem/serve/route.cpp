@@ -3,6 +3,7 @@
 // front end, except a file field, which stays a name.
 #include "route.hpp"
 
+#include <array>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -29,65 +30,83 @@ Route badRequest(std::string problem) {
   return r;
 }
 
-// Text from the URL becomes badge text: it must decode, be UTF-8, and hold
-// no control characters. The fitted layout would draw such bytes as
-// U+FFFD, but a URL may ask for a revision, which draws bytes as they are,
-// and a URL that holds them is a mistake better answered than drawn.
+// Text from the URL becomes badge text: it must be UTF-8 and hold no
+// control characters. The fitted layout would draw such bytes as U+FFFD,
+// but a URL may ask for a revision, which draws bytes as they are, and a
+// URL that holds them is a mistake better answered than drawn.
+bool checkedText(std::string_view text, std::string& problem) {
+  if (!isValidUtf8(text)) {
+    problem = "invalid UTF-8";
+    return false;
+  }
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      problem = "control character in the text";
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<std::string> decodeText(std::string_view raw, bool plusIsSpace, std::string& problem) {
   std::optional<std::string> text = percentDecode(raw, plusIsSpace);
   if (!text) {
     problem = "invalid percent-encoding";
     return std::nullopt;
   }
-  if (!isValidUtf8(*text)) {
-    problem = "invalid UTF-8";
-    return std::nullopt;
-  }
-  for (const char ch : *text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) {
-      problem = "control character in the text";
-      return std::nullopt;
-    }
-  }
+  if (!checkedText(*text, problem)) return std::nullopt;
   return text;
 }
 
-// Splits LABEL-VALUE-COLOR at single dashes; `dashesSplit` false keeps a
-// single dash (a part of the slash form). "--", "__" and "_" are undone
-// either way.
-std::vector<std::string> unescapedParts(std::string_view raw, bool dashesSplit) {
-  std::vector<std::string> parts(1);
+// The parts of LABEL-VALUE-COLOR: split at single dashes, a doubled dash
+// being a dash of the text. Nothing when there are more than three.
+std::optional<std::array<std::string_view, 3>> dashedParts(std::string_view raw, std::size_t& count) {
+  std::array<std::string_view, 3> parts;
+  count = 0;
+  std::size_t start = 0;
   for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    const bool doubled = i + 1 < raw.size() && raw[i + 1] == c;
-    if (c == '-') {
-      if (doubled) {
-        parts.back() += '-';
-        ++i;
-      } else if (dashesSplit) {
-        parts.emplace_back();
-      } else {
-        parts.back() += '-';
-      }
-    } else if (c == '_') {
-      parts.back() += doubled ? '_' : ' ';
-      if (doubled) ++i;
-    } else {
-      parts.back() += c;
+    if (raw[i] != '-') continue;
+    if (i + 1 < raw.size() && raw[i + 1] == '-') {
+      ++i;
+      continue;
     }
+    if (count == 2) return std::nullopt;
+    parts[count++] = raw.substr(start, i - start);
+    start = i + 1;
   }
+  parts[count++] = raw.substr(start);
   return parts;
 }
 
-std::vector<std::string_view> splitSlashes(std::string_view raw) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const std::size_t slash = raw.find('/');
-    parts.push_back(raw.substr(0, slash));
-    if (slash == std::string_view::npos) return parts;
-    raw.remove_prefix(slash + 1);
+// A part of the path as badge text: "--" a dash, "__" an underscore, "_" a
+// space, and percent-decoded, in one pass over the raw bytes, so that an
+// escaped "%5F" stays an underscore and "%2D" a dash. False, with
+// `problem` set, for what cannot be badge text.
+bool decodePathPart(std::string_view raw, std::string& out, std::string& problem) {
+  out.clear();
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '%') {
+      const int high = i + 2 < raw.size() ? hexValue(raw[i + 1]) : -1;
+      const int low = high >= 0 ? hexValue(raw[i + 2]) : -1;
+      if (low < 0) {
+        problem = "invalid percent-encoding in the path";
+        return false;
+      }
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else if ((c == '-' || c == '_') && i + 1 < raw.size() && raw[i + 1] == c) {
+      out += c;
+      ++i;
+    } else {
+      out += c == '_' ? ' ' : c;
+    }
   }
+  if (checkedText(out, problem)) return true;
+  problem += " in the path";
+  return false;
 }
 
 // A flag in a URL: present alone or as true/1 is on, false/0 off.
@@ -156,32 +175,35 @@ Route badgeRoute(std::string_view path, std::string_view query) {
   std::string_view rest = path.substr(kBadgePrefix.size());
   if (rest.size() > 4 && rest.ends_with(".svg")) rest.remove_suffix(4);
   if (rest.size() > 4 && rest.ends_with(".png")) return badRequest("no PNG output in this build");
+  // Label, value and colour as the path gives them, still escaped.
+  std::array<std::string_view, 3> parts;
+  std::size_t count = 0;
+  if (rest.find('/') == std::string_view::npos) {
+    const auto dashed = dashedParts(rest, count);
+    if (!dashed || count < 2) return Route{};
+    parts = *dashed;
+    // VALUE-COLOR is a badge without a label.
+    if (count == 2) parts = {std::string_view(), parts[0], parts[1]};
+    count = 3;
+  } else {
+    for (std::string_view left = rest;;) {
+      if (count == 3) return Route{};
+      const std::size_t slash = left.find('/');
+      parts[count++] = left.substr(0, slash);
+      if (slash == std::string_view::npos) break;
+      left.remove_prefix(slash + 1);
+    }
+  }
   Route route;
   route.kind = RouteKind::badge;
-  // Label, value and colour as the path gives them, still percent-encoded.
-  std::vector<std::string> parts;
-  const std::vector<std::string_view> segments = splitSlashes(rest);
-  if (segments.size() == 1) {
-    parts = unescapedParts(segments[0], true);
-    // VALUE-COLOR is a badge without a label.
-    if (parts.size() == 2) parts.insert(parts.begin(), std::string());
-    if (parts.size() != 3) return Route{};
-  } else if (segments.size() == 2 || segments.size() == 3) {
-    for (const std::string_view segment : segments)
-      parts.push_back(std::move(unescapedParts(segment, false)[0]));
-  } else {
-    return Route{};
+  std::string problem;
+  if (!decodePathPart(parts[0], route.request.label, problem) ||
+      !decodePathPart(parts[1], route.request.value, problem))
+    return badRequest(std::move(problem));
+  if (count == 3) {
+    if (!decodePathPart(parts[2], route.request.color.emplace(), problem))
+      return badRequest(std::move(problem));
   }
-  std::vector<std::string> decoded;
-  for (const std::string& part : parts) {
-    std::string problem;
-    auto text = decodeText(part, false, problem);
-    if (!text) return badRequest(problem + " in the path");
-    decoded.push_back(std::move(*text));
-  }
-  route.request.label = std::move(decoded[0]);
-  route.request.value = std::move(decoded[1]);
-  if (decoded.size() == 3) route.request.color = std::move(decoded[2]);
   if (!applyQuery(query, route)) return badRequest(std::move(route.problem));
   return route;
 }

@@ -5,10 +5,26 @@
 #include "request.hpp"
 
 #include <type_traits>
+#include <vector>
 
 #include "request_fields.hpp"
 
 namespace emblem {
+namespace {
+
+// Every row's default, checked once: a default is the same value for every
+// request, and a service resolves many.
+const Value& defaultOf(const Field& field) {
+  static const std::vector<Value> kDefaults = [] {
+    std::vector<Value> values;
+    for (const Field& f : requestFields())
+      values.push_back(f.defaultValue.empty() ? Value{} : checked(f, f.defaultValue));
+    return values;
+  }();
+  return kDefaults[static_cast<std::size_t>(&field - requestFields().data())];
+}
+
+}  // namespace
 
 ResolvedBadge resolve(const BadgeRequest& request) {
   ResolvedBadge out;
@@ -23,7 +39,7 @@ ResolvedBadge resolve(const BadgeRequest& request) {
             if (given) {
               field.apply(checked(field, *given), out);
             } else if (!field.defaultValue.empty()) {
-              field.apply(checked(field, field.defaultValue), out);
+              field.apply(Value(defaultOf(field)), out);
             }
           } else if constexpr (std::is_same_v<Given, std::optional<bool>>) {
             if (given) field.apply(Value{.flag = *given}, out);

@@ -68,7 +68,7 @@ struct Field {
   std::int64_t least = 0, most = 0;    // numbers
   std::string_view documentKey = {};   // the endpoint document's key; empty: not in it
   Slot slot;
-  void (*apply)(const Value&, ResolvedBadge&);
+  void (*apply)(Value&&, ResolvedBadge&);
   std::string_view metavar = {};  // empty: the kind's
   char shortName = 0;             // a one-letter command-line option
 };
