@@ -254,7 +254,7 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
       return a;
     } catch (const UsageError& e) {
       reply.status = 400;
-      body = errorBadge(urlMessage(e, route));
+      body = errorBadge(urlMessage(e, head.target));
     } catch (const std::exception&) {
       // An operator's icon that went away, a size out of range: not the
       // client's fault, and nothing about the machine goes to the client.

@@ -122,7 +122,6 @@ std::optional<bool> urlFlag(std::string_view value) noexcept {
 bool applyParameter(std::string_view key, std::string value, Route& route) {
   const Field* field = fieldForUrlKey(key);
   if (field == nullptr) return true;  // a cache buster, a tracking tag
-  route.spelled.emplace_back(field, std::string(key));
   bool ok = true;
   std::visit(
       [&](auto member) {
@@ -146,29 +145,51 @@ bool applyParameter(std::string_view key, std::string value, Route& route) {
   return ok;
 }
 
-bool applyQuery(std::string_view query, Route& route) {
+// A query key as text: most need no decoding, and then no copy.
+std::optional<std::string_view> decodedKey(std::string_view raw, std::string& storage, std::string& problem) {
+  if (raw.find_first_of("%+") == std::string_view::npos) {
+    if (!checkedText(raw, problem)) return std::nullopt;
+    return raw;
+  }
+  auto decoded = decodeText(raw, true, problem);
+  if (!decoded) return std::nullopt;
+  storage = std::move(*decoded);
+  return std::string_view(storage);
+}
+
+// Hands each parameter of `query` to `take(key, raw value)`, the key
+// decoded; stops when `take` gives false. False, with `problem` set, for a
+// key that does not decode.
+template <class Take>
+bool walkQuery(std::string_view query, std::string& problem, Take take) {
+  std::string storage;
   while (!query.empty()) {
     const std::size_t amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     if (pair.empty()) continue;
     const std::size_t eq = pair.find('=');
-    std::string problem;
-    const auto key = decodeText(pair.substr(0, eq), true, problem);
+    const auto key = decodedKey(pair.substr(0, eq), storage, problem);
     if (!key) {
-      route.problem = problem + " in the query";
+      problem += " in the query";
       return false;
     }
-    const std::string_view raw = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
-    // A data: URI pasted into a URL keeps its base64 "+" as it is.
-    auto value = decodeText(raw, !raw.starts_with("data:"), problem);
-    if (!value) {
-      route.problem = problem + " in " + *key;
-      return false;
-    }
-    if (!applyParameter(*key, std::move(*value), route)) return false;
+    if (!take(*key, eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1))) return false;
   }
   return true;
+}
+
+bool applyQuery(std::string_view query, Route& route) {
+  return walkQuery(query, route.problem, [&route](std::string_view key, std::string_view raw) {
+    // A data: URI pasted into a URL keeps its base64 "+" as it is.
+    std::string problem;
+    auto value = decodeText(raw, !raw.starts_with("data:"), problem);
+    if (!value) {
+      route.problem = problem + " in " + std::string(key);
+      return false;
+    }
+    return applyParameter(key, std::move(*value), route);
+  });
 }
 
 Route badgeRoute(std::string_view path, std::string_view query) {
@@ -258,12 +279,18 @@ bool isValidUtf8(std::string_view text) noexcept {
   return true;
 }
 
-std::string urlMessage(const UsageError& error, const Route& route) {
+std::string urlMessage(const UsageError& error, std::string_view target) {
   switch (error.problem()) {
     case UsageError::Problem::badValue: {
+      // The parameter as the URL spelled it; the field's name for the path.
       std::string key(error.field()->name);
-      for (const auto& [field, spelling] : route.spelled) {
-        if (field == error.field()) key = spelling;
+      const std::size_t question = target.find('?');
+      std::string problem;
+      if (question != std::string_view::npos) {
+        walkQuery(target.substr(question + 1), problem, [&](std::string_view spelling, std::string_view) {
+          if (fieldForUrlKey(spelling) == error.field()) key = spelling;
+          return true;
+        });
       }
       return "invalid " + key + " '" + error.given() + "': " + whyRefused(*error.field());
     }

@@ -23,13 +23,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "request.hpp"
-
-namespace emblem {
-struct Field;
-}
 
 namespace emblem::serve {
 
@@ -40,18 +35,16 @@ struct Route {
   BadgeRequest request{};             // for badge
   std::optional<std::string> icon{};  // for badge: the icon name asked for
   std::string problem{};              // for badRequest: what is wrong, for people
-  // For badge: how the query spelled each field it gave, so that a problem
-  // names the parameter as the URL wrote it.
-  std::vector<std::pair<const Field*, std::string>> spelled{};
 };
 
 // Never throws on any input; never touches a file.
 Route routeTarget(std::string_view target);
 
-// A usage problem with `route`'s request in the URL's words: the parameter
-// as the URL spelled it (or the field's name for a part of the path), the
-// value, and in a few words why ("invalid labelColor 'x': not a colour").
-std::string urlMessage(const UsageError& error, const Route& route);
+// A usage problem with the request of the route `target` gave, in the
+// URL's words: the parameter as the URL spelled it (or the field's name for
+// a part of the path), the value, and in a few words why ("invalid
+// labelColor 'x': not a colour").
+std::string urlMessage(const UsageError& error, std::string_view target);
 
 // Percent-decodes `text` ("+" is a space when `plusIsSpace`, as in queries);
 // nothing when an escape is not "%" and two hex digits.

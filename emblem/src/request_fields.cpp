@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "emblemwright/palette.hpp"
 #include "emblemwright/styles.hpp"
@@ -201,17 +202,6 @@ constexpr Field kFields[] = {
      .apply = [](Value&& v, ResolvedBadge& r) { r.cacheSeconds = v.number; }},
 };
 
-// "labelColor" for "label_color".
-bool isCamelSpelling(std::string_view key, std::string_view name) noexcept {
-  std::size_t i = 0;
-  for (std::size_t j = 0; j < name.size(); ++j, ++i) {
-    char want = name[j];
-    if (want == '_' && j + 1 < name.size()) want = static_cast<char>(name[++j] - 'a' + 'A');
-    if (i >= key.size() || key[i] != want) return false;
-  }
-  return i == key.size();
-}
-
 template <class Names>
 std::string listOf(const Names& names) {
   std::string out;
@@ -272,12 +262,27 @@ const Field* fieldNamed(std::string_view name) noexcept {
 }
 
 const Field* fieldForUrlKey(std::string_view key) noexcept {
-  for (const Field& f : kFields) {
-    if ((f.frontEnds & kUrl) == 0) continue;
-    if (f.name == key || isCamelSpelling(key, f.name) || (!f.documentKey.empty() && f.documentKey == key))
-      return &f;
-  }
-  return nullptr;
+  // Every spelling a URL may use, sorted once: a service looks up each
+  // parameter of each request it draws.
+  struct Spelling {
+    std::string key;
+    const Field* field;
+  };
+  static const std::vector<Spelling> kSpellings = [] {
+    std::vector<Spelling> all;
+    for (const Field& f : kFields) {
+      if ((f.frontEnds & kUrl) == 0) continue;
+      const std::string camel = camelSpelling(f);
+      for (const std::string_view spelling : {f.name, std::string_view(camel), f.documentKey}) {
+        if (!spelling.empty()) all.push_back({std::string(spelling), &f});
+      }
+    }
+    std::sort(all.begin(), all.end(), [](const Spelling& a, const Spelling& b) { return a.key < b.key; });
+    return all;
+  }();
+  const auto it = std::lower_bound(kSpellings.begin(), kSpellings.end(), key,
+                                   [](const Spelling& s, std::string_view k) { return s.key < k; });
+  return it != kSpellings.end() && it->key == key ? it->field : nullptr;
 }
 
 const Field* fieldForDocumentKey(std::string_view key) noexcept {
@@ -285,6 +290,14 @@ const Field* fieldForDocumentKey(std::string_view key) noexcept {
     if ((f.frontEnds & kDocument) != 0 && f.documentKey == key) return &f;
   }
   return nullptr;
+}
+
+std::string camelSpelling(const Field& field) {
+  std::string camel;
+  const std::string_view name = field.name;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    camel += name[i] == '_' && i + 1 < name.size() ? static_cast<char>(name[++i] - 'a' + 'A') : name[i];
+  return camel;
 }
 
 std::string optionSpelling(const Field& field) {

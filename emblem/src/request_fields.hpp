@@ -87,6 +87,9 @@ const Field* fieldForUrlKey(std::string_view key) noexcept;
 // The row an endpoint document key stands for, or null.
 const Field* fieldForDocumentKey(std::string_view key) noexcept;
 
+// "labelColor" for label_color: how README URLs spell a field.
+std::string camelSpelling(const Field& field);
+
 // "--label-color" for label_color.
 std::string optionSpelling(const Field& field);
 

@@ -24,13 +24,6 @@ std::string inGroff(const std::string& text) {
   return out;
 }
 
-std::string camelCase(std::string_view name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    out += name[i] == '_' && i + 1 < name.size() ? static_cast<char>(name[++i] - 'a' + 'A') : name[i];
-  return out;
-}
-
 TEST(Docs, TheManPageAndTheReadmeNameEveryField) {
   const std::string man = sourceFile("docs/emblem.1");
   const std::string readme = sourceFile("README.md");
@@ -48,7 +41,7 @@ TEST(Docs, TheManPageAndTheReadmeNameEveryField) {
       EXPECT_NE(readme.find("`" + std::string(field.name) + "`"), std::string::npos);
     }
     if ((field.frontEnds & emblem::kUrl) != 0) {
-      const std::string key = camelCase(field.name);
+      const std::string key = emblem::camelSpelling(field);
       EXPECT_NE(man.find(key), std::string::npos) << key;
       EXPECT_NE(readme.find("`" + key + "`"), std::string::npos) << key;
     }

@@ -133,10 +133,7 @@ TEST(Route, TheQueryOverridesThePathAndIgnoresStrangers) {
 TEST(Route, EveryUrlFieldIsTakenByBothSpellings) {
   for (const emblem::Field& field : emblem::requestFields()) {
     if ((field.frontEnds & emblem::kUrl) == 0 || field.kind == emblem::Kind::path) continue;
-    std::string camel;
-    for (std::size_t i = 0; i < field.name.size(); ++i)
-      camel += field.name[i] == '_' ? static_cast<char>(field.name[++i] - 'a' + 'A') : field.name[i];
-    for (const std::string& key : {std::string(field.name), camel}) {
+    for (const std::string& key : {std::string(field.name), emblem::camelSpelling(field)}) {
       SCOPED_TRACE(key);
       const auto r = routeTarget("/badge/x/y?" + key + "=true");
       ASSERT_EQ(r.kind, RouteKind::badge) << r.problem;
@@ -185,7 +182,7 @@ TEST(Route, ProblemsNameTheParameterAsTheUrlWroteIt) {
       emblem::resolve(r.request);
       ADD_FAILURE() << "accepted";
     } catch (const emblem::UsageError& e) {
-      EXPECT_EQ(emblem::serve::urlMessage(e, r), c.message);
+      EXPECT_EQ(emblem::serve::urlMessage(e, c.target), c.message);
     }
   }
 }
