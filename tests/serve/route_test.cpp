@@ -45,6 +45,14 @@ TEST(Route, NamesTheBadgeInBothForms) {
       {__LINE__, "/badge/caf%C3%A9/%E2%9C%93", "caf\xc3\xa9", "\xe2\x9c\x93", std::nullopt},
       {__LINE__, "/badge/caf\xc3\xa9/ok", "caf\xc3\xa9", "ok", std::nullopt},
       {__LINE__, "/badge/a//red", "a", "", "red"},
+      // The query overrides the path's texts and colour, and passes over
+      // what it does not know.
+      {__LINE__, "/badge/a-b-red?label=build", "build", "b", "red"},
+      {__LINE__, "/badge/a-b-red?label=", "", "b", "red"},  // an empty label leaves it out
+      {__LINE__, "/badge/a-b-red?color=green", "a", "b", "green"},
+      {__LINE__, "/badge/Blog-blue?color=%23fff", "", "Blog", "#fff"},
+      {__LINE__, "/badge/a/b?message=c", "a", "c", std::nullopt},
+      {__LINE__, "/badge/a-b-red?utm_source=readme&v=2&&=x&label", "", "b", "red"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -71,32 +79,9 @@ TEST(Route, ReadsTheQueryParameters) {
   EXPECT_EQ(routeTarget("/badge/a/b?style=flat+square").request.style, "flat square");
 }
 
-// What README URLs write after the path: the path's texts and colour
-// overridden, links twice, flags alone or with a value, unknown keys
-// passed over.
-TEST(Route, TheQueryOverridesThePathAndIgnoresStrangers) {
-  struct Case {
-    int line;
-    std::string target;
-    std::string label, value;
-    std::optional<std::string> color;
-  };
-  const Case kCases[] = {
-      {__LINE__, "/badge/a-b-red?label=build", "build", "b", "red"},
-      {__LINE__, "/badge/a-b-red?label=", "", "b", "red"},  // an empty label leaves it out
-      {__LINE__, "/badge/a-b-red?color=green", "a", "b", "green"},
-      {__LINE__, "/badge/Blog-blue?color=%23fff", "", "Blog", "#fff"},
-      {__LINE__, "/badge/a/b?message=c", "a", "c", std::nullopt},
-      {__LINE__, "/badge/a-b-red?utm_source=readme&v=2&&=x&label", "", "b", "red"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.line);
-    const auto r = routeTarget(c.target);
-    ASSERT_EQ(r.kind, RouteKind::badge) << r.problem;
-    EXPECT_EQ(r.request.label, c.label);
-    EXPECT_EQ(r.request.value, c.value);
-    EXPECT_EQ(r.request.color, c.color);
-  }
+// What README URLs write after the path besides texts and colours: links
+// twice, flags alone or with a value, names with blanks, data: URIs.
+TEST(Route, TheQueryTakesListsFlagsAndLogos) {
   const auto linked = routeTarget("/badge/a/b?link=https%3A%2F%2Fexample.org&link=docs%2Fci.md");
   EXPECT_EQ(linked.request.link, (std::vector<std::string>{"https://example.org", "docs/ci.md"}));
   EXPECT_EQ(routeTarget("/badge/a/b?cacheSeconds=3600").request.cache_seconds, "3600");
