@@ -3,7 +3,7 @@
 // its member in BadgeRequest.
 #include "request_fields.hpp"
 
-#include <algorithm>
+#include <iterator>
 #include <charconv>
 #include <vector>
 
@@ -262,27 +262,33 @@ const Field* fieldNamed(std::string_view name) noexcept {
 }
 
 const Field* fieldForUrlKey(std::string_view key) noexcept {
-  // Every spelling a URL may use, sorted once: a service looks up each
-  // parameter of each request it draws.
-  struct Spelling {
-    std::string key;
-    const Field* field;
+  // Every spelling a URL may use, by its length: a service looks up each
+  // parameter of each request it draws, and a key then meets one or two
+  // spellings of its own length.
+  struct Spellings {
+    std::vector<std::string> camel;  // the camelCase texts the views point into
+    std::vector<std::vector<std::pair<std::string_view, const Field*>>> byLength;
   };
-  static const std::vector<Spelling> kSpellings = [] {
-    std::vector<Spelling> all;
-    for (const Field& f : kFields) {
+  static const Spellings kSpellings = [] {
+    Spellings all;
+    all.camel.reserve(std::size(kFields));
+    for (const Field& f : kFields) all.camel.push_back(camelSpelling(f));
+    for (std::size_t i = 0; i < std::size(kFields); ++i) {
+      const Field& f = kFields[i];
       if ((f.frontEnds & kUrl) == 0) continue;
-      const std::string camel = camelSpelling(f);
-      for (const std::string_view spelling : {f.name, std::string_view(camel), f.documentKey}) {
-        if (!spelling.empty()) all.push_back({std::string(spelling), &f});
+      for (const std::string_view spelling : {f.name, std::string_view(all.camel[i]), f.documentKey}) {
+        if (spelling.empty()) continue;
+        if (all.byLength.size() <= spelling.size()) all.byLength.resize(spelling.size() + 1);
+        all.byLength[spelling.size()].emplace_back(spelling, &f);
       }
     }
-    std::sort(all.begin(), all.end(), [](const Spelling& a, const Spelling& b) { return a.key < b.key; });
     return all;
   }();
-  const auto it = std::lower_bound(kSpellings.begin(), kSpellings.end(), key,
-                                   [](const Spelling& s, std::string_view k) { return s.key < k; });
-  return it != kSpellings.end() && it->key == key ? it->field : nullptr;
+  if (key.size() >= kSpellings.byLength.size()) return nullptr;
+  for (const auto& [spelling, field] : kSpellings.byLength[key.size()]) {
+    if (spelling == key) return field;
+  }
+  return nullptr;
 }
 
 const Field* fieldForDocumentKey(std::string_view key) noexcept {
