@@ -43,7 +43,7 @@ int serveCommand(const serve::ServeOptions& options) {
   serve::ServiceConfig config;
   config.maxAgeSeconds = options.maxAgeSeconds;
   if (options.iconsDir) config.icons = iconsIn(*options.iconsDir);
-  if (const auto set = IconSet::installed()) config.logos = std::make_shared<LoadedLogos>(IconTable(*set));
+  config.logos = std::make_shared<LoadedLogos>(IconSet::installed());
   return serve::runServer(options, std::move(config));
 }
 

@@ -43,14 +43,20 @@ class InstalledLogos final : public LogoNames {
 };
 
 // A set loaded whole, for the service: every lookup answers from memory.
-// Without a set, asking for a name is a usage error saying so.
+// It keeps the set as well as the table, whose names point into the set's
+// index. Without a set, asking for a name is a usage error saying so.
 class LoadedLogos final : public LogoNames {
  public:
-  explicit LoadedLogos(std::optional<IconTable> table) : table_(std::move(table)) {}
+  explicit LoadedLogos(std::optional<IconSet> set) : set_(std::move(set)) {
+    if (set_) table_.emplace(*set_);
+  }
+  LoadedLogos(const LoadedLogos&) = delete;
+  LoadedLogos& operator=(const LoadedLogos&) = delete;
   std::optional<NamedIcon> find(std::string_view name) const override;
   std::vector<std::string> suggestions(std::string_view) const override { return {}; }
 
  private:
+  std::optional<IconSet> set_;
   std::optional<IconTable> table_;
 };
 
