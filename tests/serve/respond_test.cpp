@@ -54,8 +54,8 @@ std::string answerTo(const std::string& request, const ServiceConfig& config = {
 }
 
 TEST(Respond, HeadIsGetWithoutTheBody) {
-  const std::string get = answerTo("GET /badge/a/b HTTP/1.1\r\n\r\n");
-  const std::string head = answerTo("HEAD /badge/a/b HTTP/1.1\r\n\r\n");
+  const std::string get = answerTo("GET /badge/a/b HTTP/1.1\r\nHost: x\r\n\r\n");
+  const std::string head = answerTo("HEAD /badge/a/b HTTP/1.1\r\nHost: x\r\n\r\n");
   const std::size_t end = get.find("\r\n\r\n") + 4;
   EXPECT_EQ(head, get.substr(0, end));
   EXPECT_EQ(
@@ -67,11 +67,12 @@ TEST(Respond, HeadIsGetWithoutTheBody) {
 TEST(Respond, UnknownIconsAreRefusedAndKnownOnesAreTheOperatorsFiles) {
   ServiceConfig config;
   config.icons["logo"] = "icons/logo.png";
-  const std::string unknown = answerTo("GET /badge/a/b?icon=..%2Fetc%2Fpasswd HTTP/1.1\r\n\r\n", config);
+  const std::string unknown = answerTo("GET /badge/a/b?icon=..%2Fetc%2Fpasswd HTTP/1.1\r\nHost: x\r\n\r\n",
+                                       config);
   EXPECT_EQ(unknown.substr(0, 12), "HTTP/1.1 400");
   // The known name reaches the library as the operator's path; that file
   // does not exist here, which the client learns only as a 500.
-  const std::string known = answerTo("GET /badge/a/b?icon=logo HTTP/1.1\r\n\r\n", config);
+  const std::string known = answerTo("GET /badge/a/b?icon=logo HTTP/1.1\r\nHost: x\r\n\r\n", config);
   EXPECT_EQ(known.substr(0, 12), "HTTP/1.1 500");
   EXPECT_EQ(known.find("icons/logo.png"), std::string::npos);
 }
@@ -89,21 +90,22 @@ TEST(Respond, CachedAnswersAreTheDrawnOnes) {
     answer(parse.head, false, config, "Wed, 30 Dec 2026 10:00:00 GMT", out, c);
     return out;
   };
-  const std::string get = "GET /badge/a/b/red HTTP/1.1\r\n\r\n";
+  const std::string get = "GET /badge/a/b/red HTTP/1.1\r\nHost: x\r\n\r\n";
   const std::string drawn = answerWith(get, nullptr);
   EXPECT_EQ(answerWith(get, &cache), drawn);  // drawn and kept
   EXPECT_EQ(answerWith(get, &cache), drawn);  // from the cache
   ASSERT_NE(cache.find("/badge/a/b/red"), nullptr);
   // The method is still checked, and HEAD and 304 still apply.
-  EXPECT_EQ(answerWith("POST /badge/a/b/red HTTP/1.1\r\n\r\n", &cache).substr(0, 12), "HTTP/1.1 405");
-  EXPECT_EQ(answerWith("HEAD /badge/a/b/red HTTP/1.1\r\n\r\n", &cache),
+  EXPECT_EQ(answerWith("POST /badge/a/b/red HTTP/1.1\r\nHost: x\r\n\r\n", &cache).substr(0, 12),
+            "HTTP/1.1 405");
+  EXPECT_EQ(answerWith("HEAD /badge/a/b/red HTTP/1.1\r\nHost: x\r\n\r\n", &cache),
             drawn.substr(0, drawn.find("\r\n\r\n") + 4));
   const std::string tag = cache.find("/badge/a/b/red")->tag;
-  EXPECT_EQ(
-      answerWith("GET /badge/a/b/red HTTP/1.1\r\nIf-None-Match: " + tag + "\r\n\r\n", &cache).substr(0, 12),
-      "HTTP/1.1 304");
+  EXPECT_EQ(answerWith("GET /badge/a/b/red HTTP/1.1\r\nHost: x\r\nIf-None-Match: " + tag + "\r\n\r\n", &cache)
+                .substr(0, 12),
+            "HTTP/1.1 304");
   // Errors are not kept.
-  answerWith("GET /badge/a/b/nocolour HTTP/1.1\r\n\r\n", &cache);
+  answerWith("GET /badge/a/b/nocolour HTTP/1.1\r\nHost: x\r\n\r\n", &cache);
   EXPECT_EQ(cache.find("/badge/a/b/nocolour"), nullptr);
 }
 

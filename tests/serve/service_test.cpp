@@ -181,7 +181,7 @@ TEST_F(ServiceTest, OtherMethodsAre405) {
   }
   // A body is never read: the answer comes, then the connection closes.
   RawClient raw(service().port());
-  raw.send("POST /healthz HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello");
+  raw.send("POST /healthz HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello");
   const auto answers = raw.readResponses(1);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].status, 405);
@@ -251,7 +251,7 @@ TEST_F(ServiceTest, PipelinedRequestsAreAnsweredInOrder) {
                                  "/badge/a/b/nocolour"};
   std::string all;
   for (const std::string& t : targets) all += get(t);
-  all += "HEAD /badge/three/3 HTTP/1.1\r\n\r\n";
+  all += "HEAD /badge/three/3 HTTP/1.1\r\nHost: x\r\n\r\n";
   ASSERT_TRUE(raw.send(all));
   const auto answers = raw.readResponses(6, {false, false, false, false, false, true});
   ASSERT_EQ(answers.size(), 6u);
@@ -281,6 +281,40 @@ TEST_F(ServiceTest, ManyPipelinedRequestsInOneWrite) {
   }
 }
 
+TEST_F(ServiceTest, Http11NeedsOneHostAndTakesTheAbsoluteForm) {
+  struct Case {
+    int line;
+    std::string request;
+    int status;
+    std::string body;  // when not empty, the body expected
+  };
+  const std::string badge = emblemBytes({.label = "abs", .value = "form"});
+  const Case kCases[] = {
+      {__LINE__, "GET /healthz HTTP/1.1\r\n\r\n", 400, "missing Host header\n"},
+      {__LINE__, "GET /healthz HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400, "more than one Host header\n"},
+      {__LINE__, "GET /healthz HTTP/1.1\r\nHost: a\r\nHOST: a\r\n\r\n", 400, "more than one Host header\n"},
+      {__LINE__, "GET /healthz HTTP/1.1\r\nHost: a b\r\n\r\n", 400, "malformed Host header\n"},
+      {__LINE__, "GET /healthz HTTP/1.0\r\n\r\n", 200, "ok\n"},
+      {__LINE__, "GET http://127.0.0.1/badge/abs/form HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200, badge},
+      {__LINE__, "GET http://badges.example:8080/badge/abs-form-blue.svg HTTP/1.1\r\nHost: x\r\n\r\n", 200,
+       badge},
+      {__LINE__, "GET http://127.0.0.1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 404, "not found\n"},
+      {__LINE__, "GET http://127.0.0.1/badge/abs/form HTTP/1.1\r\n\r\n", 400, "missing Host header\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    RawClient raw(service().port());
+    ASSERT_TRUE(raw.send(c.request));
+    const auto answers = raw.readResponses(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].status, c.status);
+    EXPECT_EQ(answers[0].body, c.body);
+    if (c.status == 400) {
+      EXPECT_TRUE(raw.closedWithin(2s));
+    }
+  }
+}
+
 TEST_F(ServiceTest, KeepAliveAndConnectionClose) {
   RawClient raw(service().port());
   for (int i = 0; i < 3; ++i) {
@@ -289,7 +323,7 @@ TEST_F(ServiceTest, KeepAliveAndConnectionClose) {
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].header("connection"), "");
   }
-  raw.send("GET /healthz HTTP/1.1\r\nConnection: close\r\n\r\n");
+  raw.send("GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   const auto last = raw.readResponses(1);
   ASSERT_EQ(last.size(), 1u);
   EXPECT_EQ(last[0].header("connection"), "close");
