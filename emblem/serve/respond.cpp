@@ -50,6 +50,7 @@ struct Reply {
   std::string_view etag{};          // 200 and 304 of badges
   std::string_view cacheControl{};  // empty: no-store
   bool allowHeader = false;         // 405
+  bool retryAfter = false;          // 503
   bool omitBody = false;            // HEAD and 304
   bool close = false;
 };
@@ -81,6 +82,7 @@ void appendReply(const Reply& r, std::string_view date, std::string& out) {
   out += r.cacheControl.empty() ? std::string_view("no-store") : r.cacheControl;
   out += "\r\nX-Content-Type-Options: nosniff\r\n";
   if (r.allowHeader) out += "Allow: GET, HEAD\r\n";
+  if (r.retryAfter) out += "Retry-After: 1\r\n";
   if (r.close) out += "Connection: close\r\n";
   out += "\r\n";
   if (!r.omitBody) out += r.body;
@@ -256,6 +258,17 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
   result.status = reply.status;
   result.bodyBytes = reply.status == 304 ? 0 : reply.body.size();
   return result;
+}
+
+Answer answerBusy(std::string_view date, std::string& out) {
+  Reply reply;
+  reply.status = 503;
+  reply.close = true;
+  reply.retryAfter = true;
+  reply.contentType = kText;
+  reply.body = "too many clients\n";
+  appendReply(reply, date, out);
+  return Answer{RouteLabel::none, reply.status, reply.body.size()};
 }
 
 Answer answerUnreadable(const HeadParse& parse, std::string_view date, std::string& out) {

@@ -64,6 +64,10 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
 // or headers too long); these always close the connection.
 Answer answerUnreadable(const HeadParse& parse, std::string_view date, std::string& out);
 
+// Appends the answer to a connection past --max-connections: 503 with
+// Retry-After, closing, with the headers of every other answer.
+Answer answerBusy(std::string_view date, std::string& out);
+
 // The SVG document a badge route asks for. Raises UsageError when the
 // request is not a badge one can draw.
 std::string renderBadge(const Route& route, const ServiceConfig& config);

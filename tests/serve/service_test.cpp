@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -382,7 +383,76 @@ TEST(Service, ConnectionsOverTheLimitAre503) {
   const auto refused = c.readResponses(1);
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].status, 503);
+  EXPECT_EQ(refused[0].header("retry-after"), "1");
+  EXPECT_EQ(refused[0].header("connection"), "close");
+  // Written like every other answer.
+  EXPECT_EQ(refused[0].header("server"), "emblem");
+  EXPECT_EQ(refused[0].header("x-content-type-options"), "nosniff");
+  EXPECT_EQ(refused[0].header("cache-control"), "no-store");
+  EXPECT_FALSE(refused[0].header("date").empty());
+  EXPECT_EQ(refused[0].body, "too many clients\n");
   EXPECT_TRUE(c.closedWithin(2s));
+}
+
+// The usual soft limit of open files is far below the default
+// --max-connections: the service raises it to the hard limit, and takes no
+// more connections than the descriptors then hold, so that one more client
+// is told 503 instead of waiting for a descriptor that never frees.
+TEST(Service, ConnectionsFitTheOpenFileLimit) {
+  constexpr std::uint64_t kSoft = 64, kHard = 100;
+  Service service({"--threads", "1", "--access-log", "off"}, {.soft = kSoft, .hard = kHard});
+  const std::string& line = service.startLine();
+  const std::size_t at = line.find(", up to ");
+  ASSERT_NE(at, std::string::npos) << line;
+  const int room = std::stoi(line.substr(at + 8));
+  EXPECT_GT(room, static_cast<int>(kSoft) - 10) << line;  // the soft limit was raised
+  EXPECT_LT(room, static_cast<int>(kHard)) << line;       // room left for the listener and logs
+  EXPECT_NE(line.find("connections (not 10000: the open-file limit is 100)"), std::string::npos) << line;
+  const std::string limits = testsupport::readFile("/proc/" + std::to_string(service.pid()) + "/limits");
+  EXPECT_NE(limits.find("Max open files            100                  100"), std::string::npos) << limits;
+
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (int i = 0; i < room; ++i) held.push_back(std::make_unique<RawClient>(service.port()));
+  ASSERT_TRUE(held.back()->send(get("/healthz")));
+  ASSERT_EQ(held.back()->readResponses(1).size(), 1u);  // the last one that fits is served
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    RawClient extra(service.port());
+    const auto refused = extra.readResponses(1);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].status, 503);
+    EXPECT_TRUE(extra.closedWithin(2s));
+  }
+  // A connection that ends makes room again.
+  held.front().reset();
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    RawClient next(service.port());
+    next.send(get("/healthz"));
+    const auto answers = next.readResponses(1);
+    served = answers.size() == 1 && answers[0].status == 200;
+    if (!served) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(served);
+}
+
+TEST(Service, SilentConnectionsAreHeldOnlyTheHeaderTimeout) {
+  Service service({"--header-timeout", "2", "--idle-timeout", "60", "--access-log", "off"});
+  RawClient silent(service.port()), late(service.port());
+  EXPECT_TRUE(silent.closedWithin(4s));  // not the idle timeout's minute
+  EXPECT_EQ(silent.readAll(100ms), "");
+  // A first byte late in the header timeout does not start it again: the
+  // connection's time ran from its opening. (1.5 s have passed already.)
+  late.send("GET /healthz HTTP/1.1\r\nHo");
+  EXPECT_TRUE(late.closedWithin(1200ms));
+  // Once a request has been answered, waiting for the next is the idle
+  // timeout's business.
+  RawClient kept(service.port());
+  kept.send(get("/healthz"));
+  ASSERT_EQ(kept.readResponses(1).size(), 1u);
+  EXPECT_FALSE(kept.closedWithin(2500ms));
+  const std::string m = curl({service.url("/metrics")}).body;
+  EXPECT_NE(m.find("emblem_connections_timed_out_total 2\n"), std::string::npos) << m;
 }
 
 TEST(Service, SigtermDrainsRequestsInFlightThenExits0) {
@@ -404,6 +474,52 @@ TEST(Service, SigtermDrainsRequestsInFlightThenExits0) {
   EXPECT_EQ(answers[0].header("connection"), "close");
   EXPECT_EQ(answers[0].body, emblemBytes({.label = "drain", .value = "ok"}));
   stopper.join();
+}
+
+// Requests that had arrived when SIGTERM came (in a kept-alive
+// connection's buffer, pipelined behind another, or on a connection not yet
+// accepted) are all answered, the last on each with Connection: close.
+TEST(Service, DrainAnswersEveryRequestThatHadArrived) {
+  Service service({"--threads", "1", "--drain-seconds", "5", "--access-log", "off"});
+  constexpr int kKept = 40, kFresh = 20;
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < kKept; ++i) {
+    clients.push_back(std::make_unique<RawClient>(service.port()));
+    ASSERT_TRUE(clients.back()->send(get("/healthz")));
+    ASSERT_EQ(clients.back()->readResponses(1).size(), 1u);
+  }
+  std::vector<int> expected;
+  for (int i = 0; i < kKept; ++i) {
+    const std::string one = get("/badge/kept/" + std::to_string(i));
+    const int count = i % 2 == 0 ? 1 : 3;
+    std::string bytes;
+    for (int j = 0; j < count; ++j) bytes += one;
+    ASSERT_TRUE(clients[static_cast<std::size_t>(i)]->send(bytes));
+    expected.push_back(count);
+  }
+  for (int i = 0; i < kFresh; ++i) {
+    clients.push_back(std::make_unique<RawClient>(service.port()));
+    ASSERT_TRUE(clients.back()->send(get("/badge/fresh/" + std::to_string(i))));
+    expected.push_back(1);
+  }
+  // Every byte above is in the service's socket buffers now: loopback
+  // delivers within send.
+  std::jthread stopper([&] { EXPECT_EQ(service.stop(SIGTERM, 10s), 0); });
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto count = static_cast<std::size_t>(expected[i]);
+    const auto answers = clients[i]->readResponses(count, {}, 5s);
+    ASSERT_EQ(answers.size(), count);
+    for (std::size_t j = 0; j < count; ++j) {
+      EXPECT_EQ(answers[j].status, 200);
+      // Only the last may close (an answer given before the signal was
+      // handled is followed by the close alone).
+      if (j + 1 < count) {
+        EXPECT_EQ(answers[j].header("connection"), "");
+      }
+    }
+    EXPECT_TRUE(clients[i]->closedWithin(3s));
+  }
 }
 
 TEST(Service, DrainingEndsAfterDrainSecondsAtTheLatest) {
