@@ -258,6 +258,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       answeredAny = true;
     }
     if (answeredAny) answered_ = true;
+    if (begin_ == end_ && capacity_ > kFirstBuffer) shrinkBuffer();
     w.flushLog();
     if (answeredAny && begin_ < end_) setDeadline(Clock::now() + shared_.options.headerTimeout);
     if (!out_.empty()) {
@@ -268,6 +269,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (begin_ == end_) setDeadline(Clock::now() + shared_.options.idleTimeout);
       read();
     }
+  }
+
+  // A buffer grown for a large head goes back to its first size once that
+  // head is answered, so that an idle connection holds little.
+  void shrinkBuffer() {
+    buffer_.reset(new char[kFirstBuffer]);
+    capacity_ = kFirstBuffer;
+    begin_ = end_ = 0;
   }
 
   void logLine(const HeadParse& parse, const Answer& a, Clock::duration took) {

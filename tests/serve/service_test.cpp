@@ -436,6 +436,67 @@ TEST(Service, ConnectionsFitTheOpenFileLimit) {
   EXPECT_TRUE(served);
 }
 
+// Kilobytes of the service's resident memory.
+long residentKiB(pid_t pid) {
+  const std::string status = testsupport::readFile("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+}
+
+// The first whole number after `key` in `text`, or -1.
+long numberAfter(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) return -1;
+  const std::size_t digit = text.find_first_of("0123456789", at + key.size());
+  return digit == std::string::npos ? -1 : std::stol(text.substr(digit));
+}
+
+// A client may hold an unfinished head of up to the limits (a target of
+// 8 KiB, 16 KiB of fields) for the header timeout. The deployment's memory
+// limit must hold its --max-connections of them, measured on the real
+// server, beside its drawn-badge caches.
+TEST(Service, TheManifestsMemoryHoldsItsConnectionsAtTheirWorst) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "ASan's shadow memory and redzones are not the service's";
+#endif
+  const std::string manifest = testsupport::readFile(EMBLEMWRIGHT_SOURCE "/deploy/emblem-serve.yaml");
+  const long maxConnections = numberAfter(manifest, "\"--max-connections\",");
+  const long threads = numberAfter(manifest, "\"--threads\",");
+  const long limitMiB = numberAfter(manifest, "limits: {cpu: \"2\", memory:");
+  ASSERT_GT(maxConnections, 0) << "the manifest must set --max-connections";
+  ASSERT_GT(threads, 0);
+  ASSERT_GT(limitMiB, 0);
+
+  constexpr int kClients = 300;
+  Service service({"--threads", "1", "--header-timeout", "60", "--access-log", "off"});
+  curl({service.url("/badge/warm/up")});
+  const long before = residentKiB(service.pid());
+  const std::string worst = "GET /" + std::string(8191, 'a') +
+                            " HTTP/1.1\r\nHost: x\r\nX: " + std::string(16384 - 12, 'v');
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<RawClient>(service.port()));
+    ASSERT_TRUE(clients.back()->send(worst));
+  }
+  // Read by the service when its memory stops growing.
+  long after = residentKiB(service.pid());
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(100ms);
+    const long now = residentKiB(service.pid());
+    if (now == after && i >= 3) break;
+    after = now;
+  }
+  const double perConnectionKiB = static_cast<double>(after - before) / kClients;
+  EXPECT_GT(perConnectionKiB, 16.0);  // the heads were held, so the measure is real
+  const double cachesKiB = static_cast<double>(threads) * 1024;  // --cache-kb's default, per thread
+  const double neededMiB = (static_cast<double>(before) + cachesKiB +
+                            perConnectionKiB * static_cast<double>(maxConnections)) /
+                           1024;
+  EXPECT_LE(neededMiB, static_cast<double>(limitMiB))
+      << perConnectionKiB << " KiB per connection, " << before << " KiB at rest";
+  for (const auto& c : clients) EXPECT_FALSE(c->closedWithin(0ms));  // none was refused
+}
+
 TEST(Service, SilentConnectionsAreHeldOnlyTheHeaderTimeout) {
   Service service({"--header-timeout", "2", "--idle-timeout", "60", "--access-log", "off"});
   RawClient silent(service.port()), late(service.port());
