@@ -75,7 +75,7 @@ std::string renderBadge(const Route& route, const ServiceConfig& config);
 // A small red badge saying what is wrong with a request.
 std::string errorBadge(std::string_view problem);
 
-// A strong entity tag for `body`: its 64-bit FNV-1a hash in hex, quoted.
+// A strong entity tag for `body`: its XXH64 hash (seed 0) in hex, quoted.
 std::string entityTag(std::string_view body);
 
 // Whether an If-None-Match field value names `tag` (weak comparison, as the

@@ -16,8 +16,10 @@ using emblem::serve::parseHead;
 using emblem::serve::ServiceConfig;
 
 TEST(Respond, EntityTagsAreQuotedHashesOfTheBytes) {
-  EXPECT_EQ(entityTag(""), "\"cbf29ce484222325\"");  // the FNV-1a offset basis
-  EXPECT_EQ(entityTag("a"), "\"af63dc4c8601ec8c\"");
+  // XXH64's known answers; a badge is hashed through its 32-byte lanes.
+  EXPECT_EQ(entityTag(""), "\"ef46db3751d8e999\"");
+  EXPECT_EQ(entityTag("a"), "\"d24ec4f1a98c6e5b\"");
+  EXPECT_EQ(entityTag("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUV"), "\"ccd0efa35257ee0a\"");
   EXPECT_NE(entityTag("<svg/>"), entityTag("<svg />"));
 }
 
