@@ -30,7 +30,10 @@
 # max over the rounds. After the rounds, bench/serve_load offers half of
 # our median peak rate (typical and 304) in ROUNDS open-loop runs and
 # reports p99 measured from each request's due time. Peak RSS is VmHWM
-# after all the load (for Node the sum over its processes).
+# after all the load (for Node the sum over its processes). "Cores busy"
+# (requests/s × CPU per request) shows whether a server had its cores to
+# itself: below their number, the load or the machine's other work held it
+# back, and requests per CPU-second is its capacity.
 #
 # Environment: EMBLEM (default build/release/emblem/emblem, built when
 # missing), SERVER_CORES, LOAD_CORES, ROUNDS, SERVE_SECONDS. Installs wrk from
@@ -292,18 +295,21 @@ print(f"{started}; load average {load_before} at the start, {load_after} at the 
 print()
 labels = {"typical": "typical badge URL", "revalidate": "304 revalidation", "unique": "unique URLs"}
 cpu_target = {"typical": 1.2, "revalidate": None, "unique": 1.5}
-print("| workload | server | requests/s | CPU µs per request | p50 / p99 (wrk, closed loop), medians |")
-print("|---|---|---|---|---|")
+print("| workload | server | requests/s | CPU µs per request | cores busy | p50 / p99 (wrk, closed loop), medians |")
+print("|---|---|---|---|---|---|")
 for what in ("typical", "revalidate", "unique"):
     for who, name in (("floor", "floor (C epoll loop)"), ("ours", "emblem serve"),
                       ("peer", f"Node cluster + badgen" if not peer_note else peer_note)):
         rps = [get(r, what, who, "rps") for r in rounds]
         if all(v is None for v in rps):
-            print(f"| {labels[what]} | {name} | — | — | — |")
+            print(f"| {labels[what]} | {name} | — | — | — | — |")
             continue
         p50, p99 = med(get(r, what, who, "p50") for r in rounds), med(get(r, what, who, "p99") for r in rounds)
+        busy = [get(r, what, who, "rps") * get(r, what, who, "cpu_us") / 1e6 for r in rounds
+                if get(r, what, who, "rps") is not None]
         print(f"| {labels[what]} | {name} | {spread(rps, num)} | "
-              f"{spread([get(r, what, who, 'cpu_us') for r in rounds], us)} | {lat(p50)} / {lat(p99)} |")
+              f"{spread([get(r, what, who, 'cpu_us') for r in rounds], us)} | "
+              f"{spread(busy, lambda v: f'{v:.2f}')} | {lat(p50)} / {lat(p99)} |")
 print()
 print("| measure | min / median / max | target | holds |")
 print("|---|---|---|---|")
@@ -319,6 +325,12 @@ for what in ("typical", "revalidate", "unique"):
     rps = [ratio(r, what, "ours", "peer", "rps") for r in rounds]
     print(f"| {labels[what]}: requests/s, emblem serve ÷ Node cluster | {spread(rps, times)} | ≥ 3× | "
           f"{holds(rps, lambda m: m >= 3)} |")
+# What requests/s would be with the cores to itself: the inverse of CPU
+# per request. Where the machine's other work takes the servers' cores,
+# the requests/s ratio is the scheduler's as much as the servers'.
+for what in ("typical", "revalidate", "unique"):
+    per_cpu = [ratio(r, what, "peer", "ours", "cpu_us") for r in rounds]
+    print(f"| {labels[what]}: requests per CPU-second, emblem serve ÷ Node cluster | {spread(per_cpu, times)} | | |")
 opens = {}
 for line in open(open_file):
     f = line.split()
