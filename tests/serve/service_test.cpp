@@ -500,12 +500,14 @@ TEST(Service, TheManifestsMemoryHoldsItsConnectionsAtTheirWorst) {
 TEST(Service, SilentConnectionsAreHeldOnlyTheHeaderTimeout) {
   Service service({"--header-timeout", "2", "--idle-timeout", "60", "--access-log", "off"});
   RawClient silent(service.port()), late(service.port());
-  EXPECT_TRUE(silent.closedWithin(4s));  // not the idle timeout's minute
-  EXPECT_EQ(silent.readAll(100ms), "");
+  std::this_thread::sleep_for(1500ms);
   // A first byte late in the header timeout does not start it again: the
-  // connection's time ran from its opening. (1.5 s have passed already.)
-  late.send("GET /healthz HTTP/1.1\r\nHo");
+  // connection's time runs from its opening, so it ends half a second on,
+  // not two.
+  ASSERT_TRUE(late.send("GET /healthz HTTP/1.1\r\nHo"));
   EXPECT_TRUE(late.closedWithin(1200ms));
+  EXPECT_TRUE(silent.closedWithin(2s));  // not the idle timeout's minute
+  EXPECT_EQ(silent.readAll(100ms), "");
   // Once a request has been answered, waiting for the next is the idle
   // timeout's business.
   RawClient kept(service.port());
