@@ -13,9 +13,9 @@ cd "$(dirname "$0")"
 # benchmark.
 install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
   libclang-rt-14-dev valgrind libxml2-utils librsvg2-bin python3 groff-base pkgconf \
-  acl attr strace util-linux procps \
+  acl attr strace util-linux procps wrk \
   libcli11-dev nlohmann-json3-dev libsimdjson-dev \
-  libboost-dev curl chromium libpng-dev wrk \
+  libboost-dev curl chromium libpng-dev \
   fonts-dejavu-core python3-fonttools libharfbuzz-bin
 [ "${1:-}" = "--deps" ] && exit 0
 
