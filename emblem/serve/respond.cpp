@@ -134,9 +134,18 @@ const BadgeCache::Entry* BadgeCache::find(std::string_view target) const {
   return it == entries_.end() ? nullptr : &it->second;
 }
 
+bool BadgeCache::seenBefore(std::string_view target) noexcept {
+  const std::size_t fingerprint = Hash{}(target) | 1;
+  std::size_t& slot = seen_[fingerprint % seen_.size()];
+  if (slot == fingerprint) return true;
+  slot = fingerprint;
+  return false;
+}
+
 void BadgeCache::put(std::string_view target, std::string body, std::string tag) {
   const std::size_t cost = target.size() + body.size() + tag.size() + 64;
   if (cost > budget_ / 16) return;  // a big icon badge would crowd out the rest
+  if (!seenBefore(target)) return;
   if (bytes_ + cost > budget_) {
     entries_.clear();
     bytes_ = 0;

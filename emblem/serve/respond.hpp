@@ -2,6 +2,7 @@
 // sockets here; the connection code only moves the bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -26,7 +27,9 @@ struct ServiceConfig {
 // gives the same bytes (the icons are fixed at start-up), so a repeated URL,
 // which is most of a badge service's traffic, costs no drawing, no hashing
 // and no icon read. Bounded: when the budget is spent the cache starts
-// over, which costs one redraw per URL and keeps the bound exact.
+// over, which costs one redraw per URL and keeps the bound exact. A URL is
+// kept the second time it is drawn, so that URLs asked for once (a flood of
+// distinct ones, say) cost no entry and never push the others out.
 class BadgeCache {
  public:
   struct Entry {
@@ -42,9 +45,14 @@ class BadgeCache {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
   };
+  // Whether `target` was drawn before (and not kept), as far as a small
+  // table of fingerprints remembers; notes it otherwise.
+  bool seenBefore(std::string_view target) noexcept;
+
   std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
   std::size_t bytes_ = 0;
   std::size_t budget_;
+  std::array<std::size_t, 2048> seen_{};  // fingerprints by their low bits; 0 is none
 };
 
 struct Answer {

@@ -94,9 +94,11 @@ TEST(Respond, CachedAnswersAreTheDrawnOnes) {
   };
   const std::string get = "GET /badge/a/b/red HTTP/1.1\r\nHost: x\r\n\r\n";
   const std::string drawn = answerWith(get, nullptr);
-  EXPECT_EQ(answerWith(get, &cache), drawn);  // drawn and kept
-  EXPECT_EQ(answerWith(get, &cache), drawn);  // from the cache
+  EXPECT_EQ(answerWith(get, &cache), drawn);  // drawn, not kept yet
+  EXPECT_EQ(cache.find("/badge/a/b/red"), nullptr);
+  EXPECT_EQ(answerWith(get, &cache), drawn);  // drawn again, and kept
   ASSERT_NE(cache.find("/badge/a/b/red"), nullptr);
+  EXPECT_EQ(answerWith(get, &cache), drawn);  // from the cache
   // The method is still checked, and HEAD and 304 still apply.
   EXPECT_EQ(answerWith("POST /badge/a/b/red HTTP/1.1\r\nHost: x\r\n\r\n", &cache).substr(0, 12),
             "HTTP/1.1 405");
@@ -107,20 +109,36 @@ TEST(Respond, CachedAnswersAreTheDrawnOnes) {
                 .substr(0, 12),
             "HTTP/1.1 304");
   // Errors are not kept.
-  answerWith("GET /badge/a/b/nocolour HTTP/1.1\r\nHost: x\r\n\r\n", &cache);
+  for (int i = 0; i < 2; ++i) answerWith("GET /badge/a/b/nocolour HTTP/1.1\r\nHost: x\r\n\r\n", &cache);
   EXPECT_EQ(cache.find("/badge/a/b/nocolour"), nullptr);
 }
 
 TEST(Respond, TheCacheStaysWithinItsBudget) {
   emblem::serve::BadgeCache cache(64 * 1024);
-  for (int i = 0; i < 1000; ++i) cache.put("/badge/n/" + std::to_string(i), std::string(1000, 'x'), "\"t\"");
+  for (int i = 0; i < 1000; ++i) {
+    for (int twice = 0; twice < 2; ++twice)  // kept the second time
+      cache.put("/badge/n/" + std::to_string(i), std::string(1000, 'x'), "\"t\"");
+  }
   int kept = 0;
   for (int i = 0; i < 1000; ++i) kept += cache.find("/badge/n/" + std::to_string(i)) != nullptr;
   EXPECT_GT(kept, 0);
   EXPECT_LE(kept, 64);
   EXPECT_NE(cache.find("/badge/n/999"), nullptr);          // the newest survive a reset
-  cache.put("/big", std::string(8 * 1024, 'x'), "\"t\"");  // over a sixteenth of the budget
+  for (int twice = 0; twice < 2; ++twice)
+    cache.put("/big", std::string(8 * 1024, 'x'), "\"t\"");  // over a sixteenth of the budget
   EXPECT_EQ(cache.find("/big"), nullptr);
+}
+
+// A flood of URLs asked for once used to start the cache over every few
+// hundred badges, so the popular ones were drawn again and again.
+TEST(Respond, UrlsAskedForOnceDoNotPushOutTheOthers) {
+  emblem::serve::BadgeCache cache(64 * 1024);
+  for (int twice = 0; twice < 2; ++twice) cache.put("/badge/popular/1", std::string(1000, 'x'), "\"t\"");
+  ASSERT_NE(cache.find("/badge/popular/1"), nullptr);
+  for (int i = 0; i < 10000; ++i)
+    cache.put("/badge/once/" + std::to_string(i), std::string(1000, 'x'), "\"t\"");
+  EXPECT_NE(cache.find("/badge/popular/1"), nullptr);
+  EXPECT_EQ(cache.find("/badge/once/9999"), nullptr);
 }
 
 }  // namespace
