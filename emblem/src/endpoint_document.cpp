@@ -121,7 +121,7 @@ std::optional<std::vector<KeyAt>> rootKeys(std::string_view text, std::size_t& d
       }
       expectKey = depth == 1 && c == '{';
     } else if (c == '}' || c == ']') {
-      if (depth > 0) --depth;
+      if (depth > 0 && --depth == 0) break;  // the root's end: the parser reads nothing after it either
     } else if (c == ',' && depth == 1) {
       expectKey = true;
     }
@@ -142,6 +142,10 @@ DocumentReading readEndpointDocument(std::string_view text) {
     return failed("", positionOf(text, deepAt),
                   "at most " + std::to_string(kMaxDepth) + " levels of nesting");
   }
+  // The parser takes a NUL byte for the end of the text, where JSON allows
+  // none at all.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+    return failed("", positionOf(text, nul), "valid JSON");
   json root;
   try {
     root = json::parse(text);
@@ -150,6 +154,9 @@ DocumentReading readEndpointDocument(std::string_view text) {
     // the syntax (past the end for a document cut short).
     const std::size_t offset = e.byte > 0 ? static_cast<std::size_t>(e.byte - 1) : 0;
     return failed("", positionOf(text, offset), "valid JSON");
+  } catch (const json::exception&) {
+    // A number too large for any type; the library does not say where.
+    return failed("", TextPosition{}, "valid JSON with numbers in range");
   }
   if (!root.is_object()) return failed("", positionOf(text, text.find_first_not_of(" \t\r\n")), "a JSON object");
 
@@ -169,7 +176,9 @@ DocumentReading readEndpointDocument(std::string_view text) {
     const Field& f = kFields[index];
     if (seen[index]) return failed(k.key, at, "the field only once");
     seen[index] = true;
-    const json& value = root.at(k.key);
+    const auto found = root.find(k.key);
+    if (found == root.end()) return failed(k.key, at, "valid JSON");
+    const json& value = *found;
     if (!fits(value, f.kind)) return failed(k.key, at, std::string(expectation(f.kind)));
     f.store(doc, value);
   }

@@ -71,6 +71,8 @@ TEST(EndpointDocument, ProblemsNameTheFieldAndWhere) {
       {__LINE__, R"(["schemaVersion"])", "line 1, column 1: expected a JSON object"},
       {__LINE__, std::string(40, '[') + std::string(40, ']'), "line 1, column 33: expected at most 32 levels of nesting"},
       {__LINE__, "", "line 1, column 1: expected valid JSON"},
+      {__LINE__, std::string("{}\0{\"label\": 1}", 16), "line 1, column 3: expected valid JSON"},
+      {__LINE__, R"({"schemaVersion": 1e999})", "line 1, column 1: expected valid JSON with numbers in range"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
