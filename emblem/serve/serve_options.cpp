@@ -115,9 +115,12 @@ constexpr ServeOption kServeOptions[] = {
 ServeCommand::ServeCommand(CLI::App& app) : texts_(std::size(kServeOptions)) {
   for (std::size_t i = 0; i < std::size(kServeOptions); ++i) {
     const ServeOption& o = kServeOptions[i];
+    // An option given again replaces what it said before, as a deployment
+    // that adds to a base command line expects.
     given_.push_back(app.add_option(std::string(o.name), texts_[i],
                                     std::string(o.help) + " (default " + std::string(o.defaultShown) + ")")
-                         ->type_name(std::string(o.metavar)));
+                         ->type_name(std::string(o.metavar))
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast));
   }
 }
 

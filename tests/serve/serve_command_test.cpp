@@ -48,6 +48,14 @@ TEST(ServeCommand, UsageErrorsNameTheClosestOption) {
   }
 }
 
+// A deployment adds to a base command line: the last word counts (the
+// service tests start servers that way).
+TEST(ServeCommand, ALaterOptionReplacesAnEarlierOne) {
+  const auto bad = testsupport::runProgram(EMBLEM, {"serve", "--threads", "2", "--threads=0"}, ".");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_TRUE(bad.err.starts_with("emblem serve: invalid --threads '0'")) << bad.err;
+}
+
 TEST(ServeCommand, HelpHasTheFormOfEmblemsHelp) {
   const auto serve = testsupport::runProgram(EMBLEM, {"serve", "--help"}, ".");
   const auto emblem = testsupport::runProgram(EMBLEM, {"--help"}, ".");
