@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "emblemwright/failure/failure.hpp"
+#include "document_request.hpp"
 #include "logo.hpp"
 #include "output.hpp"
 #include "platform.hpp"
@@ -166,11 +168,12 @@ void store(const Field& field, const json& value, BadgeRequest& q) {
       field.slot);
 }
 
+// A line's request, the fields it gave over those of a document it names.
 BadgeRequest requestOf(std::string_view source) {
   const json object = json::parse(source);
   if (!object.is_object()) throw UsageError("expected a JSON object");
   BadgeRequest q;
-  bool hasLabel = false, hasValue = false;
+  std::vector<const Field*> given;
   for (const auto& [key, value] : object.items()) {
     const Field* field = fieldNamed(key);
     if (field == nullptr || (field->frontEnds & kBatch) == 0) {
@@ -179,14 +182,17 @@ BadgeRequest requestOf(std::string_view source) {
       throw UsageError(message);
     }
     store(*field, value, q);
-    hasLabel = hasLabel || key == "label";
-    hasValue = hasValue || key == "value";
+    given.push_back(field);
   }
-  if (!hasLabel) throw UsageError("missing field 'label'");
-  if (!hasValue) throw UsageError("missing field 'value'");
+  const auto has = [&given](std::string_view name) {
+    return std::find(given.begin(), given.end(), fieldNamed(name)) != given.end();
+  };
+  // A document gives the texts a line leaves out.
+  if (!has("label") && !q.from_json) throw UsageError("missing field 'label'");
+  if (!has("value") && !q.from_json) throw UsageError("missing field 'value'");
   if (!q.output) throw UsageError("missing field 'output'");
   if (q.output->empty() || *q.output == "-") throw UsageError("invalid output: expected a file name");
-  return q;
+  return withDocument(q, given);
 }
 
 // A usage problem in the batch's words: fields by their keys.

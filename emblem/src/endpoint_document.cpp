@@ -189,7 +189,9 @@ DocumentReading readEndpointDocument(std::string_view text) {
                     "the field (" + std::string(expectation(kFields[i].kind)) + ")");
     }
   }
-  return {std::move(doc), {}};
+  DocumentReading reading{std::move(doc), {}};
+  for (const KeyAt& k : *keys) reading.fields.emplace_back(k.key, positionOf(text, k.offset));
+  return reading;
 }
 
 std::string describe(const DocumentProblem& problem) {

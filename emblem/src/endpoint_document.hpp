@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace emblem {
 
@@ -47,6 +49,9 @@ struct EndpointDocument {
 struct DocumentReading {
   std::optional<EndpointDocument> document;
   DocumentProblem problem;  // when there is no document
+  // With a document: each field it gave and where, so that a value the
+  // badge cannot use is reported at its place.
+  std::vector<std::pair<std::string, TextPosition>> fields{};
 };
 DocumentReading readEndpointDocument(std::string_view text);
 

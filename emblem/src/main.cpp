@@ -14,6 +14,7 @@
 #include <string>
 
 #include "batch.hpp"
+#include "document_request.hpp"
 #include "emblemwright/cli/command_line.hpp"
 #include "emblemwright/frame/frame.hpp"
 #include "logo.hpp"
@@ -89,7 +90,7 @@ void body(int argc, char** argv) {
     emblem::ResolvedBadge badge;
     std::vector<std::string> warnings;
     try {
-      badge = emblem::resolve(invocation->request);
+      badge = emblem::resolve(emblem::withDocument(invocation->request, invocation->given));
       const emblem::InstalledLogos logos;
       warnings = emblem::attachLogo(badge, logos);
     } catch (const emblem::UsageError& error) {

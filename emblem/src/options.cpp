@@ -204,6 +204,7 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
   CLI::App app("emblem: status badges as SVG documents.", "emblem");
   setUpHelp(app,
             "Usage: emblem LABEL VALUE [options]\n"
+            "       emblem --from-json FILE|- [options]\n"
             "       emblem --batch FILE|-\n"
             "       emblem serve [options]\n",
             wrapped("Colours: " + std::string(emblemwright::kColorHelp) + ".", 80) + "\n\n" + kExamples);
@@ -277,19 +278,24 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
         g.field->slot);
     if (g.field->slot == Slot(&BadgeRequest::label)) hasLabel = true;
     if (g.field->slot == Slot(&BadgeRequest::value)) hasValue = true;
+    run.given.push_back(g.field);
   }
   // Plain arguments fill, in order, whichever of label and value no option gave.
   auto next = texts.begin();
   if (!hasLabel && next != texts.end()) {
     q.label = *next++;
     hasLabel = true;
+    run.given.push_back(fieldNamed("label"));
   }
   if (!hasValue && next != texts.end()) {
     q.value = *next++;
     hasValue = true;
+    run.given.push_back(fieldNamed("value"));
   }
   if (next != texts.end()) throw UsageError("unexpected argument '" + *next + "'");
-  if (!hasLabel || !hasValue) throw UsageError("a badge needs a LABEL and a VALUE (or --label and --value)");
+  // A document gives the texts the command line leaves out.
+  if ((!hasLabel || !hasValue) && !q.from_json)
+    throw UsageError("a badge needs a LABEL and a VALUE (or --label and --value, or --from-json)");
   return run;
 }
 

@@ -82,6 +82,7 @@ struct BadgeRequest {
   std::optional<std::string> logo_color{};     // a colour or "brand"
   std::optional<std::string> logo_width{};     // decimal
   std::optional<std::string> max_icon_bytes{};  // decimal
+  std::optional<std::string> from_json{};       // an endpoint document to take the rest from
   std::optional<std::string> output{};         // a file name; "-" standard output
   std::optional<std::string> cache_seconds{};  // decimal; the service's answer, not the drawing
 };

@@ -182,6 +182,15 @@ constexpr Field kFields[] = {
      .most = 1073741824,
      .slot = &BadgeRequest::max_icon_bytes,
      .apply = [](Value&& v, ResolvedBadge& r) { r.maxIconBytes = static_cast<std::size_t>(v.number); }},
+    {.name = "from_json",
+     .kind = Kind::path,
+     .frontEnds = kCommandLine | kBatch,
+     .help = "Take the badge from an endpoint JSON document ('-': standard input); what else is given "
+             "overrides its fields",
+     .slot = &BadgeRequest::from_json,
+     // Read before resolve(), by withDocument (document_request.hpp).
+     .apply = [](Value&&, ResolvedBadge&) {},
+     .metavar = "FILE"},
     {.name = "output",
      .kind = Kind::path,
      .frontEnds = kCommandLine | kBatch,

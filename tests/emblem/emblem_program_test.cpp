@@ -102,8 +102,8 @@ TEST(Emblem, UsageErrorsExitTwoAndWriteNothing) {
     std::string message;  // the first line of standard error
   };
   const Case kCases[] = {
-      {__LINE__, {}, "a badge needs a LABEL and a VALUE (or --label and --value)"},
-      {__LINE__, {"build"}, "a badge needs a LABEL and a VALUE (or --label and --value)"},
+      {__LINE__, {}, "a badge needs a LABEL and a VALUE (or --label and --value, or --from-json)"},
+      {__LINE__, {"build"}, "a badge needs a LABEL and a VALUE (or --label and --value, or --from-json)"},
       {__LINE__, {"a", "b", "c", "-o", "x.svg"}, "unexpected argument 'c'"},
       {__LINE__, {"--lable", "build", "passing"}, "unknown option --lable; did you mean --label?"},
       {__LINE__,
@@ -282,6 +282,102 @@ TEST(Emblem, NamedLogosComeFromTheInstalledSet) {
   EXPECT_EQ(
       raster.err,
       "emblem: warning: the logo is a raster image and takes no colour; the colour asked is not used\n");
+}
+
+// The endpoint document a CI job writes, read into the same request; what
+// the command line gives overrides its fields.
+TEST(Emblem, FromJsonTakesTheEndpointDocument) {
+  const std::string doc =
+      R"({"schemaVersion": 1, "label": "coverage", "message": "93%", "color": "brightgreen"})";
+  const std::string svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><path d='M0 0h24v24H0z'/></svg>";
+  struct Case {
+    int line;
+    std::string document;
+    std::vector<std::string> args;  // after --from-json doc.json
+    emblem::BadgeRequest request;
+  };
+  const Case kCases[] = {
+      {__LINE__, doc, {}, {.label = "coverage", .value = "93%", .color = "brightgreen"}},
+      {__LINE__, doc, {"--color", "red", "--label="}, {.label = "", .value = "93%", .color = "red"}},
+      {__LINE__, doc, {"cov"}, {.label = "cov", .value = "93%", .color = "brightgreen"}},
+      {__LINE__,
+       R"({"schemaVersion": 1, "label": "build", "message": "failing", "isError": true})",
+       {},
+       {.label = "build", .value = "failing", .color = "critical"}},
+      {__LINE__,
+       R"({"schemaVersion": 1, "label": "a", "message": "b", "isError": true, "color": "blue",)"
+       R"( "labelColor": "black", "style": "flat-square", "logoWidth": 20, "cacheSeconds": 60})",
+       {},
+       {.label = "a",
+        .value = "b",
+        .color = "blue",
+        .label_color = "black",
+        .style = "flat-square",
+        .logo_width = "20"}},
+      {__LINE__,
+       R"({"schemaVersion": 1, "label": "a", "message": "b", "logoSvg": ")" + svg +
+           R"(", "logoColor": "red"})",
+       {},
+       {.label = "a",
+        .value = "b",
+        .logo = "data:image/svg+xml;base64," + svgtext::encode(svg, 0, ""),
+        .logo_color = "red"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    writeFile(dir.file("doc.json"), c.document);
+    std::vector<std::string> args = {"--from-json", "doc.json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = emblem(dir, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, drawn(c.request));
+  }
+  TempDir dir;
+  const RunResult piped = testsupport::runWithInput(EMBLEM, {"--from-json", "-"}, dir.path(), doc);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, drawn({.label = "coverage", .value = "93%", .color = "brightgreen"}));
+}
+
+TEST(Emblem, FromJsonSaysWhereADocumentIsWrong) {
+  struct Case {
+    int line;
+    std::string document;
+    std::string err;  // the first line of standard error
+    int status;
+  };
+  const Case kCases[] = {
+      {__LINE__, "{\"schemaVersion\": 1,\n \"label\": \"a\",\n \"message\": 93}",
+       "emblem: doc.json: line 3, column 2: `message`: expected a string", 2},
+      {__LINE__, "{\"schemaVersion\": 2, \"label\": \"a\", \"message\": \"b\"}",
+       "emblem: doc.json: line 1, column 2: `schemaVersion`: expected 1", 2},
+      {__LINE__, "{\"schemaVersion\": 1, \"label\": \"a\"}",
+       "emblem: doc.json: line 1, column 1: `message`: expected the field (a string)", 2},
+      {__LINE__, "{\"schemaVersion\": 1,\n\"label\": \"a\", \"message\": \"b\",\n   \"color\": \"bluish\"}",
+       "emblem: doc.json: line 3, column 4: `color`: expected a palette name", 2},
+      {__LINE__, "{\"schemaVersion\": 1, \"label\": \"a\", \"message\": \"b\", \"logoWidth\": 5000}",
+       "emblem: doc.json: line 1, column 52: `logoWidth`: expected a whole number from 1 to 1000", 2},
+      {__LINE__, "{\"schemaVersion\": 1, \"labl\": \"a\"}",
+       "emblem: doc.json: line 1, column 22: `labl`: expected one of the endpoint document's fields (did you "
+       "mean `label`?)",
+       2},
+      {__LINE__, "not json", "emblem: doc.json: line 1, column 2: expected valid JSON", 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    writeFile(dir.file("doc.json"), c.document);
+    const RunResult run = emblem(dir, {"--from-json", "doc.json", "-o", "x.svg"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"doc.json"});
+  }
+  TempDir dir;
+  const RunResult missing = emblem(dir, {"--from-json", "none.json"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "emblem: cannot read `none.json`: No such file or directory\n");
 }
 
 TEST(Emblem, ColoursLandInTheValueBox) {
@@ -578,6 +674,25 @@ TEST(EmblemBatch, ListAndFlagFieldsTakeTheirJsonForms) {
   EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"b.jsonl", "one.svg"}));
   EXPECT_EQ(readFile(dir.file("one.svg")),
             drawn({.label = "a", .value = "b", .link = {"https://one.example"}}));
+}
+
+TEST(EmblemBatch, ALineMayTakeAnEndpointDocument) {
+  TempDir dir;
+  writeFile(dir.file("cov.json"), R"({"schemaVersion": 1, "label": "coverage", "message": "93%"})");
+  writeFile(dir.file("b.jsonl"),
+            R"({"from_json": "cov.json", "output": "cov.svg"})"
+            "\n"
+            R"({"from_json": "cov.json", "color": "green", "label": "", "output": "own.svg"})"
+            "\n"
+            R"({"from_json": "none.json", "output": "none.svg"})"
+            "\n");
+  const RunResult run = emblem(dir, {"--batch", "b.jsonl"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "emblem: line 3: cannot read `none.json`: errno: 2 `No such file or directory` [IOError]\n"
+            "emblem: 2 written, 1 failed\n");
+  EXPECT_EQ(readFile(dir.file("cov.svg")), drawn({.label = "coverage", .value = "93%"}));
+  EXPECT_EQ(readFile(dir.file("own.svg")), drawn({.label = "", .value = "93%", .color = "green"}));
 }
 
 TEST(EmblemBatch, AllGoodExitsZero) {

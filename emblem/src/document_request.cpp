@@ -1,0 +1,123 @@
+// The document is read by the endpoint document's reader, which knows the
+// schema and where each field stands; its values are then checked by the
+// request table's rows, so that a colour the badge cannot use is reported
+// at its line and column, as a schema problem is.
+#include "document_request.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <type_traits>
+#include <variant>
+
+#include "emblemwright/failure/failure.hpp"
+#include "emblemwright/svgtext/base64.hpp"
+#include "platform.hpp"
+#include "request_fields.hpp"
+
+namespace emblem {
+namespace {
+
+// A CI job's document is a few hundred bytes; a file past this is no such
+// document, and a device or a pipe without end must not fill the memory.
+constexpr std::size_t kMostDocumentBytes = 1 << 20;
+
+[[noreturn]] void raiseReadError(const std::string& source, int error) {
+  const failure::NamedFile file = source == "-" ? failure::NamedFile{"cannot read standard input", {}, {}}
+                                                : failure::NamedFile{"cannot read", source, {}};
+  std::string message(file.action);
+  if (!file.path.empty()) message += " `" + file.path + "`";
+  message += ": errno: " + std::to_string(error) + " `" + std::strerror(error) + "`";
+  throw failure::IOError(std::move(message), FAILURE_SITE("readDocument"), error, file);
+}
+
+std::string documentText(const std::string& source) {
+  const int fd = internal::openInput(source);
+  if (fd < 0) raiseReadError(source, errno);
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const std::ptrdiff_t n = internal::readSome(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      const int error = errno;
+      internal::closeInput(fd);
+      raiseReadError(source, error);
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kMostDocumentBytes) {
+      internal::closeInput(fd);
+      throw UsageError(source + ": larger than " + std::to_string(kMostDocumentBytes) +
+                       " bytes: no endpoint document");
+    }
+  }
+  internal::closeInput(fd);
+  return text;
+}
+
+// The text a request holds for `field`, when it holds one.
+std::optional<std::string> textOf(const Field& field, const BadgeRequest& q) {
+  return std::visit(
+      [&](auto member) -> std::optional<std::string> {
+        const auto& slot = q.*member;
+        using Kept = std::remove_cvref_t<decltype(slot)>;
+        if constexpr (std::is_same_v<Kept, std::string>) {
+          return slot;
+        } else if constexpr (std::is_same_v<Kept, std::optional<std::string>>) {
+          return slot;
+        } else {
+          return std::nullopt;
+        }
+      },
+      field.slot);
+}
+
+void copyField(const Field& field, const BadgeRequest& from, BadgeRequest& to) {
+  std::visit([&](auto member) { to.*member = from.*member; }, field.slot);
+}
+
+}  // namespace
+
+BadgeRequest requestOf(const EndpointDocument& d) {
+  BadgeRequest q;
+  q.label = d.label;
+  q.value = d.message;
+  q.color = d.color;
+  if (!q.color && d.isError) q.color = "critical";
+  q.label_color = d.labelColor;
+  q.logo = d.namedLogo;
+  if (d.logoSvg) q.logo = "data:image/svg+xml;base64," + svgtext::encode(*d.logoSvg, 0, "");
+  q.logo_color = d.logoColor;
+  if (d.logoWidth) q.logo_width = std::to_string(*d.logoWidth);
+  q.style = d.style;
+  if (d.cacheSeconds) q.cache_seconds = std::to_string(*d.cacheSeconds);
+  return q;
+}
+
+BadgeRequest withDocument(const BadgeRequest& given, const std::vector<const Field*>& givenFields) {
+  if (!given.from_json) return given;
+  const std::string& source = *given.from_json;
+  const DocumentReading reading = readEndpointDocument(documentText(source));
+  const std::string name = source == "-" ? "standard input" : source;
+  if (!reading.document) throw UsageError(name + ": " + describe(reading.problem));
+  BadgeRequest q = requestOf(*reading.document);
+  const auto givenHere = [&](const Field* field) {
+    return std::find(givenFields.begin(), givenFields.end(), field) != givenFields.end();
+  };
+  for (const auto& [key, at] : reading.fields) {
+    const Field* field = fieldForDocumentKey(key);
+    if (field == nullptr || givenHere(field)) continue;
+    const std::optional<std::string> text = textOf(*field, q);
+    if (!text) continue;
+    try {
+      checked(*field, *text);
+    } catch (const UsageError& e) {
+      throw UsageError(name + ": " + describe(DocumentProblem{key, at, e.accepted()}));
+    }
+  }
+  for (const Field* field : givenFields) copyField(*field, given, q);
+  q.from_json.reset();
+  return q;
+}
+
+}  // namespace emblem

@@ -1,0 +1,28 @@
+// A badge asked for by an endpoint JSON document (`emblem --from-json
+// FILE`, a batch line's from_json): the document's fields in the request
+// table's terms, under whatever the command line or the line says itself.
+#pragma once
+
+#include <vector>
+
+#include "endpoint_document.hpp"
+#include "request.hpp"
+
+namespace emblem {
+
+struct Field;
+
+// The request an endpoint document asks for: message is the value,
+// namedLogo or logoSvg (an SVG, as a data: URI, first) the logo, and
+// isError the palette's critical red when the document gives no colour.
+BadgeRequest requestOf(const EndpointDocument& document);
+
+// The request `given` asks for once the document its from_json names is
+// read: the document's fields, with each field of `givenFields` taken from
+// `given` over them. `given` itself when it names no document.
+// Raises UsageError for a document that breaks the schema or holds a value
+// its field cannot take, naming the file, the line and column, the field
+// and what was expected; failure::IOError when the file cannot be read.
+BadgeRequest withDocument(const BadgeRequest& given, const std::vector<const Field*>& givenFields);
+
+}  // namespace emblem
