@@ -192,9 +192,11 @@ bool processExists(std::uint64_t pid) noexcept;
 // Makes sure `size` bytes fit in `file` before one of them changes: the file
 // size limit and the free room; 0 or the errno (EFBIG, ENOSPC, EDQUOT).
 int reserve(const Handle& file, std::uint64_t size);
+// What writeAll returns when the file took no byte without an error.
+constexpr int kTookNothing = -1;
 // Writes all of `text` at the position of `file`, from its start when
-// `fromStart`.
-void writeAll(const Handle& file, std::string_view text, bool fromStart = false);
+// `fromStart`; 0, the errno, or kTookNothing.
+int writeAll(const Handle& file, std::string_view text, bool fromStart = false);
 // Cuts `file` to `size` bytes.
 void cutTo(const Handle& file, std::uint64_t size);
 

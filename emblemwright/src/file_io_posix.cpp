@@ -326,8 +326,8 @@ int reserve(const Handle& file, std::uint64_t size) {
   return 0;
 }
 
-void writeAll(const Handle& file, std::string_view text, bool fromStart) {
-  if (fromStart && ::lseek(fdOf(file), 0, SEEK_SET) < 0) raiseEIO(errno);
+int writeAll(const Handle& file, std::string_view text, bool fromStart) {
+  if (fromStart && ::lseek(fdOf(file), 0, SEEK_SET) < 0) return errno;
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {
@@ -335,12 +335,13 @@ void writeAll(const Handle& file, std::string_view text, bool fromStart) {
     const ssize_t n = ::write(fdOf(file), data, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      raiseEIO(errno);
+      return errno;
     }
-    if (n == 0) raiseShortWrite();
+    if (n == 0) return kTookNothing;
     data += n;
     left -= static_cast<std::size_t>(n);
   }
+  return 0;
 }
 
 void cutTo(const Handle& file, std::uint64_t size) {

@@ -385,21 +385,22 @@ int reserve(const Handle& file, std::uint64_t size) {
   return 0;
 }
 
-void writeAll(const Handle& file, std::string_view text, bool fromStart) {
+int writeAll(const Handle& file, std::string_view text, bool fromStart) {
   if (fromStart) {
     LARGE_INTEGER start{};
-    if (!SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN)) raiseLastError();
+    if (!SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN)) return errnoFor(GetLastError());
   }
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {
     const DWORD chunk = static_cast<DWORD>(left < kMaxTransfer ? left : kMaxTransfer);
     DWORD written = 0;
-    if (!WriteFile(handleOf(file), data, chunk, &written, nullptr)) raiseLastError();
-    if (written == 0) raiseShortWrite();
+    if (!WriteFile(handleOf(file), data, chunk, &written, nullptr)) return errnoFor(GetLastError());
+    if (written == 0) return kTookNothing;
     data += written;
     left -= written;
   }
+  return 0;
 }
 
 void cutTo(const Handle& file, std::uint64_t size) {

@@ -186,28 +186,50 @@ bool cannotKeepIdentity(int error) noexcept {
 // another file system, a sticky directory's rule): in place instead.
 bool renameRefused(int error) noexcept { return error == EPERM || error == EBUSY || error == EXDEV; }
 
+// A failed write or close of a fresh file. When the file was to replace
+// `replacing` and the disk has no room for it, the old badge is kept though
+// the new one might have fitted in its place: the message says that the
+// replacement failed, not merely a write.
+[[noreturn]] void raiseFreshFailure(int error, std::string_view replacing) {
+  if (!replacing.empty() && isOutOfRoom(error)) raiseCannotReplace(replacing, error);
+  raiseEIO(error);
+}
+
 // Writes a streamed document into a fresh file. A held interrupt ends it
 // between two pieces, so that Ctrl-C does not wait for a large icon: the
 // caller's unwinding removes the file before the signal is delivered. A
 // document given whole is one piece and costs no look at the signals.
 class FileSink final : public DocumentSink {
  public:
-  explicit FileSink(const Handle& file) noexcept : file_(file) {}
+  FileSink(const Handle& file, std::string_view replacing) noexcept : file_(file), replacing_(replacing) {}
   void write(std::string_view bytes) override {
     if (started_ && platform::interruptPending()) raiseEIO(EINTR);
     started_ = true;
-    platform::writeAll(file_, bytes);
+    if (const int error = platform::writeAll(file_, bytes); error != 0) {
+      if (error == platform::kTookNothing) raiseShortWrite();
+      raiseFreshFailure(error, replacing_);
+    }
   }
 
  private:
   const Handle& file_;
+  std::string_view replacing_;
   bool started_ = false;
 };
 
-void writeFresh(Handle& file, const DocumentSource& document) {
-  FileSink sink(file);
+// `replacing`: the name the file is to replace, or empty for a new name.
+void writeFresh(Handle& file, const DocumentSource& document, std::string_view replacing) {
+  FileSink sink(file, replacing);
   document.writeTo(sink);
-  closeOrRaise(file);
+  if (const int error = file.close(); error != 0) raiseFreshFailure(error, replacing);
+}
+
+// Writes all of `text` to `file`, from its start when `fromStart`.
+void writeOrRaise(const Handle& file, std::string_view text, bool fromStart = false) {
+  if (const int error = platform::writeAll(file, text, fromStart); error != 0) {
+    if (error == platform::kTookNothing) raiseShortWrite();
+    raiseEIO(error);
+  }
 }
 
 // A document given as a whole.
@@ -224,7 +246,7 @@ class WholeText final : public DocumentSource {
 void writeInPlace(Handle& file, std::string_view text) {
   const InterruptsHeld held;
   if (const int error = platform::reserve(file, text.size()); error != 0) raiseEIO(error);
-  platform::writeAll(file, text, true);
+  writeOrRaise(file, text, true);
   platform::cutTo(file, text.size());
   closeOrRaise(file);
 }
@@ -242,7 +264,7 @@ bool replaceByRename(std::string_view path, const Place& place, const Handle& ol
     if (cannotKeepIdentity(error)) return false;
     raiseCannotReplace(path, error);
   }
-  writeFresh(temp.file, document);
+  writeFresh(temp.file, document, path);
   if (const int error = platform::renameOver(place, temp.name()); error != 0) {
     if (renameRefused(error)) return false;
     raiseCannotReplace(path, error);
@@ -271,7 +293,7 @@ void storeNew(std::string_view path, const std::string& name, const DocumentSour
   const InterruptsHeld held;
   Temporary temp(place);
   if (const int error = temp.create(true); error != 0) raiseCannotOpenForWriting(path, error);
-  writeFresh(temp.file, document);
+  writeFresh(temp.file, document, {});
   if (const int error = platform::renameOver(place, temp.name()); error != 0)
     raiseCannotOpenForWriting(path, error);
   temp.release();
@@ -288,7 +310,7 @@ void storeThroughLink(std::string_view path, const std::string& name, const Docu
   if (made.error != 0) raiseCannotOpenForWriting(path, made.error);
   const FileFacts facts = platform::factsOf(made.file);
   if (!facts.regular) {
-    platform::writeAll(made.file, text);
+    writeOrRaise(made.file, text);
     return closeOrRaise(made.file);
   }
   // Someone else made the file first: it is theirs to keep.
@@ -322,7 +344,7 @@ void storeFile(std::string_view path, const DocumentSource& document) {
   const FileFacts facts = platform::factsOf(target.file);
   if (!facts.regular) {
     std::string storage;
-    platform::writeAll(target.file, document.text(storage));
+    writeOrRaise(target.file, document.text(storage));
     return closeOrRaise(target.file);
   }
   storeExisting(path, name, target.file, facts, document);

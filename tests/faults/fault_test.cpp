@@ -239,15 +239,18 @@ TEST(OutputFaults, FullFileSystemKeepsThePreviousBadge) {
     bool fill;            // no free block left
     std::string name, icon;
     bool succeeds;
+    // No room for the new badge beside the old one, which is kept: the
+    // replacement is what failed, and the message says so.
+    bool besideTheOld;
   };
   const Case kCases[] = {
-      {__LINE__, "size=256k", true, "CLI.svg", "", false},
-      {__LINE__, "size=1m", false, "CLI.svg", "large.png", false},
-      {__LINE__, "size=256k", true, longName, "small.png", false},
+      {__LINE__, "size=256k", true, "CLI.svg", "", false, true},
+      {__LINE__, "size=1m", false, "CLI.svg", "large.png", false, true},
+      {__LINE__, "size=256k", true, longName, "small.png", false, true},
       // No inode left for a temporary file: the badge is written in place,
       // and only once the room for all of it is reserved.
-      {__LINE__, "size=256k,nr_inodes=3", true, "CLI.svg", "small.png", false},
-      {__LINE__, "size=256k,nr_inodes=2", false, "CLI.svg", "small.png", true},
+      {__LINE__, "size=256k,nr_inodes=3", true, "CLI.svg", "small.png", false, false},
+      {__LINE__, "size=256k,nr_inodes=2", false, "CLI.svg", "small.png", true, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -265,7 +268,8 @@ TEST(OutputFaults, FullFileSystemKeepsThePreviousBadge) {
       expectSuccess(run);
       EXPECT_TRUE(readFile(dir.file("after")) == referenceDocument(badgeArgs));
     } else {
-      expectReport(run, "raiseEIO", errnoMessage(ENOSPC) + " [IOError]");
+      const std::string replacing = c.besideTheOld ? "cannot replace `" + c.name + "`: " : "";
+      expectReport(run, "raiseEIO", replacing + errnoMessage(ENOSPC) + " [IOError]");
       EXPECT_EQ(readFile(dir.file("after")), kPrevious);
     }
     std::vector<std::string> left;

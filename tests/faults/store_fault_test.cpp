@@ -377,11 +377,12 @@ bool namespacesUsable(std::string& why) {
   return true;
 }
 
-// Runs `script` in user and mount namespaces of its own with $0 badge_cli,
-// $1 the test folder (holding "mnt"); a status of 90 means a mount failed.
+// Runs `script` in user and mount namespaces of its own with $0 `program`
+// (badge_cli unless named), $1 the test folder (holding "mnt"); a status of
+// 90 means a mount failed.
 RunResult inNamespaces(const std::string& script, const std::string& dir,
-                       const std::vector<std::string>& args) {
-  std::vector<std::string> all = {"-rm", kShell, "-c", script, kBadgeCli, dir};
+                       const std::vector<std::string>& args, const std::string& program = kBadgeCli) {
+  std::vector<std::string> all = {"-rm", kShell, "-c", script, program, dir};
   all.insert(all.end(), args.begin(), args.end());
   return runProgram(EMBLEMWRIGHT_UNSHARE, all, dir);
 }
@@ -405,6 +406,31 @@ exit $status)",
   if (run.status == 90) GTEST_SKIP() << "cannot mount a tmpfs: " << run.err;
   expectReport(run, errnoMessage(ENOSPC));
   EXPECT_EQ(readFile(dir.file("listing")), "filler\nlink.svg\n");
+}
+
+// A disk with room for the new badge only in place of the old one: the old
+// badge is kept (the new one might not have fitted after all), and the
+// message says that the replacement failed, naming the file, as emblem's
+// other messages about its output do.
+TEST(StoreFaults, NoRoomBesideTheOldBadgeIsReportedAsAFailedReplacement) {
+  std::string why;
+  if (!namespacesUsable(why)) GTEST_SKIP() << why;
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("mnt"));
+  const RunResult run = inNamespaces(R"(mount -t tmpfs -o size=256k tmpfs "$1/mnt" || exit 90
+cd "$1/mnt" || exit 91
+printf '%s' "$2" > b.svg
+dd if=/dev/zero of=filler bs=4096 2>/dev/null
+"$0" build passing -o b.svg
+status=$?
+ls -A > ../listing
+cat b.svg > ../after
+exit $status)",
+                                     dir.path(), {kPrevious}, EMBLEM);
+  if (run.status == 90) GTEST_SKIP() << "cannot mount a tmpfs: " << run.err;
+  expectReport(run, "cannot replace `b.svg`: " + errnoMessage(ENOSPC));
+  EXPECT_EQ(readFile(dir.file("after")), kPrevious);
+  EXPECT_EQ(readFile(dir.file("listing")), "b.svg\nfiller\n");
 }
 
 // A bind-mounted output file, the usual container pattern: it cannot be
