@@ -57,10 +57,10 @@ class PieceSink {
 };
 
 // Stores `text` as the whole content of `path` (store_policy.cpp). The name
-// is opened as given, so the kernel's checks on links and permissions
-// apply; an existing file keeps its owner, group, mode, extended attributes
-// and hard links, and no failure or interrupt leaves a partial, empty or
-// temporary file behind.
+// is opened as given, so the kernel's checks on links, permissions and
+// files planted in shared folders apply; an existing file keeps its owner,
+// group, mode, extended attributes and hard links, and no failure or
+// interrupt leaves a partial, empty or temporary file behind.
 // Raises IOError (raiseEIO): "cannot open `PATH` for writing: errno: N
 // `text`" when the name cannot be opened or created, "cannot replace `PATH`:
 // ..." when a replacement fails for another reason, "errno: N `text`" for a
@@ -128,19 +128,47 @@ struct Opened {
   int error = 0;
 };
 
+// Which file a handle is open on: equal for two handles on the same file.
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
 struct FileFacts {
   bool regular = false;  // else a device, FIFO or console: written directly
   std::uint64_t links = 0;
   std::uint64_t size = 0;
+  FileId id;
 };
 
-// Where a file's directory entry is: the directory (opened on POSIX, by
-// name on Windows) and the entry's name in it.
+// The folder a name's last component is in, opened once so that the names
+// in it are opened and created relative to it: on POSIX a descriptor that
+// long paths cannot break, on Windows the folder's name as a prefix.
+struct Folder {
+  Handle directory;    // POSIX only
+  std::string prefix;  // Windows only: "" or ending in a separator
+  // Tells this folder apart from every other one for as long as the process
+  // runs (device and inode on POSIX; the name as given on Windows, where two
+  // spellings of one folder merely count as two).
+  std::string identity;
+  bool sticky = false;          // POSIX: entries only their owners may remove
+  std::uint64_t owner = 0;      // POSIX: the folder's owner
+};
+
+// Where an entry is: its folder and its name there.
 struct Place {
-  Handle directory;
-  std::string directoryName;  // Windows: ends in a separator, or is empty
+  const Folder* folder = nullptr;
   std::string base;
 };
+
+// `name` split lexically into the folder part and the last component, as
+// the platform reads names: "a/b.svg" is "a" and "b.svg"; "b.svg" is the
+// current folder and "b.svg". False when the last component cannot name a
+// file ("sub/", "." or "..").
+bool splitName(const std::string& name, std::string& folder, std::string& base);
+// Opens the folder part given by splitName; 0 or the errno.
+int openFolder(const std::string& name, Folder& folder);
 
 // `name` opened for reading; a directory gives EISDIR.
 Opened openForReading(const std::string& name);
@@ -152,38 +180,34 @@ FileBytes readAll(const Handle& file);
 // @pre !buffer.empty()
 void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink);
 
-// `name` opened for writing as given, links followed by the kernel, neither
-// created nor truncated.
+// `name` opened for writing as given, neither created nor truncated: only
+// for names splitName refuses, whose error it gives.
 Opened openForWriting(const std::string& name);
-// Opens `name` for writing, creating the file a dangling link names.
-Opened createThrough(const std::string& name);
-// True when `name` itself is a symbolic link (a reparse point on Windows).
-bool isLink(const std::string& name);
+// The entry `place` opened for writing as a shell's `>` opens it, without
+// creating or cutting it: ENOENT when there is none. `linked` tells whether
+// the entry is a symbolic link (a reparse point on Windows); the file is then
+// the one it names, opened through the kernel, and ENOENT means that it names
+// nothing.
+Opened openEntry(const Place& place, bool& linked);
+// Creates the file that the dangling link `place` names, through the kernel.
+Opened createThroughLink(const Place& place);
 FileFacts factsOf(const Handle& file);
+// The entry of a file opened through a link: its folder and its name there,
+// found from the handle. False when that is not certain.
+bool placeOfLinked(const Handle& file, Folder& folder, std::string& base);
 
-// The entry of the open `file`, reached by `name`: the name's own directory
-// when its last component is that very file, else the directory of the file
-// a link resolved to, found from the handle. False when neither is certain.
-bool placeOf(const std::string& name, const Handle& file, Place& place);
-// The directory a new file `name` goes into; 0 or the errno.
-int placeForNew(const std::string& name, Place& place);
-
-// Makes `name` in `place`'s directory, failing when it exists. `forNewName`:
-// the usual permissions (0666 less the umask, default ACLs), else owner-only
-// until keepIdentity gives it those of the file it replaces.
-Opened createTemporary(const Place& place, const std::string& name, bool forNewName);
+// Makes `name` in `folder`, failing when it exists. `forNewName`: the usual
+// permissions (0666 less the umask, default ACLs), else owner-only until
+// keepIdentity gives it those of the file it replaces.
+Opened createTemporary(const Folder& folder, const std::string& name, bool forNewName);
 // Gives `to` the owner, group, mode and extended attributes of `from`
 // (the hidden and similar flags on Windows); 0 or the errno.
 int keepIdentity(const Handle& from, const Handle& to);
-// Renames `from` in `place`'s directory to `place.base`, replacing it.
+// Renames `from` in `place`'s folder to `place.base`, replacing it.
 int renameOver(const Place& place, const std::string& from);
-void removeEntry(const Place& place, const std::string& name) noexcept;
-// Names of the regular files in `place`'s directory that start with `prefix`.
-std::vector<std::string> entriesStartingWith(const Place& place, const std::string& prefix);
-// Tells `place`'s directory apart from every other one for as long as the
-// process runs (device and inode on POSIX; the name as given on Windows,
-// where two spellings of one directory merely count as two).
-std::string directoryIdentity(const Place& place);
+void removeEntry(const Folder& folder, const std::string& name) noexcept;
+// Names of the regular files in `folder` that start with `prefix`.
+std::vector<std::string> entriesStartingWith(const Folder& folder, const std::string& prefix);
 
 std::uint64_t currentProcessId() noexcept;
 // False only when no process `pid` exists (one of another user counts).

@@ -37,37 +37,22 @@ int openRetrying(const char* name, int flags, mode_t mode = 0) {
   return fd;
 }
 
+int openAtRetrying(int dir, const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::openat(dir, name, flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) noexcept {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Splits `name` into its directory and last component, lexically: "a/b.svg"
-// is "a" and "b.svg", "b.svg" is "." and "b.svg", "/b.svg" is "/" and "b.svg".
-void splitName(const std::string& name, std::string& directory, std::string& base) {
-  const std::size_t slash = name.rfind('/');
-  if (slash == std::string::npos) {
-    directory = ".";
-    base = name;
-  } else {
-    directory = slash == 0 ? "/" : name.substr(0, slash);
-    base = name.substr(slash + 1);
-  }
+FileId idOf(const struct stat& info) noexcept {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-// `place` for the entry `base` of `directory`, when it is the file `info`
-// describes; a rename or a link replaced between the steps gives false.
-bool confirmPlace(const std::string& directory, const std::string& base, const struct stat& info,
-                  Place& place) {
-  if (base.empty() || base == "." || base == "..") return false;
-  Handle dir(openRetrying(directory.c_str(), O_PATH | O_DIRECTORY));
-  if (!dir.valid()) return false;
-  struct stat entry {};
-  if (::fstatat(fdOf(dir), base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(entry, info))
-    return false;
-  place.directory = std::move(dir);
-  place.base = base;
-  return true;
-}
 
 // The path the kernel has for the open file, from /proc: the link target of
 // the descriptor, not of any name the user gave.
@@ -203,55 +188,71 @@ void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
 
 Opened openForWriting(const std::string& name) { return openedFrom(openRetrying(name.c_str(), O_WRONLY)); }
 
-Opened createThrough(const std::string& name) {
-  return openedFrom(openRetrying(name.c_str(), O_WRONLY | O_CREAT, 0666));
+bool splitName(const std::string& name, std::string& folder, std::string& base) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    base = name;
+  } else {
+    folder = slash == 0 ? "/" : name.substr(0, slash);
+    base = name.substr(slash + 1);
+  }
+  return !base.empty() && base != "." && base != "..";
 }
 
-bool isLink(const std::string& name) {
+int openFolder(const std::string& name, Folder& folder) {
+  Handle dir(openRetrying(name.c_str(), O_PATH | O_DIRECTORY));
+  if (!dir.valid()) return errno;
   struct stat info {};
-  return ::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  if (::fstat(fdOf(dir), &info) != 0) return errno;
+  folder.directory = std::move(dir);
+  folder.identity = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  folder.sticky = (info.st_mode & S_ISVTX) != 0;
+  folder.owner = info.st_uid;
+  return 0;
+}
+
+Opened openEntry(const Place& place, bool& linked) {
+  const int dir = fdOf(place.folder->directory);
+  const char* base = place.base.c_str();
+  const int fd = openAtRetrying(dir, base, O_WRONLY | O_NOFOLLOW);
+  if (fd >= 0) {
+    linked = false;
+    return {Handle(fd), 0};
+  }
+  if (errno != ELOOP) return {Handle(), errno};
+  // The entry is a symbolic link, which the kernel follows.
+  linked = true;
+  return openedFrom(openAtRetrying(dir, base, O_WRONLY));
+}
+
+Opened createThroughLink(const Place& place) {
+  return openedFrom(
+      openAtRetrying(fdOf(place.folder->directory), place.base.c_str(), O_WRONLY | O_CREAT, 0666));
 }
 
 FileFacts factsOf(const Handle& file) {
   struct stat info {};
   if (::fstat(fdOf(file), &info) != 0) raiseEIO(errno);
   return {S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_nlink),
-          static_cast<std::uint64_t>(info.st_size)};
+          static_cast<std::uint64_t>(info.st_size), idOf(info)};
 }
 
-bool placeOf(const std::string& name, const Handle& file, Place& place) {
+bool placeOfLinked(const Handle& file, Folder& folder, std::string& base) {
   struct stat info {};
   if (::fstat(fdOf(file), &info) != 0) return false;
-  std::string directory, base;
-  splitName(name, directory, base);
-  if (confirmPlace(directory, base, info, place)) return true;
-  // The last component is a link: the entry to replace is the file it
-  // names, found from the descriptor the kernel opened through it.
-  std::string resolved;
-  if (!pathOfDescriptor(fdOf(file), resolved)) return false;
-  splitName(resolved, directory, base);
-  return confirmPlace(directory, base, info, place);
+  std::string resolved, folderName;
+  if (!pathOfDescriptor(fdOf(file), resolved) || !splitName(resolved, folderName, base)) return false;
+  if (openFolder(folderName, folder) != 0) return false;
+  // A rename or a link replaced since the open gives false.
+  struct stat entry {};
+  return ::fstatat(fdOf(folder.directory), base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         sameFile(entry, info);
 }
 
-int placeForNew(const std::string& name, Place& place) {
-  std::string directory, base;
-  splitName(name, directory, base);
-  // "sub/" or "missing/": a name that can only be a directory.
-  if (base.empty() || base == "." || base == "..") return EISDIR;
-  Handle dir(openRetrying(directory.c_str(), O_PATH | O_DIRECTORY));
-  if (!dir.valid()) return errno;
-  place.directory = std::move(dir);
-  place.base = base;
-  return 0;
-}
-
-Opened createTemporary(const Place& place, const std::string& name, bool forNewName) {
-  int fd;
-  do {
-    fd = ::openat(fdOf(place.directory), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                  forNewName ? 0666 : 0600);
-  } while (fd < 0 && errno == EINTR);
-  return openedFrom(fd);
+Opened createTemporary(const Folder& folder, const std::string& name, bool forNewName) {
+  return openedFrom(openAtRetrying(fdOf(folder.directory), name.c_str(), O_WRONLY | O_CREAT | O_EXCL,
+                                   forNewName ? 0666 : 0600));
 }
 
 int keepIdentity(const Handle& from, const Handle& to) {
@@ -270,19 +271,19 @@ int keepIdentity(const Handle& from, const Handle& to) {
 }
 
 int renameOver(const Place& place, const std::string& from) {
-  const int dir = fdOf(place.directory);
+  const int dir = fdOf(place.folder->directory);
   return ::renameat(dir, from.c_str(), dir, place.base.c_str()) == 0 ? 0 : errno;
 }
 
-void removeEntry(const Place& place, const std::string& name) noexcept {
-  ::unlinkat(fdOf(place.directory), name.c_str(), 0);
+void removeEntry(const Folder& folder, const std::string& name) noexcept {
+  ::unlinkat(fdOf(folder.directory), name.c_str(), 0);
 }
 
-std::vector<std::string> entriesStartingWith(const Place& place, const std::string& prefix) {
+std::vector<std::string> entriesStartingWith(const Folder& folder, const std::string& prefix) {
   std::vector<std::string> names;
   // An O_PATH descriptor cannot be listed; a directory the user may write
   // but not read simply shows nothing.
-  const int fd = ::openat(fdOf(place.directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::openat(fdOf(folder.directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return names;
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
@@ -298,12 +299,6 @@ std::vector<std::string> entriesStartingWith(const Place& place, const std::stri
   }
   ::closedir(dir);
   return names;
-}
-
-std::string directoryIdentity(const Place& place) {
-  struct stat info {};
-  if (::fstat(fdOf(place.directory), &info) != 0) return {};
-  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
 std::uint64_t currentProcessId() noexcept { return static_cast<std::uint64_t>(::getpid()); }

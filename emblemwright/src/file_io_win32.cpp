@@ -129,16 +129,11 @@ std::size_t baseStart(std::string_view name) noexcept {
   return 0;
 }
 
-bool splitInto(const std::string& name, Place& place) {
-  const std::size_t start = baseStart(name);
-  if (start == name.size()) return false;
-  place.directoryName = name.substr(0, start);
-  place.base = name.substr(start);
-  return true;
-}
+std::wstring entryName(const Folder& folder, const std::string& name) { return toWide(folder.prefix + name); }
 
-std::wstring entryName(const Place& place, const std::string& name) {
-  return toWide(place.directoryName + name);
+bool isLink(const std::wstring& name) {
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 // The path of the file that an open handle refers to, links resolved.
@@ -234,11 +229,32 @@ void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
 
 Opened openForWriting(const std::string& name) { return openNamed(name, kWriteAccess, OPEN_EXISTING); }
 
-Opened createThrough(const std::string& name) { return openNamed(name, kWriteAccess, OPEN_ALWAYS); }
+bool splitName(const std::string& name, std::string& folder, std::string& base) {
+  const std::size_t start = baseStart(name);
+  folder = name.substr(0, start);
+  base = name.substr(start);
+  return !base.empty() && base != "." && base != "..";
+}
 
-bool isLink(const std::string& name) {
-  const DWORD attributes = GetFileAttributesW(toWide(name).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+int openFolder(const std::string& name, Folder& folder) {
+  folder.prefix = name;
+  folder.identity = "name:" + name;
+  return 0;
+}
+
+Opened openEntry(const Place& place, bool& linked) {
+  const std::wstring wide = entryName(*place.folder, place.base);
+  Opened opened = openedFrom(
+      CreateFileW(wide.c_str(), kWriteAccess, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+      wide);
+  // The system follows a link; whether there was one decides which entry a
+  // replacement renames over.
+  linked = (opened.error == 0 || opened.error == ENOENT) && isLink(wide);
+  return opened;
+}
+
+Opened createThroughLink(const Place& place) {
+  return openNamed(place.folder->prefix + place.base, kWriteAccess, OPEN_ALWAYS);
 }
 
 FileFacts factsOf(const Handle& file) {
@@ -247,21 +263,21 @@ FileFacts factsOf(const Handle& file) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handleOf(file), &info)) raiseLastError();
   return {true, info.nNumberOfLinks,
-          (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
+          (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+          {info.dwVolumeSerialNumber,
+           (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow}};
 }
 
-bool placeOf(const std::string& name, const Handle& file, Place& place) {
-  if (!isLink(name)) return splitInto(name, place);
+bool placeOfLinked(const Handle& file, Folder& folder, std::string& base) {
   // The handle sees the file a link names: replace that file, keep the link.
   std::wstring resolved;
-  if (!finalPath(handleOf(file), resolved)) return false;
-  return splitInto(toUtf8(resolved), place);
+  std::string folderName;
+  if (!finalPath(handleOf(file), resolved) || !splitName(toUtf8(resolved), folderName, base)) return false;
+  return openFolder(folderName, folder) == 0;
 }
 
-int placeForNew(const std::string& name, Place& place) { return splitInto(name, place) ? 0 : EISDIR; }
-
-Opened createTemporary(const Place& place, const std::string& name, bool) {
-  const std::wstring wide = entryName(place, name);
+Opened createTemporary(const Folder& folder, const std::string& name, bool) {
+  const std::wstring wide = entryName(folder, name);
   return openedFrom(
       CreateFileW(wide.c_str(), kTemporaryAccess, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
       wide);
@@ -324,7 +340,7 @@ int keepIdentity(const Handle& from, const Handle& to) {
 }
 
 int renameOver(const Place& place, const std::string& from) {
-  if (MoveFileExW(entryName(place, from).c_str(), entryName(place, place.base).c_str(),
+  if (MoveFileExW(entryName(*place.folder, from).c_str(), entryName(*place.folder, place.base).c_str(),
                   MOVEFILE_REPLACE_EXISTING))
     return 0;
   const DWORD error = GetLastError();
@@ -334,18 +350,18 @@ int renameOver(const Place& place, const std::string& from) {
   return errnoFor(error);
 }
 
-void removeEntry(const Place& place, const std::string& name) noexcept {
+void removeEntry(const Folder& folder, const std::string& name) noexcept {
   try {
-    DeleteFileW(entryName(place, name).c_str());
+    DeleteFileW(entryName(folder, name).c_str());
   } catch (...) {
     // A name that cannot be converted was never created.
   }
 }
 
-std::vector<std::string> entriesStartingWith(const Place& place, const std::string& prefix) {
+std::vector<std::string> entriesStartingWith(const Folder& folder, const std::string& prefix) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(entryName(place, prefix + "*").c_str(), &found);
+  const HANDLE search = FindFirstFileW(entryName(folder, prefix + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
@@ -357,8 +373,6 @@ std::vector<std::string> entriesStartingWith(const Place& place, const std::stri
   FindClose(search);
   return names;
 }
-
-std::string directoryIdentity(const Place& place) { return "name:" + place.directoryName; }
 
 std::uint64_t currentProcessId() noexcept { return GetCurrentProcessId(); }
 

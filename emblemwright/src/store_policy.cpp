@@ -16,10 +16,10 @@
 // Everywhere else it is made whole first, since a failed rendering must
 // not touch the file.
 //
-// The name is always opened as given, so the kernel decides about links and
-// permissions exactly as for the user's own `echo x > name`; what the store
-// learns about the file comes from the open handle afterwards. It never
-// resolves the name itself.
+// The name is always opened through the kernel, relative to its folder, so
+// the kernel decides about links and permissions exactly as for the user's
+// own `echo x > name`; what the store learns about the file comes from the
+// open handle afterwards. It never resolves the name itself.
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -34,6 +34,7 @@ namespace emblemwright::internal {
 namespace {
 
 using platform::FileFacts;
+using platform::Folder;
 using platform::Handle;
 using platform::Opened;
 using platform::Place;
@@ -83,13 +84,12 @@ std::uint64_t pidOfTemporary(std::string_view tail) noexcept {
 // after the listing waits for the next process.
 class LeftoverNames {
  public:
-  // The names in `place`'s directory that start with `prefix`, taken out
-  // of the list: each is looked at once.
-  std::vector<std::string> take(const Place& place, const std::string& prefix) {
+  // The names in `folder` that start with `prefix`, taken out of the list:
+  // each is looked at once.
+  std::vector<std::string> take(const Folder& folder, const std::string& prefix) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const std::string key = platform::directoryIdentity(place);
-    auto [listed, isNew] = byDirectory_.try_emplace(key);
-    if (isNew || key.empty()) listed->second = platform::entriesStartingWith(place, ".");
+    auto [listed, isNew] = byDirectory_.try_emplace(folder.identity);
+    if (isNew || folder.identity.empty()) listed->second = platform::entriesStartingWith(folder, ".");
     std::vector<std::string> taken;
     std::vector<std::string>& names = listed->second;
     for (auto it = names.begin(); it != names.end();) {
@@ -108,37 +108,59 @@ class LeftoverNames {
   std::map<std::string, std::vector<std::string>> byDirectory_;
 };
 
+// What one or more stores share: the folders they have opened, and the
+// process id that names their temporary files.
+class Session {
+ public:
+  Session() : pid_(platform::currentProcessId()) {}
+
+  std::uint64_t pid() const noexcept { return pid_; }
+
+  // The folder `name` (as splitName gives it), opened on first use; 0 or
+  // the errno. A folder that cannot be opened is tried again next time.
+  const Folder* folder(const std::string& name, int& error) {
+    auto found = folders_.find(name);
+    if (found != folders_.end()) return &found->second;
+    Folder opened;
+    error = platform::openFolder(name, opened);
+    if (error != 0) return nullptr;
+    return &folders_.emplace(name, std::move(opened)).first->second;
+  }
+
+ private:
+  std::uint64_t pid_;
+  std::map<std::string, Folder> folders_;
+};
+
 // A run killed outright (SIGKILL, power loss) leaves its temporary file;
 // the next run for the same name removes those whose process is gone. A
 // live process's file is never touched: it may be about to rename it.
-void removeLeftovers(const Place& place) {
+void removeLeftovers(const Place& place, std::uint64_t self) {
   static LeftoverNames leftovers;
   const std::string prefix = temporaryPrefix(place.base);
-  const std::uint64_t self = platform::currentProcessId();
-  for (const std::string& name : leftovers.take(place, prefix)) {
+  for (const std::string& name : leftovers.take(*place.folder, prefix)) {
     if (name.size() <= prefix.size()) continue;
     const std::uint64_t pid = pidOfTemporary(std::string_view(name).substr(prefix.size()));
-    if (pid != 0 && pid != self && !platform::processExists(pid)) platform::removeEntry(place, name);
+    if (pid != 0 && pid != self && !platform::processExists(pid)) platform::removeEntry(*place.folder, name);
   }
 }
 
 // A temporary file beside `place.base`, removed again unless released.
 class Temporary {
  public:
-  explicit Temporary(const Place& place) : place_(place) {}
+  Temporary(const Place& place, std::uint64_t pid) : place_(place), pid_(pid) {}
   Temporary(const Temporary&) = delete;
   Temporary& operator=(const Temporary&) = delete;
   ~Temporary() {
     file.close();
-    if (!name_.empty()) platform::removeEntry(place_, name_);
+    if (!name_.empty()) platform::removeEntry(*place_.folder, name_);
   }
   // 0 or the errno of the first attempt that failed other than "exists".
   int create(bool forNewName) {
-    const std::string stem = temporaryPrefix(place_.base) + std::to_string(platform::currentProcessId()) +
-                             "-";
+    const std::string stem = temporaryPrefix(place_.base) + std::to_string(pid_) + "-";
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
       std::string name = stem + std::to_string(attempt);
-      Opened made = platform::createTemporary(place_, name, forNewName);
+      Opened made = platform::createTemporary(*place_.folder, name, forNewName);
       if (made.error == 0) {
         file = std::move(made.file);
         name_ = std::move(name);
@@ -155,6 +177,7 @@ class Temporary {
 
  private:
   const Place& place_;
+  std::uint64_t pid_;
   std::string name_;
 };
 
@@ -251,103 +274,136 @@ void writeInPlace(Handle& file, std::string_view text) {
   closeOrRaise(file);
 }
 
-// False when the file is to be written in place instead.
-bool replaceByRename(std::string_view path, const Place& place, const Handle& old,
-                     const DocumentSource& document) {
-  const InterruptsHeld held;
-  Temporary temp(place);
-  if (const int error = temp.create(false); error != 0) {
-    if (refusesNewEntry(error)) return false;
-    raiseCannotReplace(path, error);
-  }
-  if (const int error = platform::keepIdentity(old, temp.file); error != 0) {
-    if (cannotKeepIdentity(error)) return false;
-    raiseCannotReplace(path, error);
-  }
-  writeFresh(temp.file, document, path);
-  if (const int error = platform::renameOver(place, temp.name()); error != 0) {
-    if (renameRefused(error)) return false;
-    raiseCannotReplace(path, error);
-  }
-  temp.release();
-  return true;
-}
+// One store of one document under one name, within a session.
+class Storing {
+ public:
+  Storing(Session& session, std::string_view path, const DocumentSource& document)
+      : session_(session), path_(path), document_(document) {}
 
-void storeExisting(std::string_view path, const std::string& name, Handle& file, const FileFacts& facts,
-                   const DocumentSource& document) {
-  Place place;
-  if (platform::placeOf(name, file, place)) {
-    removeLeftovers(place);
-    // A second link would keep the old bytes under its other name.
-    if (facts.links == 1 && replaceByRename(path, place, file, document)) return;
+  void run() {
+    const std::string name(path_);
+    // The C calls would see only the part before the NUL byte.
+    if (name.find('\0') != std::string::npos) raiseCannotOpenForWriting(path_, EINVAL);
+    std::string folderName;
+    Place place;
+    if (!platform::splitName(name, folderName, place.base)) return refuseNonFile(name);
+    int error = 0;
+    place.folder = session_.folder(folderName, error);
+    if (place.folder == nullptr) raiseCannotOpenForWriting(path_, error);
+    bool linked = false;
+    Opened target = platform::openEntry(place, linked);
+    if (target.error == ENOENT) return linked ? storeThroughLink(place) : storeNew(place);
+    if (target.error != 0) raiseCannotOpenForWriting(path_, target.error);
+    const FileFacts facts = platform::factsOf(target.file);
+    if (!facts.regular) return writeDirectly(target.file);
+    if (!linked) return storeExisting(&place, target.file, facts);
+    Folder linkedFolder;
+    Place linkedPlace{&linkedFolder, {}};
+    const bool found = platform::placeOfLinked(target.file, linkedFolder, linkedPlace.base);
+    storeExisting(found ? &linkedPlace : nullptr, target.file, facts);
   }
-  std::string storage;
-  writeInPlace(file, document.text(storage));
-}
 
-void storeNew(std::string_view path, const std::string& name, const DocumentSource& document) {
-  Place place;
-  if (const int error = platform::placeForNew(name, place); error != 0)
-    raiseCannotOpenForWriting(path, error);
-  removeLeftovers(place);
-  const InterruptsHeld held;
-  Temporary temp(place);
-  if (const int error = temp.create(true); error != 0) raiseCannotOpenForWriting(path, error);
-  writeFresh(temp.file, document, {});
-  if (const int error = platform::renameOver(place, temp.name()); error != 0)
-    raiseCannotOpenForWriting(path, error);
-  temp.release();
-}
+ private:
+  // "sub/", "." or "..": a name that can only be a directory, unless the
+  // kernel says why not ("file.txt/" is not a directory).
+  [[noreturn]] void refuseNonFile(const std::string& name) {
+    Opened opened = platform::openForWriting(name);
+    raiseCannotOpenForWriting(path_, opened.error != 0 && opened.error != ENOENT ? opened.error : EISDIR);
+  }
 
-// A dangling link: the kernel creates the file it names (or refuses, as
-// protected_symlinks does for a link planted by another user), and a failed
-// write removes that file again, so nothing is left where nothing was.
-void storeThroughLink(std::string_view path, const std::string& name, const DocumentSource& document) {
-  std::string storage;
-  const std::string_view text = document.text(storage);
-  const InterruptsHeld held;
-  Opened made = platform::createThrough(name);
-  if (made.error != 0) raiseCannotOpenForWriting(path, made.error);
-  const FileFacts facts = platform::factsOf(made.file);
-  if (!facts.regular) {
-    writeOrRaise(made.file, text);
-    return closeOrRaise(made.file);
+  void writeDirectly(Handle& file) {
+    std::string storage;
+    writeOrRaise(file, document_.text(storage));
+    closeOrRaise(file);
   }
-  // Someone else made the file first: it is theirs to keep.
-  if (facts.size != 0) return storeExisting(path, name, made.file, facts, WholeText(text));
-  Place created;
-  const bool found = platform::placeOf(name, made.file, created);
-  try {
-    writeInPlace(made.file, text);
-  } catch (...) {
-    made.file.close();
-    if (found) platform::removeEntry(created, created.base);
-    throw;
+
+  // False when the file is to be written in place instead.
+  bool replaceByRename(const Place& place, const Handle& old) {
+    const InterruptsHeld held;
+    Temporary temp(place, session_.pid());
+    if (const int error = temp.create(false); error != 0) {
+      if (refusesNewEntry(error)) return false;
+      raiseCannotReplace(path_, error);
+    }
+    if (const int error = platform::keepIdentity(old, temp.file); error != 0) {
+      if (cannotKeepIdentity(error)) return false;
+      raiseCannotReplace(path_, error);
+    }
+    writeFresh(temp.file, document_, path_);
+    if (const int error = platform::renameOver(place, temp.name()); error != 0) {
+      if (renameRefused(error)) return false;
+      raiseCannotReplace(path_, error);
+    }
+    temp.release();
+    return true;
   }
-}
+
+  // `place`: where the file's entry is, or null when that is not certain.
+  void storeExisting(const Place* place, Handle& file, const FileFacts& facts) {
+    if (place != nullptr) {
+      removeLeftovers(*place, session_.pid());
+      // A second link would keep the old bytes under its other name.
+      if (facts.links == 1 && replaceByRename(*place, file)) return;
+    }
+    std::string storage;
+    writeInPlace(file, document_.text(storage));
+  }
+
+  void storeNew(const Place& place) {
+    removeLeftovers(place, session_.pid());
+    const InterruptsHeld held;
+    Temporary temp(place, session_.pid());
+    if (const int error = temp.create(true); error != 0) raiseCannotOpenForWriting(path_, error);
+    writeFresh(temp.file, document_, {});
+    if (const int error = platform::renameOver(place, temp.name()); error != 0)
+      raiseCannotOpenForWriting(path_, error);
+    temp.release();
+  }
+
+  // A dangling link: the kernel creates the file it names (or refuses, as
+  // protected_symlinks does for a link planted by another user), and a failed
+  // write removes that file again, so nothing is left where nothing was.
+  void storeThroughLink(const Place& link) {
+    std::string storage;
+    const std::string_view text = document_.text(storage);
+    const InterruptsHeld held;
+    Opened made = platform::createThroughLink(link);
+    if (made.error != 0) raiseCannotOpenForWriting(path_, made.error);
+    const FileFacts facts = platform::factsOf(made.file);
+    if (!facts.regular) {
+      writeOrRaise(made.file, text);
+      return closeOrRaise(made.file);
+    }
+    Folder createdFolder;
+    Place created{&createdFolder, {}};
+    const bool found = platform::placeOfLinked(made.file, createdFolder, created.base);
+    // Someone else made the file first: it is theirs to keep.
+    if (facts.size != 0) {
+      const WholeText whole(text);
+      return Storing(session_, path_, whole).storeExisting(found ? &created : nullptr, made.file, facts);
+    }
+    try {
+      writeInPlace(made.file, text);
+    } catch (...) {
+      made.file.close();
+      if (found) platform::removeEntry(createdFolder, created.base);
+      throw;
+    }
+  }
+
+  Session& session_;
+  std::string_view path_;
+  const DocumentSource& document_;
+};
 
 }  // namespace
 
 void storeFile(std::string_view path, std::string_view text) { storeFile(path, WholeText(text)); }
 
 void storeFile(std::string_view path, const DocumentSource& document) {
-  const std::string name(path);
-  // The C calls would see only the part before the NUL byte.
-  if (name.find('\0') != std::string::npos) raiseCannotOpenForWriting(path, EINVAL);
   const WriteSignalsIgnored writeSignals;
-  Opened target = platform::openForWriting(name);
-  if (target.error == ENOENT) {
-    if (platform::isLink(name)) return storeThroughLink(path, name, document);
-    return storeNew(path, name, document);
-  }
-  if (target.error != 0) raiseCannotOpenForWriting(path, target.error);
-  const FileFacts facts = platform::factsOf(target.file);
-  if (!facts.regular) {
-    std::string storage;
-    writeOrRaise(target.file, document.text(storage));
-    return closeOrRaise(target.file);
-  }
-  storeExisting(path, name, target.file, facts, document);
+  Session session;
+  Storing(session, path, document).run();
 }
 
 }  // namespace emblemwright::internal
