@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -87,11 +88,24 @@ class DocumentSource {
   ~DocumentSource() = default;
 };
 
+// A document given as a whole.
+class WholeDocument final : public DocumentSource {
+ public:
+  explicit WholeDocument(std::string_view text) noexcept : text_(text) {}
+  void writeTo(DocumentSink& sink) const override;
+  std::string_view text(std::string&) const override { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
 // The same as storeFile(path, text), for a document made while it is
 // written: a held interrupt ends a streamed write between two pieces,
 // raising IOError "errno: EINTR" once the temporary file is gone, if the
 // signal's delivery did not end the process.
 void storeFile(std::string_view path, const DocumentSource& document);
+
+class StoreSession;
 
 namespace platform {
 
@@ -146,8 +160,10 @@ struct FileFacts {
 // in it are opened and created relative to it: on POSIX a descriptor that
 // long paths cannot break, on Windows the folder's name as a prefix.
 struct Folder {
-  Handle directory;    // POSIX only
-  std::string prefix;  // Windows only: "" or ending in a separator
+  Handle directory;  // POSIX only
+  // As given to openFolder; on Windows the prefix of every name in it, ""
+  // or ending in a separator.
+  std::string name;
   // Tells this folder apart from every other one for as long as the process
   // runs (device and inode on POSIX; the name as given on Windows, where two
   // spellings of one folder merely count as two).
@@ -236,5 +252,54 @@ bool interruptPending() noexcept;
 void ignoreWriteSignals() noexcept;
 void restoreWriteSignals() noexcept;
 
+// Flushes what was written to `file` to the disk (its data, and the size
+// and whatever else reading it back needs); 0 or the errno.
+int flushData(const Handle& file);
+// Flushes `folder`'s entries to the disk, so that a rename into it
+// survives a power loss; 0 or the errno. Windows: nothing to do, 0.
+int flushFolder(const Folder& folder);
+
 }  // namespace platform
+
+// What a run of stores shares (emblemwright::Store, and each write on its
+// own): the write signals ignored while it lives, the process id that
+// names temporary files, the folders opened so far, and, with `sync`, the
+// folders still to be flushed. One thread at a time.
+class StoreSession {
+ public:
+  StoreSession(bool sync, bool manyBadges);
+  StoreSession(const StoreSession&) = delete;
+  StoreSession& operator=(const StoreSession&) = delete;
+  ~StoreSession();
+
+  // storeFile(path, document) within this session.
+  void store(std::string_view path, const DocumentSource& document);
+  // Flushes the folders renamed into since the last finish (with sync);
+  // raises IOError "cannot sync folder `FOLDER`: errno: N `text`" for the
+  // first that fails, the rest staying to be flushed.
+  void finish();
+
+  // For the policy (store_policy.cpp).
+  struct OpenFolder {
+    platform::Folder folder;
+    bool toFlush = false;
+  };
+  bool sync() const noexcept { return sync_; }
+  bool manyBadges() const noexcept { return manyBadges_; }
+  std::uint64_t pid() const noexcept { return pid_; }
+  // The folder `name` (as splitName gives it), opened on first use; null
+  // and the errno in `error` when it cannot be, in which case it is tried
+  // again the next time.
+  OpenFolder* folder(const std::string& name, int& error);
+  // After an entry was created or renamed in `folder`: with sync, a folder
+  // of this session is flushed at finish, any other one at once.
+  void entryChanged(const platform::Folder& folder);
+
+ private:
+  bool sync_;
+  bool manyBadges_;
+  std::uint64_t pid_;
+  std::map<std::string, OpenFolder> folders_;
+};
+
 }  // namespace emblemwright::internal

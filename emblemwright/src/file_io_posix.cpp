@@ -206,6 +206,7 @@ int openFolder(const std::string& name, Folder& folder) {
   struct stat info {};
   if (::fstat(fdOf(dir), &info) != 0) return errno;
   folder.directory = std::move(dir);
+  folder.name = name;
   folder.identity = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
   folder.sticky = (info.st_mode & S_ISVTX) != 0;
   folder.owner = info.st_uid;
@@ -299,6 +300,30 @@ std::vector<std::string> entriesStartingWith(const Folder& folder, const std::st
   }
   ::closedir(dir);
   return names;
+}
+
+int flushData(const Handle& file) {
+  int result;
+  do {
+    result = ::fdatasync(fdOf(file));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+int flushFolder(const Folder& folder) {
+  // An O_PATH descriptor cannot be flushed; one opened for reading can.
+  const int fd = openAtRetrying(fdOf(folder.directory), ".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return errno;
+  int error = 0;
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    // A file system that cannot flush a directory (EINVAL) has no more to
+    // give than what it already did.
+    if (errno != EINVAL) error = errno;
+    break;
+  }
+  ::close(fd);
+  return error;
 }
 
 std::uint64_t currentProcessId() noexcept { return static_cast<std::uint64_t>(::getpid()); }

@@ -129,7 +129,7 @@ std::size_t baseStart(std::string_view name) noexcept {
   return 0;
 }
 
-std::wstring entryName(const Folder& folder, const std::string& name) { return toWide(folder.prefix + name); }
+std::wstring entryName(const Folder& folder, const std::string& name) { return toWide(folder.name + name); }
 
 bool isLink(const std::wstring& name) {
   const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -237,7 +237,7 @@ bool splitName(const std::string& name, std::string& folder, std::string& base) 
 }
 
 int openFolder(const std::string& name, Folder& folder) {
-  folder.prefix = name;
+  folder.name = name;
   folder.identity = "name:" + name;
   return 0;
 }
@@ -254,7 +254,7 @@ Opened openEntry(const Place& place, bool& linked) {
 }
 
 Opened createThroughLink(const Place& place) {
-  return openNamed(place.folder->prefix + place.base, kWriteAccess, OPEN_ALWAYS);
+  return openNamed(place.folder->name + place.base, kWriteAccess, OPEN_ALWAYS);
 }
 
 FileFacts factsOf(const Handle& file) {
@@ -373,6 +373,13 @@ std::vector<std::string> entriesStartingWith(const Folder& folder, const std::st
   FindClose(search);
   return names;
 }
+
+int flushData(const Handle& file) { return FlushFileBuffers(handleOf(file)) ? 0 : errnoFor(GetLastError()); }
+
+// NTFS records a rename in its journal, and Windows gives a program no way
+// to flush a folder's entries short of flushing the whole volume, which
+// takes administrator rights.
+int flushFolder(const Folder&) { return 0; }
 
 std::uint64_t currentProcessId() noexcept { return GetCurrentProcessId(); }
 

@@ -54,7 +54,6 @@ class Scoped {
   ~Scoped() { leave(); }
 };
 using InterruptsHeld = Scoped<platform::holdInterrupts, platform::releaseInterrupts>;
-using WriteSignalsIgnored = Scoped<platform::ignoreWriteSignals, platform::restoreWriteSignals>;
 
 // "`.badge.svg.tmp-`": what every temporary name for `base` starts with.
 std::string temporaryPrefix(const std::string& base) {
@@ -106,30 +105,6 @@ class LeftoverNames {
  private:
   std::mutex mutex_;
   std::map<std::string, std::vector<std::string>> byDirectory_;
-};
-
-// What one or more stores share: the folders they have opened, and the
-// process id that names their temporary files.
-class Session {
- public:
-  Session() : pid_(platform::currentProcessId()) {}
-
-  std::uint64_t pid() const noexcept { return pid_; }
-
-  // The folder `name` (as splitName gives it), opened on first use; 0 or
-  // the errno. A folder that cannot be opened is tried again next time.
-  const Folder* folder(const std::string& name, int& error) {
-    auto found = folders_.find(name);
-    if (found != folders_.end()) return &found->second;
-    Folder opened;
-    error = platform::openFolder(name, opened);
-    if (error != 0) return nullptr;
-    return &folders_.emplace(name, std::move(opened)).first->second;
-  }
-
- private:
-  std::uint64_t pid_;
-  std::map<std::string, Folder> folders_;
 };
 
 // A run killed outright (SIGKILL, power loss) leaves its temporary file;
@@ -241,9 +216,14 @@ class FileSink final : public DocumentSink {
 };
 
 // `replacing`: the name the file is to replace, or empty for a new name.
-void writeFresh(Handle& file, const DocumentSource& document, std::string_view replacing) {
+// With `sync` the bytes reach the disk before the file is closed, and so
+// before any rename can show it.
+void writeFresh(Handle& file, const DocumentSource& document, std::string_view replacing, bool sync) {
   FileSink sink(file, replacing);
   document.writeTo(sink);
+  if (sync) {
+    if (const int error = platform::flushData(file); error != 0) raiseFreshFailure(error, replacing);
+  }
   if (const int error = file.close(); error != 0) raiseFreshFailure(error, replacing);
 }
 
@@ -255,29 +235,21 @@ void writeOrRaise(const Handle& file, std::string_view text, bool fromStart = fa
   }
 }
 
-// A document given as a whole.
-class WholeText final : public DocumentSource {
- public:
-  explicit WholeText(std::string_view text) noexcept : text_(text) {}
-  void writeTo(DocumentSink& sink) const override { sink.write(text_); }
-  std::string_view text(std::string&) const override { return text_; }
-
- private:
-  std::string_view text_;
-};
-
-void writeInPlace(Handle& file, std::string_view text) {
+void writeInPlace(Handle& file, std::string_view text, bool sync) {
   const InterruptsHeld held;
   if (const int error = platform::reserve(file, text.size()); error != 0) raiseEIO(error);
   writeOrRaise(file, text, true);
   platform::cutTo(file, text.size());
+  if (sync) {
+    if (const int error = platform::flushData(file); error != 0) raiseEIO(error);
+  }
   closeOrRaise(file);
 }
 
 // One store of one document under one name, within a session.
 class Storing {
  public:
-  Storing(Session& session, std::string_view path, const DocumentSource& document)
+  Storing(StoreSession& session, std::string_view path, const DocumentSource& document)
       : session_(session), path_(path), document_(document) {}
 
   void run() {
@@ -288,8 +260,9 @@ class Storing {
     Place place;
     if (!platform::splitName(name, folderName, place.base)) return refuseNonFile(name);
     int error = 0;
-    place.folder = session_.folder(folderName, error);
-    if (place.folder == nullptr) raiseCannotOpenForWriting(path_, error);
+    StoreSession::OpenFolder* folder = session_.folder(folderName, error);
+    if (folder == nullptr) raiseCannotOpenForWriting(path_, error);
+    place.folder = &folder->folder;
     bool linked = false;
     Opened target = platform::openEntry(place, linked);
     if (target.error == ENOENT) return linked ? storeThroughLink(place) : storeNew(place);
@@ -329,12 +302,13 @@ class Storing {
       if (cannotKeepIdentity(error)) return false;
       raiseCannotReplace(path_, error);
     }
-    writeFresh(temp.file, document_, path_);
+    writeFresh(temp.file, document_, path_, session_.sync());
     if (const int error = platform::renameOver(place, temp.name()); error != 0) {
       if (renameRefused(error)) return false;
       raiseCannotReplace(path_, error);
     }
     temp.release();
+    session_.entryChanged(*place.folder);
     return true;
   }
 
@@ -346,7 +320,7 @@ class Storing {
       if (facts.links == 1 && replaceByRename(*place, file)) return;
     }
     std::string storage;
-    writeInPlace(file, document_.text(storage));
+    writeInPlace(file, document_.text(storage), session_.sync());
   }
 
   void storeNew(const Place& place) {
@@ -354,10 +328,11 @@ class Storing {
     const InterruptsHeld held;
     Temporary temp(place, session_.pid());
     if (const int error = temp.create(true); error != 0) raiseCannotOpenForWriting(path_, error);
-    writeFresh(temp.file, document_, {});
+    writeFresh(temp.file, document_, {}, session_.sync());
     if (const int error = platform::renameOver(place, temp.name()); error != 0)
       raiseCannotOpenForWriting(path_, error);
     temp.release();
+    session_.entryChanged(*place.folder);
   }
 
   // A dangling link: the kernel creates the file it names (or refuses, as
@@ -379,31 +354,74 @@ class Storing {
     const bool found = platform::placeOfLinked(made.file, createdFolder, created.base);
     // Someone else made the file first: it is theirs to keep.
     if (facts.size != 0) {
-      const WholeText whole(text);
+      const WholeDocument whole(text);
       return Storing(session_, path_, whole).storeExisting(found ? &created : nullptr, made.file, facts);
     }
     try {
-      writeInPlace(made.file, text);
+      writeInPlace(made.file, text, session_.sync());
     } catch (...) {
       made.file.close();
       if (found) platform::removeEntry(createdFolder, created.base);
       throw;
     }
+    if (found) session_.entryChanged(createdFolder);
   }
 
-  Session& session_;
+  StoreSession& session_;
   std::string_view path_;
   const DocumentSource& document_;
 };
 
 }  // namespace
 
-void storeFile(std::string_view path, std::string_view text) { storeFile(path, WholeText(text)); }
+void WholeDocument::writeTo(DocumentSink& sink) const { sink.write(text_); }
+
+StoreSession::StoreSession(bool sync, bool manyBadges)
+    : sync_(sync), manyBadges_(manyBadges), pid_(platform::currentProcessId()) {
+  platform::ignoreWriteSignals();
+}
+
+StoreSession::~StoreSession() { platform::restoreWriteSignals(); }
+
+void StoreSession::store(std::string_view path, const DocumentSource& document) {
+  Storing(*this, path, document).run();
+}
+
+StoreSession::OpenFolder* StoreSession::folder(const std::string& name, int& error) {
+  auto found = folders_.find(name);
+  if (found != folders_.end()) return &found->second;
+  OpenFolder opened;
+  error = platform::openFolder(name, opened.folder);
+  if (error != 0) return nullptr;
+  return &folders_.emplace(name, std::move(opened)).first->second;
+}
+
+void StoreSession::entryChanged(const platform::Folder& folder) {
+  if (!sync_) return;
+  for (auto& [name, open] : folders_) {
+    if (&open.folder == &folder) {
+      open.toFlush = true;
+      return;
+    }
+  }
+  if (const int error = platform::flushFolder(folder); error != 0)
+    raiseNamed("cannot sync folder", folder.name, "", error);
+}
+
+void StoreSession::finish() {
+  for (auto& [name, open] : folders_) {
+    if (!open.toFlush) continue;
+    if (const int error = platform::flushFolder(open.folder); error != 0)
+      raiseNamed("cannot sync folder", open.folder.name, "", error);
+    open.toFlush = false;
+  }
+}
+
+void storeFile(std::string_view path, std::string_view text) { storeFile(path, WholeDocument(text)); }
 
 void storeFile(std::string_view path, const DocumentSource& document) {
-  const WriteSignalsIgnored writeSignals;
-  Session session;
-  Storing(session, path, document).run();
+  StoreSession session(false, false);
+  session.store(path, document);
 }
 
 }  // namespace emblemwright::internal
