@@ -80,6 +80,9 @@ class DocumentSource {
   // The whole document, in `storage` or wherever the source holds it;
   // raises what writeTo raises, before anything is written.
   virtual std::string_view text(std::string& storage) const = 0;
+  // True when the document is at hand whole: text() costs nothing, and
+  // writeTo may be called more than once.
+  virtual bool whole() const noexcept { return false; }
 
  protected:
   DocumentSource() = default;
@@ -94,6 +97,7 @@ class WholeDocument final : public DocumentSource {
   explicit WholeDocument(std::string_view text) noexcept : text_(text) {}
   void writeTo(DocumentSink& sink) const override;
   std::string_view text(std::string&) const override { return text_; }
+  bool whole() const noexcept override { return true; }
 
  private:
   std::string_view text_;
@@ -221,6 +225,9 @@ Opened createTemporary(const Folder& folder, const std::string& name, bool forNe
 int keepIdentity(const Handle& from, const Handle& to);
 // Renames `from` in `place`'s folder to `place.base`, replacing it.
 int renameOver(const Place& place, const std::string& from);
+// The same where `place.base` does not exist: EEXIST when it does (a link
+// or a directory included), ENOTSUP when the file system cannot tell.
+int renameAsNew(const Place& place, const std::string& from);
 void removeEntry(const Folder& folder, const std::string& name) noexcept;
 // Names of the regular files in `folder` that start with `prefix`.
 std::vector<std::string> entriesStartingWith(const Folder& folder, const std::string& prefix);
@@ -247,6 +254,14 @@ void releaseInterrupts() noexcept;
 // True when an interrupt is being held that the outermost release will
 // deliver: a long write can give up instead of finishing first.
 bool interruptPending() noexcept;
+// For many stores in a row (a Store): holds then cost no system call.
+// Instead of masking the interrupts at every hold, a handler is installed
+// once that only notes an interrupt while one is held and otherwise passes
+// it on at once to what was installed before it (a handler, or the default
+// action that ends the process). Nests; the last end puts back what was
+// there. Windows holds without system calls anyway: nothing to do.
+void beginCheapHolds() noexcept;
+void endCheapHolds() noexcept;
 // A write past the file size limit or into a pipe nobody reads fails with
 // EFBIG or EPIPE instead of ending the process. Nests.
 void ignoreWriteSignals() noexcept;
@@ -283,6 +298,10 @@ class StoreSession {
   struct OpenFolder {
     platform::Folder folder;
     bool toFlush = false;
+    // Whether the last name stored here was new: a batch writing fresh
+    // files tries each name as new first, one replacing files does not.
+    bool lastWasNew = true;
+    bool renamesAsNew = true;  // the file system can rename only if new
   };
   bool sync() const noexcept { return sync_; }
   bool manyBadges() const noexcept { return manyBadges_; }

@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -129,6 +130,54 @@ thread_local sigset_t savedMask;
 int writeSignalDepth = 0;
 struct sigaction savedFileSize {};
 struct sigaction savedPipe {};
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::size_t kInterruptCount = sizeof kInterrupts / sizeof kInterrupts[0];
+
+// The handler-based hold (beginCheapHolds): the dispositions it replaced,
+// whether it replaced each, and what it holds. Atomic, as the handler reads
+// and writes them.
+int cheapUsers = 0;
+struct sigaction before[kInterruptCount];
+bool replaced[kInterruptCount];
+std::atomic<int> cheapDepth{0};
+std::atomic<int> heldSignal{0};
+
+std::size_t indexOf(int sig) noexcept {
+  std::size_t i = 0;
+  while (i + 1 < kInterruptCount && kInterrupts[i] != sig) ++i;
+  return i;
+}
+
+// Does what the replaced disposition of `sig` would have done: calls its
+// handler, or puts the default action back and raises the signal again,
+// which ends the process as it would have. Only calls that are safe in a
+// signal handler.
+void passOn(int sig, siginfo_t* info, void* context) noexcept {
+  const struct sigaction& previous = before[indexOf(sig)];
+  if ((previous.sa_flags & SA_SIGINFO) != 0) {
+    siginfo_t made {};
+    made.si_signo = sig;
+    previous.sa_sigaction(sig, info != nullptr ? info : &made, context);
+    return;
+  }
+  if (previous.sa_handler == SIG_IGN) return;
+  if (previous.sa_handler != SIG_DFL) {
+    previous.sa_handler(sig);
+    return;
+  }
+  ::sigaction(sig, &previous, nullptr);
+  ::raise(sig);
+}
+
+// A held interrupt is only noted; any other is passed on at once.
+extern "C" void noteOrPassOn(int sig, siginfo_t* info, void* context) {
+  if (cheapDepth.load() > 0) {
+    heldSignal.store(sig);
+    return;
+  }
+  passOn(sig, info, context);
+}
 
 }  // namespace
 
@@ -276,6 +325,12 @@ int renameOver(const Place& place, const std::string& from) {
   return ::renameat(dir, from.c_str(), dir, place.base.c_str()) == 0 ? 0 : errno;
 }
 
+int renameAsNew(const Place& place, const std::string& from) {
+  const int dir = fdOf(place.folder->directory);
+  if (::renameat2(dir, from.c_str(), dir, place.base.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  return errno == EINVAL || errno == ENOSYS ? ENOTSUP : errno;
+}
+
 void removeEntry(const Folder& folder, const std::string& name) noexcept {
   ::unlinkat(fdOf(folder.directory), name.c_str(), 0);
 }
@@ -369,27 +424,61 @@ void cutTo(const Handle& file, std::uint64_t size) {
 }
 
 void holdInterrupts() noexcept {
+  if (cheapUsers > 0) {
+    cheapDepth.fetch_add(1);
+    return;
+  }
   if (interruptDepth++ > 0) return;
   sigset_t held;
   sigemptyset(&held);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+  for (int sig : kInterrupts) sigaddset(&held, sig);
   pthread_sigmask(SIG_BLOCK, &held, &savedMask);
 }
 
 void releaseInterrupts() noexcept {
+  if (cheapUsers > 0) {
+    if (cheapDepth.fetch_sub(1) != 1) return;
+    if (const int sig = heldSignal.exchange(0); sig != 0) passOn(sig, nullptr, nullptr);
+    return;
+  }
   if (--interruptDepth > 0) return;
   pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
 }
 
 bool interruptPending() noexcept {
+  if (cheapUsers > 0) return cheapDepth.load() > 0 && heldSignal.load() != 0;
   if (interruptDepth == 0) return false;
   sigset_t pending;
   if (sigpending(&pending) != 0) return false;
   // One the caller blocked itself stays pending after the release.
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int sig : kInterrupts) {
     if (sigismember(&pending, sig) == 1 && sigismember(&savedMask, sig) == 0) return true;
   }
   return false;
+}
+
+void beginCheapHolds() noexcept {
+  if (cheapUsers++ > 0) return;
+  struct sigaction noting {};
+  noting.sa_sigaction = noteOrPassOn;
+  noting.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&noting.sa_mask);
+  for (int sig : kInterrupts) sigaddset(&noting.sa_mask, sig);
+  for (std::size_t i = 0; i < kInterruptCount; ++i) {
+    replaced[i] = ::sigaction(kInterrupts[i], &noting, &before[i]) == 0;
+    // An ignored interrupt stays ignored: there is nothing to hold.
+    if (replaced[i] && (before[i].sa_flags & SA_SIGINFO) == 0 && before[i].sa_handler == SIG_IGN) {
+      ::sigaction(kInterrupts[i], &before[i], nullptr);
+      replaced[i] = false;
+    }
+  }
+}
+
+void endCheapHolds() noexcept {
+  if (--cheapUsers > 0) return;
+  for (std::size_t i = 0; i < kInterruptCount; ++i) {
+    if (replaced[i]) ::sigaction(kInterrupts[i], &before[i], nullptr);
+  }
 }
 
 void ignoreWriteSignals() noexcept {

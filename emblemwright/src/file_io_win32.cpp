@@ -350,6 +350,13 @@ int renameOver(const Place& place, const std::string& from) {
   return errnoFor(error);
 }
 
+int renameAsNew(const Place& place, const std::string& from) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing target is an error.
+  if (MoveFileExW(entryName(*place.folder, from).c_str(), entryName(*place.folder, place.base).c_str(), 0))
+    return 0;
+  return errnoFor(GetLastError());
+}
+
 void removeEntry(const Folder& folder, const std::string& name) noexcept {
   try {
     DeleteFileW(entryName(folder, name).c_str());
@@ -442,6 +449,9 @@ void releaseInterrupts() noexcept {
 }
 
 bool interruptPending() noexcept { return interruptDepth > 0 && heldSignal.load() != 0; }
+
+void beginCheapHolds() noexcept {}
+void endCheapHolds() noexcept {}
 
 // Windows has neither SIGPIPE nor SIGXFSZ: a failed write simply fails.
 void ignoreWriteSignals() noexcept {}

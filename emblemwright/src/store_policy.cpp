@@ -263,9 +263,18 @@ class Storing {
     StoreSession::OpenFolder* folder = session_.folder(folderName, error);
     if (folder == nullptr) raiseCannotOpenForWriting(path_, error);
     place.folder = &folder->folder;
+    if (session_.manyBadges() && folder->lastWasNew && folder->renamesAsNew && document_.whole()) {
+      const int outcome = storeAsNew(place);
+      if (outcome == 0) return;
+      if (outcome == EEXIST) folder->lastWasNew = false;
+      if (outcome == ENOTSUP) folder->renamesAsNew = false;
+    }
     bool linked = false;
     Opened target = platform::openEntry(place, linked);
-    if (target.error == ENOENT) return linked ? storeThroughLink(place) : storeNew(place);
+    if (target.error == ENOENT) {
+      folder->lastWasNew = true;
+      return linked ? storeThroughLink(place) : storeNew(place);
+    }
     if (target.error != 0) raiseCannotOpenForWriting(path_, target.error);
     const FileFacts facts = platform::factsOf(target.file);
     if (!facts.regular) return writeDirectly(target.file);
@@ -282,6 +291,28 @@ class Storing {
   [[noreturn]] void refuseNonFile(const std::string& name) {
     Opened opened = platform::openForWriting(name);
     raiseCannotOpenForWriting(path_, opened.error != 0 && opened.error != ENOENT ? opened.error : EISDIR);
+  }
+
+  // A name that is likely new, stored without first asking whether it
+  // exists: a temporary file written and renamed into place only if the name
+  // is still free. 0 when stored; otherwise the errno (EEXIST: the name
+  // exists) of a step that left nothing behind, and the usual path, which
+  // looks first, stores the document or reports why not.
+  int storeAsNew(const Place& place) {
+    removeLeftovers(place, session_.pid());
+    const InterruptsHeld held;
+    Temporary temp(place, session_.pid());
+    if (const int error = temp.create(true); error != 0) return error;
+    std::string storage;
+    if (const int error = platform::writeAll(temp.file, document_.text(storage)); error != 0) return error;
+    if (session_.sync()) {
+      if (const int error = platform::flushData(temp.file); error != 0) return error;
+    }
+    if (const int error = temp.file.close(); error != 0) return error;
+    if (const int error = platform::renameAsNew(place, temp.name()); error != 0) return error;
+    temp.release();
+    session_.entryChanged(*place.folder);
+    return 0;
   }
 
   void writeDirectly(Handle& file) {
@@ -379,9 +410,13 @@ void WholeDocument::writeTo(DocumentSink& sink) const { sink.write(text_); }
 StoreSession::StoreSession(bool sync, bool manyBadges)
     : sync_(sync), manyBadges_(manyBadges), pid_(platform::currentProcessId()) {
   platform::ignoreWriteSignals();
+  if (manyBadges_) platform::beginCheapHolds();
 }
 
-StoreSession::~StoreSession() { platform::restoreWriteSignals(); }
+StoreSession::~StoreSession() {
+  if (manyBadges_) platform::endCheapHolds();
+  platform::restoreWriteSignals();
+}
 
 void StoreSession::store(std::string_view path, const DocumentSource& document) {
   Storing(*this, path, document).run();

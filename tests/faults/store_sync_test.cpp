@@ -182,12 +182,18 @@ TEST(StoreSync, AStoreFlushesEachFolderOnceAtFinish) {
     store.finish();
     atFinish = recorded.calls();
   }
-  int flushedFiles = 0;
-  for (const std::string& call : whileWriting) {
+  // Every rename shows a file flushed before it; no folder is flushed yet.
+  int renames = 0;
+  for (std::size_t i = 0; i < whileWriting.size(); ++i) {
+    const std::string& call = whileWriting[i];
     EXPECT_NE(call.rfind("fsync ", 0), 0u) << call;
-    flushedFiles += call.rfind("fdatasync ", 0) == 0;
+    if (call.rfind("rename ", 0) != 0) continue;
+    ++renames;
+    const std::string from = call.substr(7, call.find(' ', 7) - 7);
+    ASSERT_GT(i, 0u);
+    EXPECT_EQ(whileWriting[i - 1], "fdatasync " + from);
   }
-  EXPECT_EQ(flushedFiles, 4);
+  EXPECT_GE(renames, 4);
   EXPECT_EQ(atFinish, (std::vector<std::string>{"fsync " + dir.file("a"), "fsync " + dir.file("b")}));
   for (const std::string& name : names) EXPECT_EQ(readFile(dir.file(name)), document());
   // Nothing is left to flush.
