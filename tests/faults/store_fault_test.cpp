@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -575,6 +576,164 @@ TEST(StoreFaults, BatchListsItsDirectoryOnce) {
   EXPECT_FALSE(std::filesystem::exists(dir.file(".b250.svg.tmp-" + dead + "-0")));
   EXPECT_TRUE(std::filesystem::exists(dir.file(".b250.svg.tmp-" + live + "-0")));
   EXPECT_TRUE(std::filesystem::exists(dir.file("b299.svg")));
+}
+
+// Lines for a batch: `count` badges into the folder "out", each value
+// `prefix` and the line's number.
+std::string batchLines(int count, const std::string& prefix = "") {
+  std::string lines;
+  for (int i = 0; i < count; ++i) {
+    lines += R"({"label": "n", "value": ")" + prefix + std::to_string(i) + R"(", "output": "out/)" +
+             std::to_string(i) + ".svg\"}\n";
+  }
+  return lines;
+}
+
+// What an interrupted batch leaves in "out": whole badges only, no
+// temporary file. Returns how many badges hold a value starting with
+// `prefix`.
+std::size_t expectWholeBadgesOnly(const std::string& folder, const std::string& prefix = "") {
+  std::size_t withPrefix = 0;
+  for (const std::string& name : listDir(folder)) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(name.front(), '.');
+    const std::string badge = readFile(folder + "/" + name);
+    EXPECT_EQ(badge.rfind("<svg ", 0), 0u);
+    EXPECT_TRUE(badge.ends_with("</svg>"));
+    const std::string value = ">" + prefix + name.substr(0, name.find('.')) + "<";
+    withPrefix += badge.find(value) != std::string::npos;
+  }
+  return withPrefix;
+}
+
+// A batch stores its badges one after another in one process, holding
+// interrupts only while a file is incomplete. A signal that arrives while
+// the 50th badge's temporary file is written (strace injects it there; it
+// is delivered as that write returns) waits until that badge is whole and
+// renamed into place, then ends the run as the signal would: Ctrl-C with
+// its message and status 1, SIGTERM and SIGHUP by their default action.
+// Exactly 50 new badges are there, each whole, and no temporary file.
+TEST(StoreFaults, InterruptedBatchLeavesWholeBadgesOnly) {
+  const std::string strace = EMBLEMWRIGHT_STRACE;
+  if (strace.empty()) GTEST_SKIP() << "strace is missing";
+  TempDir dir;
+  writeFile(dir.file("new.jsonl"), batchLines(100));
+  writeFile(dir.file("old.jsonl"), batchLines(100, "old"));
+  struct Case {
+    int line;
+    const char* signal;
+    bool replacing;  // else into an empty folder
+    int status;
+    std::string err;  // how standard error ends
+  };
+  const Case kCases[] = {
+      {__LINE__, "SIGINT", false, 1, "SIGINT: Interrupted by Ctrl-C.\n"},
+      {__LINE__, "SIGTERM", false, 128 + SIGTERM, ""},
+      {__LINE__, "SIGHUP", false, 128 + SIGHUP, ""},
+      {__LINE__, "SIGINT", true, 1, "SIGINT: Interrupted by Ctrl-C.\n"},
+      {__LINE__, "SIGTERM", true, 128 + SIGTERM, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove_all(dir.file("out"));
+    std::filesystem::create_directory(dir.file("out"));
+    if (c.replacing) {
+      const RunResult old = runProgram(EMBLEM, {"--batch", "old.jsonl"}, dir.path());
+      ASSERT_EQ(old.status, 0) << old.err;
+    }
+    // One write per badge; a replacing batch writes its first badge twice,
+    // as it tries the name as new before it finds the old badge.
+    const std::string when = c.replacing ? "51" : "50";
+    const RunResult run = runProgram(strace,
+                                     {"-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                                      "trace=write", "-e", "inject=write:signal=" + std::string(c.signal) +
+                                      ":when=" + when, EMBLEM, "--batch", "new.jsonl"},
+                                     dir.path());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(run.err.ends_with(c.err)) << run.err;
+    EXPECT_EQ(run.err.find(" written, "), std::string::npos) << run.err;
+    EXPECT_EQ(expectWholeBadgesOnly(dir.file("out")), 50u);
+    EXPECT_EQ(listDir(dir.file("out")).size(), c.replacing ? 100u : 50u);
+  }
+}
+
+// The system calls a batch makes, counted by name, from strace's record.
+std::map<std::string, int> callsOfBatch(const std::string& strace, const std::string& dir,
+                                        const std::string& lines) {
+  const RunResult run = runProgram(strace, {"-qq", "-o", "calls", "-E", "ASAN_OPTIONS=detect_leaks=0", EMBLEM,
+                                            "--batch", lines},
+                                   dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::map<std::string, int> counts;
+  std::istringstream trace(readFile(dir + "/calls"));
+  for (std::string line; std::getline(trace, line);) {
+    const std::size_t open = line.find('(');
+    if (open != std::string::npos && open > 0) ++counts[line.substr(0, open)];
+  }
+  return counts;
+}
+
+// What a batch's store costs per badge, as the difference between a batch
+// of 200 badges and one of 100 (the start-up and the end cancel): a new
+// badge takes the least that storing a file safely takes, a temporary file
+// created, written, closed and renamed into place, and nothing else; a
+// replaced one no signal set-up, no process id, no second look at its
+// folder and no probe before it is opened.
+TEST(StoreFaults, BatchSystemCallsPerBadge) {
+  const std::string strace = EMBLEMWRIGHT_STRACE;
+  if (strace.empty()) GTEST_SKIP() << "strace is missing";
+  TempDir dir;
+  writeFile(dir.file("100.jsonl"), batchLines(100));
+  writeFile(dir.file("200.jsonl"), batchLines(200));
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing" : "new");
+    std::map<std::string, int> perBadge[2];
+    for (int run = 0; run < 2; ++run) {
+      std::filesystem::remove_all(dir.file("out"));
+      std::filesystem::create_directory(dir.file("out"));
+      const std::string lines = run == 0 ? "100.jsonl" : "200.jsonl";
+      if (replacing) {
+        ASSERT_EQ(runProgram(EMBLEM, {"--batch", lines}, dir.path()).status, 0);
+      }
+      perBadge[run] = callsOfBatch(strace, dir.path(), lines);
+    }
+    std::map<std::string, int> added;
+    for (const auto& [call, count] : perBadge[1]) {
+      const int more = count - perBadge[0][call];
+      if (more != 0) added[call] = more;
+    }
+    if (!replacing) {
+      EXPECT_EQ(added, (std::map<std::string, int>{{"close", 100}, {"openat", 100}, {"renameat2", 100},
+                                                   {"write", 100}}));
+    } else {
+      for (const char* call : {"rt_sigaction", "rt_sigprocmask", "getpid", "renameat2", "lstat"})
+        EXPECT_EQ(added.count(call), 0u) << call;
+      EXPECT_EQ(added["openat"], 200) << "the badge and its temporary file only";
+    }
+  }
+}
+
+// Between two badges a batch holds nothing: one waiting for its next line
+// ends at a signal at once, not when the line comes.
+TEST(StoreFaults, BatchWaitingForInputEndsAtASignal) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("out"));
+  writeFile(dir.file("lines.jsonl"), batchLines(5));
+  // The producer keeps the pipe open for a minute: a batch that ignored the
+  // signal would end only then, with status 0.
+  const RunResult run = runProgram(kShell, {"-c", R"sh(mkfifo in
+(cat lines.jsonl; exec sleep 60) > in 2> /dev/null &
+producer=$!
+"$0" --batch in &
+pid=$!
+while [ "$(ls out | wc -l)" -lt 5 ]; do sleep 0.05; done
+kill -s TERM "$pid"
+wait "$pid"
+status=$?
+kill "$producer"
+exit $status)sh", EMBLEM}, dir.path());
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+  EXPECT_EQ(expectWholeBadgesOnly(dir.file("out")), 5u);
 }
 
 // SIGKILL at points over a large badge's run may leave its temporary file
