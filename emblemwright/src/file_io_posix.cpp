@@ -54,6 +54,25 @@ FileId idOf(const struct stat& info) noexcept {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+// In a sticky folder the kernel refuses a regular file or FIFO of another
+// owner than the caller and the folder's (one planted in /tmp, say) to an
+// open that may create it, as `>` does, but not to a plain open for
+// writing. Where that rule can apply, the file is opened again with O_CREAT
+// (never O_TRUNC), so that the kernel decides as it would for `>`; the
+// rest of the store then works on what that open gave, and so never keeps
+// the identity of a file the kernel would not have let `>` write. (Had the
+// file gone in between, that open makes a new empty one: the badge then
+// gets what a new file gets.)
+Opened checkedAgainstPlanting(const Place& place, Handle file) {
+  if (!place.folder->sticky) return {std::move(file), 0};
+  struct stat info {};
+  if (::fstat(fdOf(file), &info) != 0) return {Handle(), errno};
+  if ((!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) || info.st_uid == place.folder->owner ||
+      info.st_uid == ::geteuid())
+    return {std::move(file), 0};
+  return openedFrom(openAtRetrying(fdOf(place.folder->directory), place.base.c_str(),
+                                   O_WRONLY | O_CREAT | O_NOFOLLOW, 0666));
+}
 
 // The path the kernel has for the open file, from /proc: the link target of
 // the descriptor, not of any name the user gave.
@@ -268,12 +287,18 @@ Opened openEntry(const Place& place, bool& linked) {
   const int fd = openAtRetrying(dir, base, O_WRONLY | O_NOFOLLOW);
   if (fd >= 0) {
     linked = false;
-    return {Handle(fd), 0};
+    return checkedAgainstPlanting(place, Handle(fd));
   }
   if (errno != ELOOP) return {Handle(), errno};
-  // The entry is a symbolic link, which the kernel follows.
+  // The entry is a symbolic link, which the kernel follows. Where it leads
+  // the same rule on planted files may apply, in a folder not known here:
+  // the open that may create is left to decide it there too. The first open
+  // only tells a link to a file from a dangling one, which it must not
+  // create.
   linked = true;
-  return openedFrom(openAtRetrying(dir, base, O_WRONLY));
+  Handle followed(openAtRetrying(dir, base, O_WRONLY));
+  if (!followed.valid()) return {Handle(), errno};
+  return openedFrom(openAtRetrying(dir, base, O_WRONLY | O_CREAT, 0666));
 }
 
 Opened createThroughLink(const Place& place) {

@@ -103,33 +103,32 @@ void give(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
   ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
 }
 
-// Sets fs.protected_symlinks to 1 for the test and restores it.
-class ProtectedSymlinks {
+// Sets a kernel setting (fs.protected_symlinks is "fs/protected_symlinks")
+// to `value` for the test and restores it.
+class KernelSetting {
  public:
-  ProtectedSymlinks() {
-    std::ifstream in(kSetting);
+  KernelSetting(const std::string& name, const std::string& value) : path_("/proc/sys/" + name) {
+    std::ifstream in(path_);
     std::getline(in, saved_);
-    if (saved_ == "1") return;
-    std::ofstream out(kSetting);
-    out << "1\n";
+    if (saved_ == value) return;
+    std::ofstream out(path_);
+    out << value << "\n";
     out.flush();
     if (!out) {
-      unusable_ = "fs.protected_symlinks is " + saved_ + " and cannot be set here";
-      saved_.clear();
+      unusable_ = name + " is " + saved_ + " and cannot be set to " + value + " here";
       return;
     }
     changed_ = true;
   }
-  ProtectedSymlinks(const ProtectedSymlinks&) = delete;
-  ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
-  ~ProtectedSymlinks() {
-    if (changed_) std::ofstream(kSetting) << saved_ << "\n";
+  KernelSetting(const KernelSetting&) = delete;
+  KernelSetting& operator=(const KernelSetting&) = delete;
+  ~KernelSetting() {
+    if (changed_) std::ofstream(path_) << saved_ << "\n";
   }
   const std::string& unusable() const noexcept { return unusable_; }
 
  private:
-  static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
-  std::string saved_, unusable_;
+  std::string path_, saved_, unusable_;
   bool changed_ = false;
 };
 
@@ -138,7 +137,7 @@ class ProtectedSymlinks {
 // store. A's own link there is followed as usual.
 TEST(StoreFaults, LinkPlantedInAStickyFolderIsRefusedByTheKernel) {
   if (const std::string why = whyNoOtherUsers(); !why.empty()) GTEST_SKIP() << why;
-  const ProtectedSymlinks protection;
+  const KernelSetting protection("fs/protected_symlinks", "1");
   if (!protection.unusable().empty()) GTEST_SKIP() << protection.unusable();
   struct Case {
     int line;
@@ -173,6 +172,114 @@ TEST(StoreFaults, LinkPlantedInAStickyFolderIsRefusedByTheKernel) {
     EXPECT_TRUE(std::filesystem::is_symlink(shared + "/badge.svg"));
     EXPECT_EQ(listDir(shared), std::vector<std::string>{"badge.svg"});
     EXPECT_EQ(statOf(own).st_uid, kUserA.uid);
+  }
+}
+
+// With fs.protected_regular and fs.protected_fifos set, the kernel refuses
+// `echo x > name` when `name`, in a sticky world-writable folder such as
+// /tmp, is a regular file or FIFO of someone who is neither the caller nor
+// the folder's owner: a file planted for a victim's badge. emblem must be
+// refused the same (and so never make root's badge the planter's by giving
+// a renamed file the planted file's owner), while a user's own file there,
+// and a file in a folder that is not sticky, are written as before.
+TEST(StoreFaults, FilesPlantedInASharedFolderAreRefusedByTheKernel) {
+  if (const std::string why = whyNoOtherUsers(); !why.empty()) GTEST_SKIP() << why;
+  const KernelSetting regular("fs/protected_regular", "1");
+  if (!regular.unusable().empty()) GTEST_SKIP() << regular.unusable();
+  const KernelSetting fifos("fs/protected_fifos", "1");
+  if (!fifos.unusable().empty()) GTEST_SKIP() << fifos.unusable();
+  const std::string kPlanted = "planted by B";
+  enum class Writer { userA, root };
+  enum class Kind { file, fifo, fileThroughLink };
+  struct Case {
+    int line;
+    Writer writer;
+    Kind kind;
+    User owner;  // of the file in the shared folder
+    bool refused;
+  };
+  const Case kCases[] = {
+      {__LINE__, Writer::userA, Kind::file, kUserB, true},
+      {__LINE__, Writer::userA, Kind::fifo, kUserB, true},
+      {__LINE__, Writer::root, Kind::file, kUserB, true},
+      {__LINE__, Writer::root, Kind::fifo, kUserB, true},
+      // A's own link names the planted file: the kernel's rule applies where
+      // the link leads.
+      {__LINE__, Writer::userA, Kind::fileThroughLink, kUserB, true},
+      {__LINE__, Writer::userA, Kind::file, kUserA, false},
+      {__LINE__, Writer::root, Kind::file, User{0, 0, ""}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    give(dir.path(), 0, 0, 0755);
+    const std::string shared = dir.file("shared"), own = dir.file("own");
+    std::filesystem::create_directory(shared);
+    give(shared, 0, 0, 01777);
+    std::filesystem::create_directory(own);
+    give(own, kUserA.uid, kUserA.gid, 0755);
+    const std::string planted = shared + "/badge.svg";
+    // Made anew before each writer: with the settings on, even the test
+    // (root) may not rewrite it in place.
+    auto plant = [&] {
+      std::filesystem::remove(planted);
+      if (c.kind == Kind::fifo) {
+        ASSERT_EQ(::mkfifo(planted.c_str(), 0666), 0) << std::strerror(errno);
+      } else {
+        writeFile(planted, kPlanted);
+      }
+      give(planted, c.owner.uid, c.owner.gid, 0666);
+    };
+    std::string name = "shared/badge.svg";
+    if (c.kind == Kind::fileThroughLink) {
+      std::filesystem::create_symlink(planted, own + "/badge.svg");
+      ASSERT_EQ(::lchown((own + "/badge.svg").c_str(), kUserA.uid, kUserA.gid), 0);
+      name = "own/badge.svg";
+    }
+    // A reader on the FIFO, as the planter would keep one: it gets nothing.
+    // A writer that was refused never let it see an end; an open without
+    // O_CREAT (dd's nocreat, not waiting for a reader) does.
+    const std::string script = c.kind == Kind::fifo ? R"(cat shared/badge.svg > own/captured &
+reader=$!
+"$@"
+status=$?
+while kill -0 $reader 2> /dev/null; do
+  dd if=/dev/null of=shared/badge.svg conv=nocreat,notrunc oflag=nonblock status=none 2> /dev/null
+  sleep 0.01
+done
+exit $status)"
+                                                    : R"("$@")";
+    std::vector<std::string> args = {"-c", script, "sh"};
+    // What `>` meets, then what emblem does.
+    for (const std::string& program : {std::string("redirect"), std::string("emblem")}) {
+      SCOPED_TRACE(program);
+      plant();
+      std::vector<std::string> all = args;
+      if (program == "redirect") {
+        all.insert(all.end(), {kShell, "-c", ": > \"$0\"", name});
+      } else {
+        all.insert(all.end(), {EMBLEM, "build", "passing", "-o", name});
+      }
+      const RunResult run = c.writer == Writer::root ? runProgram(kShell, all, dir.path())
+                                                     : runAs(kUserA, kShell, all, dir.path());
+      if (program == "redirect") {
+        EXPECT_EQ(run.status != 0, c.refused) << run.err;
+        continue;
+      }
+      if (c.refused) {
+        expectReport(run, "cannot open `" + name + "` for writing: " + errnoMessage(EACCES));
+        if (c.kind == Kind::fifo) {
+          EXPECT_EQ(readFile(own + "/captured"), "");
+        } else {
+          EXPECT_EQ(readFile(planted), kPlanted);
+        }
+      } else {
+        expectSuccess(run);
+        EXPECT_EQ(readFile(planted).rfind("<svg ", 0), 0u);
+      }
+      EXPECT_EQ(statOf(planted).st_uid, c.owner.uid);
+      EXPECT_EQ(listDir(shared), std::vector<std::string>{"badge.svg"});
+    }
   }
 }
 
