@@ -740,22 +740,41 @@ TEST(StoreFaults, InterruptedBatchLeavesWholeBadgesOnly) {
       {__LINE__, "SIGINT", true, 1, "SIGINT: Interrupted by Ctrl-C.\n"},
       {__LINE__, "SIGTERM", true, 128 + SIGTERM, ""},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.line);
+  const std::vector<std::string> tracing = {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=write"};
+  auto prepare = [&](bool replacing) {
     std::filesystem::remove_all(dir.file("out"));
     std::filesystem::create_directory(dir.file("out"));
-    if (c.replacing) {
+    if (replacing) {
       const RunResult old = runProgram(EMBLEM, {"--batch", "old.jsonl"}, dir.path());
       ASSERT_EQ(old.status, 0) << old.err;
     }
-    // One write per badge; a replacing batch writes its first badge twice,
-    // as it tries the name as new before it finds the old badge.
-    const std::string when = c.replacing ? "51" : "50";
-    const RunResult run = runProgram(strace,
-                                     {"-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
-                                      "trace=write", "-e", "inject=write:signal=" + std::string(c.signal) +
-                                      ":when=" + when, EMBLEM, "--batch", "new.jsonl"},
-                                     dir.path());
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    // Which write is the 50th badge's temporary file, from a run that is
+    // not interrupted: every write of the run counts, the sanitizers' own
+    // included, and a replacing batch writes its first badge twice, as it
+    // tries the name as new before it finds the old badge.
+    prepare(c.replacing);
+    std::vector<std::string> probe = tracing;
+    probe.insert(probe.end(), {"-y", "-o", "probe", EMBLEM, "--batch", "new.jsonl"});
+    ASSERT_EQ(runProgram(strace, probe, dir.path()).status, 0);
+    const int wanted = c.replacing ? 51 : 50;
+    int writes = 0, temporaryWrites = 0;
+    std::istringstream trace(readFile(dir.file("probe")));
+    for (std::string line; std::getline(trace, line) && temporaryWrites < wanted;) {
+      if (line.rfind("write(", 0) != 0) continue;
+      ++writes;
+      temporaryWrites += line.find("/out/.") != std::string::npos;
+    }
+    ASSERT_EQ(temporaryWrites, wanted);
+    const std::string when = std::to_string(writes);
+    prepare(c.replacing);
+    std::vector<std::string> injected = tracing;
+    injected.insert(injected.end(), {"-o", "/dev/null", "-e",
+                                     "inject=write:signal=" + std::string(c.signal) + ":when=" + when, EMBLEM,
+                                     "--batch", "new.jsonl"});
+    const RunResult run = runProgram(strace, injected, dir.path());
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_TRUE(run.err.ends_with(c.err)) << run.err;
     EXPECT_EQ(run.err.find(" written, "), std::string::npos) << run.err;
@@ -771,11 +790,15 @@ std::map<std::string, int> callsOfBatch(const std::string& strace, const std::st
                                             "--batch", lines},
                                    dir);
   EXPECT_EQ(run.status, 0) << run.err;
+  // Memory the allocator maps is not the store's doing.
+  const std::vector<std::string> kMemory = {"brk", "madvise", "mmap", "mprotect", "mremap", "munmap"};
   std::map<std::string, int> counts;
   std::istringstream trace(readFile(dir + "/calls"));
   for (std::string line; std::getline(trace, line);) {
     const std::size_t open = line.find('(');
-    if (open != std::string::npos && open > 0) ++counts[line.substr(0, open)];
+    if (open == std::string::npos || open == 0) continue;
+    const std::string call = line.substr(0, open);
+    if (std::find(kMemory.begin(), kMemory.end(), call) == kMemory.end()) ++counts[call];
   }
   return counts;
 }
