@@ -246,6 +246,12 @@ constexpr int kTookNothing = -1;
 int writeAll(const Handle& file, std::string_view text, bool fromStart = false);
 // Cuts `file` to `size` bytes.
 void cutTo(const Handle& file, std::uint64_t size);
+// Waits until this handle alone holds the whole of `file` for writing, so
+// that a second writer in place waits for the first to finish; the lock is
+// held until unlock or close. A file system without locks is written
+// unlocked.
+void lockForWriting(const Handle& file) noexcept;
+void unlock(const Handle& file) noexcept;
 
 // Holds Ctrl-C and termination signals while a file is incomplete; a held
 // one is delivered on the outermost release. Nests.

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -447,6 +448,15 @@ int writeAll(const Handle& file, std::string_view text, bool fromStart) {
 void cutTo(const Handle& file, std::uint64_t size) {
   if (::ftruncate(fdOf(file), static_cast<off_t>(size)) != 0) raiseEIO(errno);
 }
+
+void lockForWriting(const Handle& file) noexcept {
+  // flock, not a POSIX record lock: it belongs to this open file, so no
+  // other descriptor of this process can drop it by closing.
+  while (::flock(fdOf(file), LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+void unlock(const Handle& file) noexcept { ::flock(fdOf(file), LOCK_UN); }
 
 void holdInterrupts() noexcept {
   if (cheapUsers > 0) {

@@ -438,6 +438,20 @@ void cutTo(const Handle& file, std::uint64_t size) {
     raiseLastError();
 }
 
+void lockForWriting(const Handle& file) noexcept {
+  // Every byte there is or may be: Windows locks ranges, and the document
+  // may be longer than the file.
+  OVERLAPPED from{};
+  LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from);
+}
+
+void unlock(const Handle& file) noexcept {
+  // Closing releases the lock only some time later; another writer waiting
+  // for it should not wait that long.
+  OVERLAPPED from{};
+  UnlockFileEx(handleOf(file), 0, MAXDWORD, MAXDWORD, &from);
+}
+
 void holdInterrupts() noexcept {
   if (interruptDepth++ == 0) SetConsoleCtrlHandler(holdInterrupt, TRUE);
 }

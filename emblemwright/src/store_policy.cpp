@@ -235,13 +235,32 @@ void writeOrRaise(const Handle& file, std::string_view text, bool fromStart = fa
   }
 }
 
+// A file locked for writing for a scope.
+class LockedForWriting {
+ public:
+  explicit LockedForWriting(const Handle& file) noexcept : file_(file) { platform::lockForWriting(file_); }
+  LockedForWriting(const LockedForWriting&) = delete;
+  LockedForWriting& operator=(const LockedForWriting&) = delete;
+  ~LockedForWriting() { platform::unlock(file_); }
+
+ private:
+  const Handle& file_;
+};
+
+// Two writers in place at once would interleave their bytes and cuts into
+// a file that is neither badge: each waits for the file to itself first
+// (while an interrupt still ends the wait), and holds it from the
+// reservation to the final cut.
 void writeInPlace(Handle& file, std::string_view text, bool sync) {
-  const InterruptsHeld held;
-  if (const int error = platform::reserve(file, text.size()); error != 0) raiseEIO(error);
-  writeOrRaise(file, text, true);
-  platform::cutTo(file, text.size());
-  if (sync) {
-    if (const int error = platform::flushData(file); error != 0) raiseEIO(error);
+  {
+    const LockedForWriting locked(file);
+    const InterruptsHeld held;
+    if (const int error = platform::reserve(file, text.size()); error != 0) raiseEIO(error);
+    writeOrRaise(file, text, true);
+    platform::cutTo(file, text.size());
+    if (sync) {
+      if (const int error = platform::flushData(file); error != 0) raiseEIO(error);
+    }
   }
   closeOrRaise(file);
 }

@@ -412,6 +412,57 @@ TEST(StoreFaults, HardLinksShareTheNewBytes) {
   EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"e.svg", "e2.svg"}));
 }
 
+// Two emblem runs at once on a hard-linked name, which is written in place:
+// each waits for the other to finish, so the file always ends as one whole
+// badge, whichever came last, never a mix of the two cut at either length.
+// Started together the two rarely meet inside their few microseconds in
+// place, so rows also hold the first run between its write and its cut
+// (strace delays the cut) and start the second once the first has written.
+TEST(StoreFaults, TwoWritersInPlaceLeaveOneWholeBadge) {
+  const std::string strace = EMBLEMWRIGHT_STRACE;
+  TempDir dir;
+  writeFile(dir.file("e.svg"), kPrevious);
+  ASSERT_EQ(::link(dir.file("e.svg").c_str(), dir.file("e2.svg").c_str()), 0);
+  // Badges of different lengths, so that a cut at the wrong one shows.
+  const std::vector<std::string> shortBadge = {"a", "b"};
+  const std::vector<std::string> longBadge = {"a much longer label", "and a much longer value"};
+  for (const auto* texts : {&shortBadge, &longBadge}) {
+    const RunResult run = runProgram(EMBLEM, {(*texts)[0], (*texts)[1], "-o", "-"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    writeFile(dir.file(texts == &shortBadge ? "short.ref" : "long.ref"), run.out);
+  }
+  struct Case {
+    int line;
+    int rounds;
+    bool holdTheFirst;
+  };
+  const Case kCases[] = {{__LINE__, 200, false}, {__LINE__, 5, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    if (c.holdTheFirst && strace.empty()) GTEST_SKIP() << "strace is missing";
+    const std::string first = c.holdTheFirst ? "\"$1\" -f -qq -o /dev/null -E ASAN_OPTIONS=detect_leaks=0 "
+                                               "-e trace=ftruncate -e inject=ftruncate:delay_enter=300000 \"$0\""
+                                             : "\"$0\"";
+    const std::string untilWritten = c.holdTheFirst ? "until cmp -s -n 60 e.svg long.ref; do sleep 0.002; done\n" : "";
+    const RunResult rounds = runProgram(kShell, {"-c", R"(bad=0
+i=0
+while [ $i -lt $2 ]; do
+  )" + first + R"( "a much longer label" "and a much longer value" -o e.svg & first=$!
+  )" + untilWritten + R"(  "$0" a b -o e.svg & second=$!
+  wait $first || bad=$((bad + 1000))
+  wait $second || bad=$((bad + 1000))
+  cmp -s e.svg short.ref || cmp -s e.svg long.ref || bad=$((bad + 1))
+  printf old > e.svg
+  i=$((i + 1))
+done
+echo $bad)", EMBLEM, strace, std::to_string(c.rounds)}, dir.path());
+    EXPECT_EQ(rounds.status, 0) << rounds.err;
+    EXPECT_EQ(rounds.out, "0\n") << "rounds that left a file neither badge (thousands: a failed run)";
+    EXPECT_EQ(statOf(dir.file("e.svg")).st_nlink, 2u);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"e.svg", "e2.svg", "long.ref", "short.ref"}));
+  }
+}
+
 // A dangling link names where the badge goes: a run that fails leaves
 // nothing there, and the link stays.
 TEST(StoreFaults, DanglingLinkFailureLeavesNothing) {
