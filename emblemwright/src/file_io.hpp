@@ -130,6 +130,8 @@ class Handle {
   ~Handle() { discard(); }
   bool valid() const noexcept { return native_ != -1; }
   std::intptr_t native() const noexcept { return native_; }
+  // Gives the native value up without closing it: for one only borrowed.
+  std::intptr_t release() noexcept { return std::exchange(native_, -1); }
   // Closes now and returns the errno of a failed close, 0 otherwise: a full
   // disk or a failed network write may only show up here.
   int close() noexcept;
@@ -253,6 +255,14 @@ void cutTo(const Handle& file, std::uint64_t size);
 void lockForWriting(const Handle& file) noexcept;
 void unlock(const Handle& file) noexcept;
 
+// The file standard output (stream 1) or standard error (2) is open on,
+// when that is a regular file; false otherwise.
+bool standardFileId(int stream, FileId& id);
+// Writes all of `text` to standard output (1) or error (2), where its
+// writer's position is, and with `sync` flushes it; 0, the errno, or
+// kTookNothing.
+int writeToStandard(int stream, std::string_view text, bool sync);
+
 // Holds Ctrl-C and termination signals while a file is incomplete; a held
 // one is delivered on the outermost release. Nests.
 void holdInterrupts() noexcept;
@@ -319,12 +329,18 @@ class StoreSession {
   // After an entry was created or renamed in `folder`: with sync, a folder
   // of this session is flushed at finish, any other one at once.
   void entryChanged(const platform::Folder& folder);
+  // 1 or 2 when `id` is the regular file standard output or standard error
+  // is open on (looked at once per session), else 0.
+  int standardStreamOf(const platform::FileId& id);
 
  private:
   bool sync_;
   bool manyBadges_;
   std::uint64_t pid_;
   std::map<std::string, OpenFolder> folders_;
+  bool standardLooked_ = false;
+  bool standardIsFile_[2] = {false, false};
+  platform::FileId standardIds_[2];
 };
 
 }  // namespace emblemwright::internal

@@ -458,6 +458,21 @@ void lockForWriting(const Handle& file) noexcept {
 
 void unlock(const Handle& file) noexcept { ::flock(fdOf(file), LOCK_UN); }
 
+bool standardFileId(int stream, FileId& id) {
+  struct stat info {};
+  if (::fstat(stream, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  id = idOf(info);
+  return true;
+}
+
+int writeToStandard(int stream, std::string_view text, bool sync) {
+  Handle borrowed(stream);
+  int error = writeAll(borrowed, text);
+  if (error == 0 && sync) error = flushData(borrowed);
+  borrowed.release();
+  return error;
+}
+
 void holdInterrupts() noexcept {
   if (cheapUsers > 0) {
     cheapDepth.fetch_add(1);

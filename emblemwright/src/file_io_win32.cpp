@@ -452,6 +452,31 @@ void unlock(const Handle& file) noexcept {
   UnlockFileEx(handleOf(file), 0, MAXDWORD, MAXDWORD, &from);
 }
 
+namespace {
+
+HANDLE standardHandle(int stream) noexcept {
+  return GetStdHandle(stream == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+}  // namespace
+
+bool standardFileId(int stream, FileId& id) {
+  const HANDLE handle = standardHandle(stream);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  id = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return true;
+}
+
+int writeToStandard(int stream, std::string_view text, bool sync) {
+  Handle borrowed = adopt(standardHandle(stream));
+  int error = writeAll(borrowed, text);
+  if (error == 0 && sync) error = flushData(borrowed);
+  borrowed.release();
+  return error;
+}
+
 void holdInterrupts() noexcept {
   if (interruptDepth++ == 0) SetConsoleCtrlHandler(holdInterrupt, TRUE);
 }

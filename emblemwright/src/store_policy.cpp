@@ -297,6 +297,7 @@ class Storing {
     if (target.error != 0) raiseCannotOpenForWriting(path_, target.error);
     const FileFacts facts = platform::factsOf(target.file);
     if (!facts.regular) return writeDirectly(target.file);
+    if (const int stream = session_.standardStreamOf(facts.id); stream != 0) return writeToStandard(stream);
     if (!linked) return storeExisting(&place, target.file, facts);
     Folder linkedFolder;
     Place linkedPlace{&linkedFolder, {}};
@@ -332,6 +333,18 @@ class Storing {
     temp.release();
     session_.entryChanged(*place.folder);
     return 0;
+  }
+
+  // The name is the regular file standard output or standard error is open
+  // on (`-o /dev/stdout` with `> f`): renaming over it would leave the
+  // caller's later output to an unlinked file, and writing it from its start
+  // would cut what came before. The badge goes where that stream is, as
+  // `-o -` would put it.
+  void writeToStandard(int stream) {
+    std::string storage;
+    const int error = platform::writeToStandard(stream, document_.text(storage), session_.sync());
+    if (error == platform::kTookNothing) raiseShortWrite();
+    if (error != 0) raiseEIO(error);
   }
 
   void writeDirectly(Handle& file) {
@@ -460,6 +473,17 @@ void StoreSession::entryChanged(const platform::Folder& folder) {
   }
   if (const int error = platform::flushFolder(folder); error != 0)
     raiseNamed("cannot sync folder", folder.name, "", error);
+}
+
+int StoreSession::standardStreamOf(const platform::FileId& id) {
+  if (!standardLooked_) {
+    for (int i = 0; i < 2; ++i) standardIsFile_[i] = platform::standardFileId(i + 1, standardIds_[i]);
+    standardLooked_ = true;
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (standardIsFile_[i] && standardIds_[i] == id) return i + 1;
+  }
+  return 0;
 }
 
 void StoreSession::finish() {

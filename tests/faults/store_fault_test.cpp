@@ -463,6 +463,47 @@ echo $bad)", EMBLEM, strace, std::to_string(c.rounds)}, dir.path());
   }
 }
 
+// `-o /dev/stdout` (or another name of standard output or error) while
+// that stream is a regular file: the badge goes where the stream is, as
+// with `-o -`, so what the caller wrote before and after stays in the file.
+// Renaming over the file, as for any other name, would leave the caller's
+// later output to an unlinked file; writing it from its start would cut
+// what came before.
+TEST(StoreFaults, StandardStreamNamedAsTheOutputKeepsTheCallersOutput) {
+  TempDir dir;
+  const RunResult reference = runProgram(EMBLEM, {"a", "b", "-o", "-"}, dir.path());
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  const std::string badge = reference.out;
+  struct Case {
+    int line;
+    std::string program, name, redirection, before;
+  };
+  const Case kCases[] = {
+      {__LINE__, EMBLEM, "/dev/stdout", ">", ""},
+      {__LINE__, EMBLEM, "/dev/fd/1", ">", ""},
+      {__LINE__, EMBLEM, "/proc/self/fd/1", ">", ""},
+      {__LINE__, EMBLEM, "/dev/stdout", ">>", "BEFORE\n"},
+      {__LINE__, EMBLEM, "/dev/stderr", "2>", ""},
+      {__LINE__, kBadgeCli, "/dev/stdout", ">", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    writeFile(dir.file("f"), c.before);
+    const std::string stream = c.redirection == "2>" ? " >&2" : "";
+    const bool badgeCli = c.program == kBadgeCli;
+    const std::string run = badgeCli ? R"("$0" "--filename=$1")" : R"("$0" a b -o "$1")";
+    const RunResult result = runProgram(
+        kShell, {"-c", "{ echo HEADER" + stream + "; " + run + "; echo FOOTER" + stream + "; } " + c.redirection + " f",
+                 c.program, c.name},
+        dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(readFile(dir.file("f")) ==
+                c.before + "HEADER\n" + (badgeCli ? defaultDocument() : badge) + "FOOTER\n")
+        << readFile(dir.file("f"));
+    EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"f"});
+  }
+}
+
 // A dangling link names where the badge goes: a run that fails leaves
 // nothing there, and the link stays.
 TEST(StoreFaults, DanglingLinkFailureLeavesNothing) {
