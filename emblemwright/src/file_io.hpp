@@ -218,6 +218,15 @@ FileFacts factsOf(const Handle& file);
 // found from the handle. False when that is not certain.
 bool placeOfLinked(const Handle& file, Folder& folder, std::string& base);
 
+// A file in `folder` with no name, for reading and writing, gone when it is
+// closed or the process ends: room on the same disk for a document that
+// must be whole before it is written in place. ENOTSUP (Windows, and file
+// systems without unnamed files) or the errno when there is none.
+Opened createScratch(const Folder& folder);
+// Copies the first `size` bytes of `from` to the start of `to`, through a
+// buffer of fixed size; 0, the errno, or kTookNothing.
+int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size);
+
 // Makes `name` in `folder`, failing when it exists. `forNewName`: the usual
 // permissions (0666 less the umask, default ACLs), else owner-only until
 // keepIdentity gives it those of the file it replaces.

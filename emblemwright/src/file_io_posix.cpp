@@ -23,6 +23,9 @@ namespace emblemwright::internal::platform {
 namespace {
 
 constexpr std::size_t kPipeChunk = 64 * 1024;
+// A scratch file is copied in pieces of this size: the memory a document
+// written in place costs, whatever its size.
+constexpr std::size_t kCopyChunk = 1024 * 1024;
 
 int fdOf(const Handle& handle) noexcept { return static_cast<int>(handle.native()); }
 
@@ -329,6 +332,37 @@ bool placeOfLinked(const Handle& file, Folder& folder, std::string& base) {
 Opened createTemporary(const Folder& folder, const std::string& name, bool forNewName) {
   return openedFrom(openAtRetrying(fdOf(folder.directory), name.c_str(), O_WRONLY | O_CREAT | O_EXCL,
                                    forNewName ? 0666 : 0600));
+}
+
+Opened createScratch(const Folder& folder) {
+  Opened made = openedFrom(openAtRetrying(fdOf(folder.directory), ".", O_TMPFILE | O_RDWR, 0600));
+  if (made.error == EISDIR || made.error == EOPNOTSUPP) made.error = ENOTSUP;
+  return made;
+}
+
+int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size) {
+  auto buffer = std::make_unique_for_overwrite<char[]>(kCopyChunk);
+  for (std::uint64_t done = 0; done < size;) {
+    const std::size_t want = size - done < kCopyChunk ? static_cast<std::size_t>(size - done) : kCopyChunk;
+    const ssize_t got = ::pread(fdOf(from), buffer.get(), want, static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return kTookNothing;
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t n = ::pwrite(fdOf(to), buffer.get() + put, static_cast<std::size_t>(got - put),
+                                 static_cast<off_t>(done) + put);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (n == 0) return kTookNothing;
+      put += n;
+    }
+    done += static_cast<std::uint64_t>(got);
+  }
+  return 0;
 }
 
 int keepIdentity(const Handle& from, const Handle& to) {

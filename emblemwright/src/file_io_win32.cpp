@@ -283,6 +283,28 @@ Opened createTemporary(const Folder& folder, const std::string& name, bool) {
       wide);
 }
 
+// Windows has unnamed files only as named ones deleted on close; the
+// document is made in memory there instead.
+Opened createScratch(const Folder&) { return {Handle(), ENOTSUP}; }
+
+int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size) {
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(handleOf(from), start, nullptr, FILE_BEGIN) ||
+      !SetFilePointerEx(handleOf(to), start, nullptr, FILE_BEGIN))
+    return errnoFor(GetLastError());
+  constexpr std::size_t kChunk = 1024 * 1024;
+  auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
+  for (std::uint64_t done = 0; done < size;) {
+    const DWORD want = static_cast<DWORD>(size - done < kChunk ? size - done : kChunk);
+    DWORD got = 0;
+    if (!ReadFile(handleOf(from), buffer.get(), want, &got, nullptr)) return errnoFor(GetLastError());
+    if (got == 0) return kTookNothing;
+    if (const int error = writeAll(to, {buffer.get(), got}); error != 0) return error;
+    done += got;
+  }
+  return 0;
+}
+
 // Frees what GetSecurityInfo hands out.
 class SecurityDescriptor {
  public:

@@ -247,23 +247,49 @@ class LockedForWriting {
   const Handle& file_;
 };
 
-// Two writers in place at once would interleave their bytes and cuts into
-// a file that is neither badge: each waits for the file to itself first
-// (while an interrupt still ends the wait), and holds it from the
-// reservation to the final cut.
-void writeInPlace(Handle& file, std::string_view text, bool sync) {
+// Writes `size` bytes in place through `writeFromStart`, which puts them
+// at the start of `file`. Two writers in place at once would interleave
+// their bytes and cuts into a file that is neither badge: each waits for
+// the file to itself first (while an interrupt still ends the wait), and
+// holds it from the reservation to the final cut.
+template <class WriteFromStart>
+void writeInPlace(Handle& file, std::uint64_t size, bool sync, WriteFromStart writeFromStart) {
   {
     const LockedForWriting locked(file);
     const InterruptsHeld held;
-    if (const int error = platform::reserve(file, text.size()); error != 0) raiseEIO(error);
-    writeOrRaise(file, text, true);
-    platform::cutTo(file, text.size());
+    if (const int error = platform::reserve(file, size); error != 0) raiseEIO(error);
+    writeFromStart();
+    platform::cutTo(file, size);
     if (sync) {
       if (const int error = platform::flushData(file); error != 0) raiseEIO(error);
     }
   }
   closeOrRaise(file);
 }
+
+void writeInPlace(Handle& file, std::string_view text, bool sync) {
+  writeInPlace(file, text.size(), sync, [&] { writeOrRaise(file, text, true); });
+}
+
+// Takes a streamed document into a scratch file: a failed write there only
+// ends up in error() (the rest is dropped), so that the store can still
+// make the document in memory instead; a failed rendering raises.
+class ScratchSink final : public DocumentSink {
+ public:
+  explicit ScratchSink(const Handle& file) noexcept : file_(file) {}
+  void write(std::string_view bytes) override {
+    if (error_ != 0) return;
+    error_ = platform::writeAll(file_, bytes);
+    written_ += bytes.size();
+  }
+  int error() const noexcept { return error_; }
+  std::uint64_t written() const noexcept { return written_; }
+
+ private:
+  const Handle& file_;
+  int error_ = 0;
+  std::uint64_t written_ = 0;
+};
 
 // One store of one document under one name, within a session.
 class Storing {
@@ -382,8 +408,30 @@ class Storing {
       // A second link would keep the old bytes under its other name.
       if (facts.links == 1 && replaceByRename(*place, file)) return;
     }
+    if (place != nullptr && !document_.whole() && writeInPlaceFromScratch(*place, file)) return;
     std::string storage;
     writeInPlace(file, document_.text(storage), session_.sync());
+  }
+
+  // A streamed document (an icon's) must be whole before a byte changes in
+  // place, but need not be in memory: it is streamed into an unnamed file
+  // beside the target, then copied in through a fixed buffer, so memory
+  // stays the same whatever the icon's size. False when there is no room or
+  // no such file there: the document is then made in memory.
+  bool writeInPlaceFromScratch(const Place& place, Handle& file) {
+    Opened scratch = platform::createScratch(*place.folder);
+    if (scratch.error != 0) return false;
+    ScratchSink sink(scratch.file);
+    document_.writeTo(sink);
+    if (sink.error() != 0) return false;
+    const std::uint64_t size = sink.written();
+    writeInPlace(file, size, session_.sync(), [&] {
+      if (const int error = platform::copyFromStart(scratch.file, file, size); error != 0) {
+        if (error == platform::kTookNothing) raiseShortWrite();
+        raiseEIO(error);
+      }
+    });
+    return true;
   }
 
   void storeNew(const Place& place) {

@@ -6,7 +6,9 @@
 // as root; user and mount namespaces give tmpfs and bind mounts.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -502,6 +504,63 @@ TEST(StoreFaults, StandardStreamNamedAsTheOutputKeepsTheCallersOutput) {
         << readFile(dir.file("f"));
     EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"f"});
   }
+}
+
+// The peak resident memory, in KiB, of badge_cli run with `args` in `dir`,
+// and the status it ended with. A child's peak counts the pages it shared
+// with this process before its exec, so the caller compares it with this
+// process's own peak.
+struct PeakRun {
+  int status = -1;
+  long peakKiB = 0;
+};
+PeakRun runMeasuringPeak(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> all = {kBadgeCli};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  PeakRun result;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.peakKiB = usage.ru_maxrss;
+  }
+  return result;
+}
+
+long ownPeakKiB() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A badge with a large icon over a hard-linked file, which is written in
+// place: the document must be whole before a byte of the file changes, but
+// it is made in an unnamed file beside it and copied in, so memory does not
+// grow with the icon (it was 2.3 times the icon). Both names show the new
+// badge, and nothing else is left in the folder.
+TEST(StoreFaults, InPlaceWriteOfALargeIconKeepsMemoryFlat) {
+  const LargeIcon icon(200 * 1024 * 1024);
+  TempDir dir;
+  writeFile(dir.file("e.svg"), kPrevious);
+  ASSERT_EQ(::link(dir.file("e.svg").c_str(), dir.file("e2.svg").c_str()), 0);
+  const PeakRun run = runMeasuringPeak({"--image_path=" + icon.path(), "--filename=e.svg"}, dir.path());
+  ASSERT_EQ(run.status, 0);
+  EXPECT_TRUE(sameBytes(dir.file("e.svg"), icon.reference()));
+  EXPECT_TRUE(sameBytes(dir.file("e2.svg"), icon.reference()));
+  EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"e.svg", "e2.svg"}));
+  RecordProperty("peak KiB", std::to_string(run.peakKiB));
+  // The sanitizers keep freed memory aside for a while, on purpose.
+  if (faults::kAddressSanitizer) return;
+  EXPECT_LT(run.peakKiB - ownPeakKiB(), 16 * 1024) << "peak " << run.peakKiB << " KiB";
 }
 
 // A dangling link names where the badge goes: a run that fails leaves
