@@ -160,6 +160,9 @@ struct FileFacts {
   std::uint64_t links = 0;
   std::uint64_t size = 0;
   FileId id;
+  // POSIX only: what a file replacing this one is given.
+  std::uint64_t owner = 0, group = 0;
+  std::uint32_t mode = 0;
 };
 
 // The folder a name's last component is in, opened once so that the names
@@ -231,9 +234,10 @@ int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size);
 // permissions (0666 less the umask, default ACLs), else owner-only until
 // keepIdentity gives it those of the file it replaces.
 Opened createTemporary(const Folder& folder, const std::string& name, bool forNewName);
-// Gives `to` the owner, group, mode and extended attributes of `from`
-// (the hidden and similar flags on Windows); 0 or the errno.
-int keepIdentity(const Handle& from, const Handle& to);
+// Gives `to` the owner, group, mode and extended attributes of `from`,
+// whose facts are `fromFacts` (the hidden and similar flags on Windows); 0
+// or the errno.
+int keepIdentity(const Handle& from, const FileFacts& fromFacts, const Handle& to);
 // Renames `from` in `place`'s folder to `place.base`, replacing it.
 int renameOver(const Place& place, const std::string& from);
 // The same where `place.base` does not exist: EEXIST when it does (a link

@@ -313,8 +313,13 @@ Opened createThroughLink(const Place& place) {
 FileFacts factsOf(const Handle& file) {
   struct stat info {};
   if (::fstat(fdOf(file), &info) != 0) raiseEIO(errno);
-  return {S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_nlink),
-          static_cast<std::uint64_t>(info.st_size), idOf(info)};
+  return {S_ISREG(info.st_mode),
+          static_cast<std::uint64_t>(info.st_nlink),
+          static_cast<std::uint64_t>(info.st_size),
+          idOf(info),
+          info.st_uid,
+          info.st_gid,
+          info.st_mode};
 }
 
 bool placeOfLinked(const Handle& file, Folder& folder, std::string& base) {
@@ -365,17 +370,16 @@ int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size) {
   return 0;
 }
 
-int keepIdentity(const Handle& from, const Handle& to) {
-  struct stat old {
-  }, made{};
-  if (::fstat(fdOf(from), &old) != 0 || ::fstat(fdOf(to), &made) != 0) return errno;
+int keepIdentity(const Handle& from, const FileFacts& fromFacts, const Handle& to) {
+  struct stat made {};
+  if (::fstat(fdOf(to), &made) != 0) return errno;
+  const auto uid = static_cast<uid_t>(fromFacts.owner);
+  const auto gid = static_cast<gid_t>(fromFacts.group);
   // As root any owner can be given; otherwise only a group the user is in,
   // and the owner must already be the user (EPERM sends the store in place).
-  if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid) &&
-      ::fchown(fdOf(to), old.st_uid, old.st_gid) != 0)
-    return errno;
+  if ((uid != made.st_uid || gid != made.st_gid) && ::fchown(fdOf(to), uid, gid) != 0) return errno;
   // After fchown, which clears the set-id bits.
-  if (::fchmod(fdOf(to), old.st_mode & 07777) != 0) return errno;
+  if (::fchmod(fdOf(to), static_cast<mode_t>(fromFacts.mode & 07777)) != 0) return errno;
   const int error = copyAttributes(fdOf(from), fdOf(to));
   return error == EOPNOTSUPP ? ENOTSUP : error;
 }

@@ -346,7 +346,7 @@ int keepSecurity(HANDLE from, HANDLE to) {
   return 0;
 }
 
-int keepIdentity(const Handle& from, const Handle& to) {
+int keepIdentity(const Handle& from, const FileFacts&, const Handle& to) {
   if (const int error = keepSecurity(handleOf(from), handleOf(to)); error != 0) return error;
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;

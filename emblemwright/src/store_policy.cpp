@@ -380,14 +380,14 @@ class Storing {
   }
 
   // False when the file is to be written in place instead.
-  bool replaceByRename(const Place& place, const Handle& old) {
+  bool replaceByRename(const Place& place, const Handle& old, const FileFacts& facts) {
     const InterruptsHeld held;
     Temporary temp(place, session_.pid());
     if (const int error = temp.create(false); error != 0) {
       if (refusesNewEntry(error)) return false;
       raiseCannotReplace(path_, error);
     }
-    if (const int error = platform::keepIdentity(old, temp.file); error != 0) {
+    if (const int error = platform::keepIdentity(old, facts, temp.file); error != 0) {
       if (cannotKeepIdentity(error)) return false;
       raiseCannotReplace(path_, error);
     }
@@ -406,7 +406,7 @@ class Storing {
     if (place != nullptr) {
       removeLeftovers(*place, session_.pid());
       // A second link would keep the old bytes under its other name.
-      if (facts.links == 1 && replaceByRename(*place, file)) return;
+      if (facts.links == 1 && replaceByRename(*place, file, facts)) return;
     }
     if (place != nullptr && !document_.whole() && writeInPlaceFromScratch(*place, file)) return;
     std::string storage;
