@@ -221,11 +221,18 @@ FileFacts factsOf(const Handle& file);
 // found from the handle. False when that is not certain.
 bool placeOfLinked(const Handle& file, Folder& folder, std::string& base);
 
-// A file in `folder` with no name, for reading and writing, gone when it is
-// closed or the process ends: room on the same disk for a document that
-// must be whole before it is written in place. ENOTSUP (Windows, and file
-// systems without unnamed files) or the errno when there is none.
-Opened createScratch(const Folder& folder);
+// A file in `folder` with no name, gone when it is closed or the process
+// ends unless it is given one. `forNewName`: for writing, with the usual
+// permissions of a new file, to be named by nameAsNew; else for reading and
+// writing, owner-only and never to be named: room on the same disk for a
+// document that must be whole before it is written in place. ENOTSUP
+// (Windows, and file systems without unnamed files) or the errno when there
+// is none.
+Opened createUnnamed(const Folder& folder, bool forNewName);
+// Gives the unnamed `file` the name `place.base` where no entry has it yet:
+// 0, EEXIST when one does (a link or a directory included), ENOTSUP when
+// the file cannot be named so here, or the errno.
+int nameAsNew(const Handle& file, const Place& place);
 // Copies the first `size` bytes of `from` to the start of `to`, through a
 // buffer of fixed size; 0, the errno, or kTookNothing.
 int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size);
@@ -331,6 +338,7 @@ class StoreSession {
     // files tries each name as new first, one replacing files does not.
     bool lastWasNew = true;
     bool renamesAsNew = true;  // the file system can rename only if new
+    bool namesUnnamed = true;  // it can make unnamed files and name them
   };
   bool sync() const noexcept { return sync_; }
   bool manyBadges() const noexcept { return manyBadges_; }

@@ -339,10 +339,24 @@ Opened createTemporary(const Folder& folder, const std::string& name, bool forNe
                                    forNewName ? 0666 : 0600));
 }
 
-Opened createScratch(const Folder& folder) {
-  Opened made = openedFrom(openAtRetrying(fdOf(folder.directory), ".", O_TMPFILE | O_RDWR, 0600));
-  if (made.error == EISDIR || made.error == EOPNOTSUPP) made.error = ENOTSUP;
+Opened createUnnamed(const Folder& folder, bool forNewName) {
+  // O_EXCL keeps a scratch file from ever being given a name.
+  const int flags = forNewName ? O_TMPFILE | O_WRONLY : O_TMPFILE | O_RDWR | O_EXCL;
+  Opened made = openedFrom(openAtRetrying(fdOf(folder.directory), ".", flags, forNewName ? 0666 : 0600));
+  // A kernel or file system without unnamed files says so in these ways.
+  if (made.error == EISDIR || made.error == EOPNOTSUPP || made.error == EINVAL) made.error = ENOTSUP;
   return made;
+}
+
+int nameAsNew(const Handle& file, const Place& place) {
+  // The descriptor's entry in /proc names the file for linkat without the
+  // privilege AT_EMPTY_PATH takes.
+  const std::string self = "/proc/self/fd/" + std::to_string(fdOf(file));
+  if (::linkat(AT_FDCWD, self.c_str(), fdOf(place.folder->directory), place.base.c_str(),
+               AT_SYMLINK_FOLLOW) == 0)
+    return 0;
+  if (errno == ENOENT || errno == EXDEV || errno == EPERM || errno == EOPNOTSUPP) return ENOTSUP;
+  return errno;
 }
 
 int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size) {

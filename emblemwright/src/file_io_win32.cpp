@@ -283,9 +283,11 @@ Opened createTemporary(const Folder& folder, const std::string& name, bool) {
       wide);
 }
 
-// Windows has unnamed files only as named ones deleted on close; the
-// document is made in memory there instead.
-Opened createScratch(const Folder&) { return {Handle(), ENOTSUP}; }
+// Windows has unnamed files only as named ones deleted on close: a new name
+// gets a temporary file, and a document written in place is made in memory.
+Opened createUnnamed(const Folder&, bool) { return {Handle(), ENOTSUP}; }
+
+int nameAsNew(const Handle&, const Place&) { return ENOTSUP; }
 
 int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size) {
   LARGE_INTEGER start{};

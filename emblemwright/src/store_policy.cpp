@@ -309,7 +309,7 @@ class Storing {
     if (folder == nullptr) raiseCannotOpenForWriting(path_, error);
     place.folder = &folder->folder;
     if (session_.manyBadges() && folder->lastWasNew && folder->renamesAsNew && document_.whole()) {
-      const int outcome = storeAsNew(place);
+      const int outcome = storeAsNew(place, *folder);
       if (outcome == 0) return;
       if (outcome == EEXIST) folder->lastWasNew = false;
       if (outcome == ENOTSUP) folder->renamesAsNew = false;
@@ -340,24 +340,50 @@ class Storing {
   }
 
   // A name that is likely new, stored without first asking whether it
-  // exists: a temporary file written and renamed into place only if the name
-  // is still free. 0 when stored; otherwise the errno (EEXIST: the name
-  // exists) of a step that left nothing behind, and the usual path, which
-  // looks first, stores the document or reports why not.
-  int storeAsNew(const Place& place) {
+  // exists: an unnamed file, written, then given the name only if no entry
+  // has it yet, which puts a single entry into the folder, complete from the
+  // start; where there are no unnamed files, a temporary file renamed into
+  // place only if the name is still free. 0 when stored; otherwise the errno
+  // (EEXIST: the name exists) of a step that left nothing behind, and the
+  // usual path, which looks first, stores the document or reports why not.
+  int storeAsNew(const Place& place, StoreSession::OpenFolder& folder) {
     removeLeftovers(place, session_.pid());
+    std::string storage;
+    const std::string_view text = document_.text(storage);
     const InterruptsHeld held;
+    if (folder.namesUnnamed) {
+      Opened made = platform::createUnnamed(*place.folder, true);
+      if (made.error == 0) {
+        const int outcome = writeAndName(made.file, text, place);
+        if (outcome != ENOTSUP) return outcome;
+      } else if (made.error != ENOTSUP) {
+        return made.error;
+      }
+      folder.namesUnnamed = false;
+    }
     Temporary temp(place, session_.pid());
     if (const int error = temp.create(true); error != 0) return error;
-    std::string storage;
-    if (const int error = platform::writeAll(temp.file, document_.text(storage)); error != 0) return error;
-    if (session_.sync()) {
-      if (const int error = platform::flushData(temp.file); error != 0) return error;
-    }
+    if (const int error = writeFlushed(temp.file, text); error != 0) return error;
     if (const int error = temp.file.close(); error != 0) return error;
     if (const int error = platform::renameAsNew(place, temp.name()); error != 0) return error;
     temp.release();
     session_.entryChanged(*place.folder);
+    return 0;
+  }
+
+  // `text` into `file`, flushed with sync; 0 or the errno.
+  int writeFlushed(const Handle& file, std::string_view text) {
+    if (const int error = platform::writeAll(file, text); error != 0) return error;
+    return session_.sync() ? platform::flushData(file) : 0;
+  }
+
+  int writeAndName(Handle& file, std::string_view text, const Place& place) {
+    if (const int error = writeFlushed(file, text); error != 0) return error;
+    if (const int error = platform::nameAsNew(file, place); error != 0) return error;
+    session_.entryChanged(*place.folder);
+    // A close that fails after the name is given (no local file system
+    // reports one) is still the store's failure to report.
+    if (const int error = file.close(); error != 0) raiseEIO(error);
     return 0;
   }
 
@@ -419,7 +445,7 @@ class Storing {
   // stays the same whatever the icon's size. False when there is no room or
   // no such file there: the document is then made in memory.
   bool writeInPlaceFromScratch(const Place& place, Handle& file) {
-    Opened scratch = platform::createScratch(*place.folder);
+    Opened scratch = platform::createUnnamed(*place.folder, false);
     if (scratch.error != 0) return false;
     ScratchSink sink(scratch.file);
     document_.writeTo(sink);

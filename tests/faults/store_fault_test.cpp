@@ -916,7 +916,8 @@ TEST(StoreFaults, InterruptedBatchLeavesWholeBadgesOnly) {
     for (std::string line; std::getline(trace, line) && temporaryWrites < wanted;) {
       if (line.rfind("write(", 0) != 0) continue;
       ++writes;
-      temporaryWrites += line.find("/out/.") != std::string::npos;
+      // A temporary file (".0.svg.tmp-…") or an unnamed one ("#1234").
+      temporaryWrites += line.find("/out/.") != std::string::npos || line.find("/out/#") != std::string::npos;
     }
     ASSERT_EQ(temporaryWrites, wanted);
     const std::string when = std::to_string(writes);
@@ -956,8 +957,8 @@ std::map<std::string, int> callsOfBatch(const std::string& strace, const std::st
 
 // What a batch's store costs per badge, as the difference between a batch
 // of 200 badges and one of 100 (the start-up and the end cancel): a new
-// badge takes the least that storing a file safely takes, a temporary file
-// created, written, closed and renamed into place, and nothing else; a
+// badge takes the least that storing a file safely takes, a file made
+// without a name, written, given its name and closed, and nothing else; a
 // replaced one no signal set-up, no process id, no second look at its
 // folder and no probe before it is opened.
 TEST(StoreFaults, BatchSystemCallsPerBadge) {
@@ -984,8 +985,9 @@ TEST(StoreFaults, BatchSystemCallsPerBadge) {
       if (more != 0) added[call] = more;
     }
     if (!replacing) {
-      EXPECT_EQ(added, (std::map<std::string, int>{{"close", 100}, {"openat", 100}, {"renameat2", 100},
-                                                   {"write", 100}}));
+      // An unnamed file made, written, given its name and closed.
+      EXPECT_EQ(added,
+                (std::map<std::string, int>{{"close", 100}, {"linkat", 100}, {"openat", 100}, {"write", 100}}));
     } else {
       for (const char* call : {"rt_sigaction", "rt_sigprocmask", "getpid", "renameat2", "lstat"})
         EXPECT_EQ(added.count(call), 0u) << call;

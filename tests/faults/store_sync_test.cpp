@@ -77,6 +77,15 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept 
   return real(fromDir, from, toDir, to);
 }
 
+// Naming an unnamed file is a rename too, as far as the disk is concerned.
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept {
+  std::string source = nameAt(fromDir, from);
+  if (source.rfind("/proc/self/fd/", 0) == 0) source = nameOf(std::stoi(source.substr(14)));
+  record("rename " + source + " " + nameAt(toDir, to));
+  static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  return real(fromDir, from, toDir, to, flags);
+}
+
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
   record("rename " + nameAt(fromDir, from) + " " + nameAt(toDir, to));
   static const auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
@@ -189,7 +198,7 @@ TEST(StoreSync, AStoreFlushesEachFolderOnceAtFinish) {
     EXPECT_NE(call.rfind("fsync ", 0), 0u) << call;
     if (call.rfind("rename ", 0) != 0) continue;
     ++renames;
-    const std::string from = call.substr(7, call.find(' ', 7) - 7);
+    const std::string from = call.substr(7, call.rfind(' ') - 7);
     ASSERT_GT(i, 0u);
     EXPECT_EQ(whileWriting[i - 1], "fdatasync " + from);
   }
