@@ -66,7 +66,9 @@ void emitThrough(const ResolvedBadge& resolved, const std::string& output, emble
 
 }  // namespace
 
-void emit(const ResolvedBadge& resolved, const std::string& output) { emitThrough(resolved, output, nullptr); }
+void emit(const ResolvedBadge& resolved, const std::string& output) {
+  emitThrough(resolved, output, nullptr);
+}
 
 void emit(const ResolvedBadge& resolved, const std::string& output, emblemwright::Store& store) {
   emitThrough(resolved, output, &store);

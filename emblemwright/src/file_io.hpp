@@ -177,8 +177,8 @@ struct Folder {
   // runs (device and inode on POSIX; the name as given on Windows, where two
   // spellings of one folder merely count as two).
   std::string identity;
-  bool sticky = false;          // POSIX: entries only their owners may remove
-  std::uint64_t owner = 0;      // POSIX: the folder's owner
+  bool sticky = false;      // POSIX: entries only their owners may remove
+  std::uint64_t owner = 0;  // POSIX: the folder's owner
 };
 
 // Where an entry is: its folder and its name there.

@@ -179,7 +179,7 @@ std::size_t indexOf(int sig) noexcept {
 void passOn(int sig, siginfo_t* info, void* context) noexcept {
   const struct sigaction& previous = before[indexOf(sig)];
   if ((previous.sa_flags & SA_SIGINFO) != 0) {
-    siginfo_t made {};
+    siginfo_t made{};
     made.si_signo = sig;
     previous.sa_sigaction(sig, info != nullptr ? info : &made, context);
     return;

@@ -244,9 +244,9 @@ int openFolder(const std::string& name, Folder& folder) {
 
 Opened openEntry(const Place& place, bool& linked) {
   const std::wstring wide = entryName(*place.folder, place.base);
-  Opened opened = openedFrom(
-      CreateFileW(wide.c_str(), kWriteAccess, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
-      wide);
+  Opened opened = openedFrom(CreateFileW(wide.c_str(), kWriteAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr),
+                             wide);
   // The system follows a link; whether there was one decides which entry a
   // replacement renames over.
   linked = (opened.error == 0 || opened.error == ENOENT) && isLink(wide);
@@ -262,7 +262,8 @@ FileFacts factsOf(const Handle& file) {
   if (GetFileType(handleOf(file)) != FILE_TYPE_DISK) return {};
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handleOf(file), &info)) raiseLastError();
-  return {true, info.nNumberOfLinks,
+  return {true,
+          info.nNumberOfLinks,
           (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
           {info.dwVolumeSerialNumber,
            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow}};
@@ -486,10 +487,12 @@ HANDLE standardHandle(int stream) noexcept {
 
 bool standardFileId(int stream, FileId& id) {
   const HANDLE handle = standardHandle(stream);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
+    return false;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) return false;
-  id = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  id = {info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   return true;
 }
 

@@ -442,11 +442,15 @@ TEST(StoreFaults, TwoWritersInPlaceLeaveOneWholeBadge) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     if (c.holdTheFirst && strace.empty()) GTEST_SKIP() << "strace is missing";
-    const std::string first = c.holdTheFirst ? "\"$1\" -f -qq -o /dev/null -E ASAN_OPTIONS=detect_leaks=0 "
-                                               "-e trace=ftruncate -e inject=ftruncate:delay_enter=300000 \"$0\""
-                                             : "\"$0\"";
-    const std::string untilWritten = c.holdTheFirst ? "until cmp -s -n 60 e.svg long.ref; do sleep 0.002; done\n" : "";
-    const RunResult rounds = runProgram(kShell, {"-c", R"(bad=0
+    const std::string first = c.holdTheFirst
+                                  ? "\"$1\" -f -qq -o /dev/null -E ASAN_OPTIONS=detect_leaks=0 "
+                                    "-e trace=ftruncate -e inject=ftruncate:delay_enter=300000 \"$0\""
+                                  : "\"$0\"";
+    const std::string untilWritten = c.holdTheFirst
+                                         ? "until cmp -s -n 60 e.svg long.ref; do sleep 0.002; done\n"
+                                         : "";
+    const RunResult rounds = runProgram(kShell,
+                                        {"-c", R"(bad=0
 i=0
 while [ $i -lt $2 ]; do
   )" + first + R"( "a much longer label" "and a much longer value" -o e.svg & first=$!
@@ -457,7 +461,9 @@ while [ $i -lt $2 ]; do
   printf old > e.svg
   i=$((i + 1))
 done
-echo $bad)", EMBLEM, strace, std::to_string(c.rounds)}, dir.path());
+echo $bad)",
+                                         EMBLEM, strace, std::to_string(c.rounds)},
+                                        dir.path());
     EXPECT_EQ(rounds.status, 0) << rounds.err;
     EXPECT_EQ(rounds.out, "0\n") << "rounds that left a file neither badge (thousands: a failed run)";
     EXPECT_EQ(statOf(dir.file("e.svg")).st_nlink, 2u);
@@ -481,12 +487,9 @@ TEST(StoreFaults, StandardStreamNamedAsTheOutputKeepsTheCallersOutput) {
     std::string program, name, redirection, before;
   };
   const Case kCases[] = {
-      {__LINE__, EMBLEM, "/dev/stdout", ">", ""},
-      {__LINE__, EMBLEM, "/dev/fd/1", ">", ""},
-      {__LINE__, EMBLEM, "/proc/self/fd/1", ">", ""},
-      {__LINE__, EMBLEM, "/dev/stdout", ">>", "BEFORE\n"},
-      {__LINE__, EMBLEM, "/dev/stderr", "2>", ""},
-      {__LINE__, kBadgeCli, "/dev/stdout", ">", ""},
+      {__LINE__, EMBLEM, "/dev/stdout", ">", ""},     {__LINE__, EMBLEM, "/dev/fd/1", ">", ""},
+      {__LINE__, EMBLEM, "/proc/self/fd/1", ">", ""}, {__LINE__, EMBLEM, "/dev/stdout", ">>", "BEFORE\n"},
+      {__LINE__, EMBLEM, "/dev/stderr", "2>", ""},    {__LINE__, kBadgeCli, "/dev/stdout", ">", ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -495,8 +498,10 @@ TEST(StoreFaults, StandardStreamNamedAsTheOutputKeepsTheCallersOutput) {
     const bool badgeCli = c.program == kBadgeCli;
     const std::string run = badgeCli ? R"("$0" "--filename=$1")" : R"("$0" a b -o "$1")";
     const RunResult result = runProgram(
-        kShell, {"-c", "{ echo HEADER" + stream + "; " + run + "; echo FOOTER" + stream + "; } " + c.redirection + " f",
-                 c.program, c.name},
+        kShell,
+        {"-c",
+         "{ echo HEADER" + stream + "; " + run + "; echo FOOTER" + stream + "; } " + c.redirection + " f",
+         c.program, c.name},
         dir.path());
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(readFile(dir.file("f")) ==
@@ -938,9 +943,8 @@ TEST(StoreFaults, InterruptedBatchLeavesWholeBadgesOnly) {
 // The system calls a batch makes, counted by name, from strace's record.
 std::map<std::string, int> callsOfBatch(const std::string& strace, const std::string& dir,
                                         const std::string& lines) {
-  const RunResult run = runProgram(strace, {"-qq", "-o", "calls", "-E", "ASAN_OPTIONS=detect_leaks=0", EMBLEM,
-                                            "--batch", lines},
-                                   dir);
+  const RunResult run = runProgram(
+      strace, {"-qq", "-o", "calls", "-E", "ASAN_OPTIONS=detect_leaks=0", EMBLEM, "--batch", lines}, dir);
   EXPECT_EQ(run.status, 0) << run.err;
   // Memory the allocator maps is not the store's doing.
   const std::vector<std::string> kMemory = {"brk", "madvise", "mmap", "mprotect", "mremap", "munmap"};
@@ -986,8 +990,8 @@ TEST(StoreFaults, BatchSystemCallsPerBadge) {
     }
     if (!replacing) {
       // An unnamed file made, written, given its name and closed.
-      EXPECT_EQ(added,
-                (std::map<std::string, int>{{"close", 100}, {"linkat", 100}, {"openat", 100}, {"write", 100}}));
+      EXPECT_EQ(added, (std::map<std::string, int>{
+                           {"close", 100}, {"linkat", 100}, {"openat", 100}, {"write", 100}}));
     } else {
       for (const char* call : {"rt_sigaction", "rt_sigprocmask", "getpid", "renameat2", "lstat"})
         EXPECT_EQ(added.count(call), 0u) << call;
@@ -1004,7 +1008,8 @@ TEST(StoreFaults, BatchWaitingForInputEndsAtASignal) {
   writeFile(dir.file("lines.jsonl"), batchLines(5));
   // The producer keeps the pipe open for a minute: a batch that ignored the
   // signal would end only then, with status 0.
-  const RunResult run = runProgram(kShell, {"-c", R"sh(mkfifo in
+  const RunResult run = runProgram(kShell,
+                                   {"-c", R"sh(mkfifo in
 (cat lines.jsonl; exec sleep 60) > in 2> /dev/null &
 producer=$!
 "$0" --batch in &
@@ -1014,7 +1019,9 @@ kill -s TERM "$pid"
 wait "$pid"
 status=$?
 kill "$producer"
-exit $status)sh", EMBLEM}, dir.path());
+exit $status)sh",
+                                    EMBLEM},
+                                   dir.path());
   EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
   EXPECT_EQ(expectWholeBadgesOnly(dir.file("out")), 5u);
 }

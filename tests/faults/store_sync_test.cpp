@@ -139,9 +139,9 @@ TEST(StoreSync, TheBytesBeforeTheRenameAndTheFolderAfterIt) {
     bool rename;  // else written in place
   };
   const Case kCases[] = {
-      {__LINE__, Before::nothing, true, true},       {__LINE__, Before::file, true, true},
-      {__LINE__, Before::hardLinked, true, false},   {__LINE__, Before::nothing, false, true},
-      {__LINE__, Before::file, false, true},         {__LINE__, Before::hardLinked, false, false},
+      {__LINE__, Before::nothing, true, true},     {__LINE__, Before::file, true, true},
+      {__LINE__, Before::hardLinked, true, false}, {__LINE__, Before::nothing, false, true},
+      {__LINE__, Before::file, false, true},       {__LINE__, Before::hardLinked, false, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
