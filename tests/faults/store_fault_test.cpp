@@ -105,6 +105,16 @@ void give(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
   ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
 }
 
+// "shared" in `dir`: root's, sticky and world-writable, as /tmp is; `dir`
+// open to every user.
+std::string sharedFolderIn(const TempDir& dir) {
+  give(dir.path(), 0, 0, 0755);
+  const std::string shared = dir.file("shared");
+  std::filesystem::create_directory(shared);
+  give(shared, 0, 0, 01777);
+  return shared;
+}
+
 // Sets a kernel setting (fs.protected_symlinks is "fs/protected_symlinks")
 // to `value` for the test and restores it.
 class KernelSetting {
@@ -150,10 +160,7 @@ TEST(StoreFaults, LinkPlantedInAStickyFolderIsRefusedByTheKernel) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     TempDir dir;
-    give(dir.path(), 0, 0, 0755);
-    const std::string shared = dir.file("shared"), own = dir.file("a.svg");
-    std::filesystem::create_directory(shared);
-    give(shared, 0, 0, 01777);
+    const std::string shared = sharedFolderIn(dir), own = dir.file("a.svg");
     writeFile(own, kPrevious);
     give(own, kUserA.uid, kUserA.gid, 0644);
     std::filesystem::create_symlink(own, shared + "/badge.svg");
@@ -214,10 +221,7 @@ TEST(StoreFaults, FilesPlantedInASharedFolderAreRefusedByTheKernel) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     TempDir dir;
-    give(dir.path(), 0, 0, 0755);
-    const std::string shared = dir.file("shared"), own = dir.file("own");
-    std::filesystem::create_directory(shared);
-    give(shared, 0, 0, 01777);
+    const std::string shared = sharedFolderIn(dir), own = dir.file("own");
     std::filesystem::create_directory(own);
     give(own, kUserA.uid, kUserA.gid, 0755);
     const std::string planted = shared + "/badge.svg";
@@ -651,22 +655,33 @@ RunResult inNamespaces(const std::string& script, const std::string& dir,
   return runProgram(EMBLEMWRIGHT_UNSHARE, all, dir);
 }
 
+// Runs `run` (a shell command; $0 `program`, $2 the previous badge) in a
+// small tmpfs of its own, mounted on "mnt" of `dir`, after `setUp` and with
+// the rest of its room filled; leaves its listing in "listing" and the file
+// b.svg in "after". A status of 90 means the mount failed.
+RunResult onAFullFileSystem(const TempDir& dir, const std::string& setUp, const std::string& run,
+                            const std::string& program) {
+  std::filesystem::create_directory(dir.file("mnt"));
+  return inNamespaces(R"(mount -t tmpfs -o size=256k tmpfs "$1/mnt" || exit 90
+cd "$1/mnt" || exit 91
+)" + setUp + R"(
+dd if=/dev/zero of=filler bs=4096 2>/dev/null
+)" + run + R"(
+status=$?
+ls -A > ../listing
+cat b.svg > ../after 2> /dev/null
+exit $status)",
+                      dir.path(), {kPrevious}, program);
+}
+
 // A full tmpfs through a dangling link: ENOSPC, and no file left at the
 // link's target.
 TEST(StoreFaults, FullFileSystemThroughADanglingLinkLeavesNothing) {
   std::string why;
   if (!namespacesUsable(why)) GTEST_SKIP() << why;
   TempDir dir;
-  std::filesystem::create_directory(dir.file("mnt"));
-  const RunResult run = inNamespaces(R"(mount -t tmpfs -o size=256k tmpfs "$1/mnt" || exit 90
-cd "$1/mnt" || exit 91
-ln -s target.svg link.svg
-dd if=/dev/zero of=filler bs=4096 2>/dev/null
-"$0" --filename=link.svg
-status=$?
-ls -A > ../listing
-exit $status)",
-                                     dir.path(), {});
+  const RunResult run = onAFullFileSystem(dir, "ln -s target.svg link.svg", R"("$0" --filename=link.svg)",
+                                          kBadgeCli);
   if (run.status == 90) GTEST_SKIP() << "cannot mount a tmpfs: " << run.err;
   expectReport(run, errnoMessage(ENOSPC));
   EXPECT_EQ(readFile(dir.file("listing")), "filler\nlink.svg\n");
@@ -680,17 +695,8 @@ TEST(StoreFaults, NoRoomBesideTheOldBadgeIsReportedAsAFailedReplacement) {
   std::string why;
   if (!namespacesUsable(why)) GTEST_SKIP() << why;
   TempDir dir;
-  std::filesystem::create_directory(dir.file("mnt"));
-  const RunResult run = inNamespaces(R"(mount -t tmpfs -o size=256k tmpfs "$1/mnt" || exit 90
-cd "$1/mnt" || exit 91
-printf '%s' "$2" > b.svg
-dd if=/dev/zero of=filler bs=4096 2>/dev/null
-"$0" build passing -o b.svg
-status=$?
-ls -A > ../listing
-cat b.svg > ../after
-exit $status)",
-                                     dir.path(), {kPrevious}, EMBLEM);
+  const RunResult run = onAFullFileSystem(dir, R"(printf '%s' "$2" > b.svg)",
+                                          R"("$0" build passing -o b.svg)", EMBLEM);
   if (run.status == 90) GTEST_SKIP() << "cannot mount a tmpfs: " << run.err;
   expectReport(run, "cannot replace `b.svg`: " + errnoMessage(ENOSPC));
   EXPECT_EQ(readFile(dir.file("after")), kPrevious);
@@ -869,6 +875,16 @@ std::size_t expectWholeBadgesOnly(const std::string& folder, const std::string& 
   return withPrefix;
 }
 
+// Makes the folder "out" of `dir` anew, empty, or, for a run that replaces
+// badges, holding those the batch `lines` writes.
+void emptyOutFolder(const TempDir& dir, const std::string& lines) {
+  std::filesystem::remove_all(dir.file("out"));
+  std::filesystem::create_directory(dir.file("out"));
+  if (lines.empty()) return;
+  const RunResult run = runProgram(EMBLEM, {"--batch", lines}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
 // A batch stores its badges one after another in one process, holding
 // interrupts only while a file is incomplete. A signal that arrives while
 // the 50th badge's temporary file is written (strace injects it there; it
@@ -897,14 +913,7 @@ TEST(StoreFaults, InterruptedBatchLeavesWholeBadgesOnly) {
       {__LINE__, "SIGTERM", true, 128 + SIGTERM, ""},
   };
   const std::vector<std::string> tracing = {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=write"};
-  auto prepare = [&](bool replacing) {
-    std::filesystem::remove_all(dir.file("out"));
-    std::filesystem::create_directory(dir.file("out"));
-    if (replacing) {
-      const RunResult old = runProgram(EMBLEM, {"--batch", "old.jsonl"}, dir.path());
-      ASSERT_EQ(old.status, 0) << old.err;
-    }
-  };
+  auto prepare = [&](bool replacing) { emptyOutFolder(dir, replacing ? "old.jsonl" : ""); };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     // Which write is the 50th badge's temporary file, from a run that is
@@ -975,12 +984,8 @@ TEST(StoreFaults, BatchSystemCallsPerBadge) {
     SCOPED_TRACE(replacing ? "replacing" : "new");
     std::map<std::string, int> perBadge[2];
     for (int run = 0; run < 2; ++run) {
-      std::filesystem::remove_all(dir.file("out"));
-      std::filesystem::create_directory(dir.file("out"));
       const std::string lines = run == 0 ? "100.jsonl" : "200.jsonl";
-      if (replacing) {
-        ASSERT_EQ(runProgram(EMBLEM, {"--batch", lines}, dir.path()).status, 0);
-      }
+      emptyOutFolder(dir, replacing ? lines : "");
       perBadge[run] = callsOfBatch(strace, dir.path(), lines);
     }
     std::map<std::string, int> added;
