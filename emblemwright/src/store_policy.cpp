@@ -2,24 +2,29 @@
 // platform layer of file_io.hpp. What careful editors do:
 //
 //   the name holds          how it is stored
-//   nothing                 temporary file in its directory, renamed into place
+//   nothing                 temporary file in its directory, renamed into
+//                           place; in a Store, a file made without a name
+//                           and given it while no entry has it
 //   a dangling link         the file it names created through the kernel,
 //                           written with room reserved, removed on failure
 //   a regular file, one     temporary file given the old owner, group, mode
 //   link, identity kept     and extended attributes, renamed over it
-//   any other regular file  in place: nothing cut first, room reserved,
-//                           interrupts held, cut to length at the end
+//   standard output's or    written through that stream, where it stands
+//   standard error's file
+//   any other regular file  in place: locked, nothing cut first, room
+//                           reserved, interrupts held, cut to length at the end
 //   a device, FIFO, console written directly
 //
 // Into a temporary file the document is streamed as it is made, so memory
-// does not grow with an icon: a failure midway only removes that file.
-// Everywhere else it is made whole first, since a failed rendering must
-// not touch the file.
+// does not grow with an icon: a failure midway only removes that file. In
+// place it must be whole before a byte changes: it is streamed into an
+// unnamed file beside the target and copied in, or, where there is none,
+// made in memory, as it is everywhere else.
 //
 // The name is always opened through the kernel, relative to its folder, so
-// the kernel decides about links and permissions exactly as for the user's
-// own `echo x > name`; what the store learns about the file comes from the
-// open handle afterwards. It never resolves the name itself.
+// the kernel decides about links, permissions and planted files exactly as
+// for the user's own `echo x > name`; what the store learns about the file
+// comes from the open handle afterwards. It never resolves the name itself.
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -311,7 +316,9 @@ class Storing {
     if (session_.manyBadges() && folder->lastWasNew && folder->renamesAsNew && document_.whole()) {
       const int outcome = storeAsNew(place, *folder);
       if (outcome == 0) return;
-      if (outcome == EEXIST) folder->lastWasNew = false;
+      // Whatever kept the name from being stored as new (mostly: it exists)
+      // is likely to keep the next one too, until a name is new again.
+      folder->lastWasNew = false;
       if (outcome == ENOTSUP) folder->renamesAsNew = false;
     }
     bool linked = false;
