@@ -44,6 +44,10 @@ EMBLEMWRIGHT_API void write(const Badge& badge, std::string_view filename, Revis
 // its badges). A name found new is created without first probing for it.
 // With sync, each badge's bytes are flushed before its rename, and each
 // folder once, at finish(). Not for use from several threads at once.
+// On POSIX a Store installs, for as long as it lives, a handler for SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT that passes each signal on to what was
+// installed before it: at once, or, while a file is incomplete, once it is
+// complete. Dispositions set while a Store lives are undone when it ends.
 class EMBLEMWRIGHT_API Store {
  public:
   explicit Store(StoreOptions options = {});
