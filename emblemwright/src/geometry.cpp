@@ -30,13 +30,6 @@ std::int64_t labelBoxWidth(LabelBoxRule rule, std::int64_t extent, std::int64_t 
 
 }  // namespace
 
-void applyStyle(Geometry& g, std::string_view style) {
-  const bool square = style.find("square") != std::string::npos;
-  g.radiusText = square ? "0" : "4";
-  g.radius = square ? 0 : 4;
-  g.opacity = style.find("plastic") != std::string::npos ? ".1" : "0";
-}
-
 double textBaseline(std::int64_t fontSize, std::int64_t height) {
   return (static_cast<double>(fontSize) * 0.5) + (static_cast<double>(height) * 0.5) - 1.0;
 }
