@@ -34,9 +34,10 @@ double textBaseline(std::int64_t fontSize, std::int64_t height) {
   return (static_cast<double>(fontSize) * 0.5) + (static_cast<double>(height) * 0.5) - 1.0;
 }
 
-Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
-  const RevisionTraits traits = traitsOf(revision);
-  if (traits.layout == Layout::fitted) return fittedGeometry(badge);
+namespace {
+
+// One return path, so that the result is made in the caller's place.
+Geometry byteCountGeometry(const BadgeRecord& badge, const RevisionTraits& traits) {
   const std::int64_t labelBytes = byteLength(badge.label);
   const std::int64_t valueBytes = byteLength(badge.value);
   const std::int64_t fontSize = badge.font_size;
@@ -68,6 +69,14 @@ Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
   g.valueTextX = checkedAdd(g.valueBoxX, 2);
   g.textY = textBaseline(fontSize, height);
   return g;
+}
+
+}  // namespace
+
+Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
+  const RevisionTraits traits = traitsOf(revision);
+  if (traits.layout == Layout::fitted) return fittedGeometry(badge);
+  return byteCountGeometry(badge, traits);
 }
 
 }  // namespace emblemwright::internal
