@@ -5,10 +5,11 @@
 // placeholders at build time, from the same tree and serialiser as the
 // reference path (shapes_generator.cpp), and arrive here as constexpr data:
 // no process builds them, so the first rendering costs what every other
-// does. A rendering computes the geometry, writes each slot's text once,
-// escaped for the context the serialiser gave its holes, sizes the
-// document exactly and copies fixed text and slot texts into it. What
-// differs between revisions is asked of traitsOf() and the geometry.
+// does. A rendering takes the entry step (prepared_badge.hpp), writes
+// each slot's text once, escaped for the context the serialiser gave its
+// holes, sizes the document exactly and copies fixed text and slot texts
+// into it. What differs between revisions is asked of traitsOf() and the
+// geometry.
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -28,11 +29,10 @@
 #include "file_io.hpp"
 #include "geometry.hpp"
 #include "icon.hpp"
-#include "null_badge.hpp"
+#include "prepared_badge.hpp"
 #include "revision_traits.hpp"
 #include "slots.hpp"
 #include "streamed_document.hpp"
-#include "well_formed.hpp"
 
 namespace emblemwright {
 namespace internal {
@@ -315,11 +315,9 @@ class IconStream final : public PieceSink {
 }  // namespace internal
 
 std::string toSvg(const Badge& badge, Revision revision) {
-  const BadgeRecord& b = internal::recordOf(badge, "toSvg");
-  if (internal::traitsOf(revision).wellFormedTexts && !internal::hasWellFormedTexts(b)) {
-    return toSvg(internal::withWellFormedTexts(b), revision);
-  }
-  const internal::Geometry g = internal::computeGeometry(b, revision);
+  const internal::PreparedBadge prepared(badge, revision, "toSvg");
+  const BadgeRecord& b = prepared.record();
+  const internal::Geometry& g = prepared.geometry();
   const internal::ShapeWriter& shape = internal::writerFor(b, revision);
   internal::WrittenSlots slots;
   shape.fill(slots, internal::slotValues(b, g));
@@ -355,14 +353,9 @@ void toSvg(const Badge& badge, Revision revision, DocumentSink& sink) {
 namespace internal {
 
 StreamedDocument::StreamedDocument(const Badge& badge, Revision revision) {
-  prepare(recordOf(badge, "toSvg"), revision);
-}
-
-void StreamedDocument::prepare(const BadgeRecord& b, Revision revision) {
-  if (traitsOf(revision).wellFormedTexts && !hasWellFormedTexts(b)) {
-    return prepare(*withWellFormedTexts(b), revision);
-  }
-  const Geometry g = computeGeometry(b, revision);
+  const PreparedBadge prepared(badge, revision, "toSvg");
+  const BadgeRecord& b = prepared.record();
+  const Geometry& g = prepared.geometry();
   const ShapeWriter& shape = writerFor(b, revision);
   WrittenSlots slots;
   shape.fill(slots, slotValues(b, g));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -292,6 +293,8 @@ TEST(Render, NullBadgeRaisesValueError) {
       {__LINE__, "toSvg", [&] { (void)toSvg(none, Revision::v3); }},
       {__LINE__, "toSvg", [&] { emblemwright::toSvg(none, Revision::v2, sink); }},
       {__LINE__, "toSvg", [&] { emblemwright::write(none, dir.file("out.svg"), Revision::v1); }},
+      {__LINE__, "suggestWidth", [&] { (void)emblemwright::suggestWidth(none, Revision::v2); }},
+      {__LINE__, "suggestWidth", [&] { (void)emblemwright::suggestWidth(none, Revision::fitted); }},
       {__LINE__, "setFont", [&] { emblemwright::setFont(none, "x"); }},
       {__LINE__, "setFontSize", [&] { emblemwright::setFontSize(none, 3); }},
       {__LINE__, "setIcon", [&] { emblemwright::setIcon(none, "a.png"); }},
@@ -303,6 +306,60 @@ TEST(Render, NullBadgeRaisesValueError) {
   }
   EXPECT_FALSE(testsupport::exists(dir.file("out.svg")));
   EXPECT_EQ(sink.pieces, 0u);
+}
+
+// Every entry of the renderer takes the one entry step: the same badge
+// fails the same way through each, before any output is touched, and the
+// fitted layout's mended texts are what suggestWidth measures too.
+TEST(Render, EveryEntryTakesTheOneEntryStep) {
+  using Entry = std::function<void(const Badge&, Revision)>;
+  testsupport::TempDir dir;
+  const std::string target = dir.file("out.svg");
+  CollectingSink sink;
+  const Entry kEntries[] = {
+      [](const Badge& b, Revision r) { (void)toSvg(b, r); },
+      [&](const Badge& b, Revision r) { emblemwright::toSvg(b, r, sink); },
+      [&](const Badge& b, Revision r) { emblemwright::write(b, target, r); },
+      [](const Badge& b, Revision r) { (void)emblemwright::suggestWidth(b, r); },
+  };
+  const auto overflowing = [](std::int64_t fontSize, std::int64_t width) {
+    const Badge badge = newBadge("a", "b", "flat", "#000", "#fff", "#fff", "#000", width, 20);
+    emblemwright::setFontSize(badge, fontSize);
+    return badge;
+  };
+  struct Case {
+    int line;
+    Badge badge;
+    Revision revision;
+  };
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const Case kCases[] = {
+      {__LINE__, overflowing(kMin, 100), Revision::v1},
+      {__LINE__, overflowing(12, kMin), Revision::v2},
+      {__LINE__, overflowing(kMin + 3, 100), Revision::v3},
+      {__LINE__, overflowing(kMax / 4, 100), Revision::fitted},
+  };
+  for (const Case& c : kCases) {
+    for (std::size_t entry = 0; entry < std::size(kEntries); ++entry) {
+      SCOPED_TRACE(testing::Message() << "line " << c.line << ", entry " << entry);
+      testsupport::expectFailure([&] { kEntries[entry](c.badge, c.revision); }, "OverflowError",
+                                 "over- or underflow", "sysFatal");
+    }
+  }
+  EXPECT_FALSE(testsupport::exists(target));
+  EXPECT_EQ(sink.pieces, 0u);
+
+  // Control bytes and invalid UTF-8 are drawn as U+FFFD in the fitted
+  // layout; the width suggested is the width drawn.
+  for (const std::string& label : {std::string("l\x01\x02\x03\x04"), std::string("\xFF\xFE\xFF"),
+                                   std::string("ok\xE2\x82")}) {
+    SCOPED_TRACE(testing::PrintToString(label));
+    const Badge badge = emblemwright::makeBadge({.label = label, .value = "passing"});
+    const std::string document = toSvg(badge, Revision::fitted);
+    EXPECT_EQ(document.substr(0, document.find("\" ")),
+              "<svg width=\"" + std::to_string(emblemwright::suggestWidth(badge, Revision::fitted)));
+  }
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ EMBLEMWRIGHT_API std::string toSvg(const Badge& badge, Revision revision = kCurr
 // avoids it, since the value box then starts one font size before the
 // label extent, past the label text (a trailing space is not drawn); ask
 // for the width after padding.
-// Raises what toSvg raises, the icon's IOError excepted: the icon is not read.
+// Raises what toSvg raises (a null badge with procname "suggestWidth"), the
+// icon's IOError excepted: the icon is not read.
 EMBLEMWRIGHT_API std::int64_t suggestWidth(const Badge& badge, Revision revision = kCurrentRevision);
 
 // Where a streamed document goes: a file, a socket, a hash.
