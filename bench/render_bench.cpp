@@ -79,6 +79,20 @@ void BM_ToSvg_Typical(benchmark::State& state) {
 }
 BENCHMARK(BM_ToSvg_Typical);
 
+// The same badge written into one string again and again, as a program
+// rendering many badges does: no allocation once the string has grown.
+void BM_ToSvgInto_Typical(benchmark::State& state) {
+  const Badge badge =
+      newBadge("build", "passing", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120, 20);
+  std::string text;
+  for (auto _ : state) {
+    emblemwright::toSvg(badge, Revision::v2, text);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["doc_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ToSvgInto_Typical);
+
 void BM_ToSvg_Text40(benchmark::State& state) {
   constexpr std::string_view label = "Continuous integration, every platform..";
   constexpr std::string_view value = "passing on x86-64 and arm64, 1289 tests.";

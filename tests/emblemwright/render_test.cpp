@@ -283,6 +283,7 @@ TEST(Render, StreamStopsAtTheSinksFailure) {
 TEST(Render, NullBadgeRaisesValueError) {
   const Badge none;
   CollectingSink sink;
+  std::string into = "kept";
   testsupport::TempDir dir;
   struct Case {
     int line;
@@ -291,6 +292,7 @@ TEST(Render, NullBadgeRaisesValueError) {
   };
   const Case kCases[] = {
       {__LINE__, "toSvg", [&] { (void)toSvg(none, Revision::v3); }},
+      {__LINE__, "toSvg", [&] { toSvg(none, Revision::v1, into); }},
       {__LINE__, "toSvg", [&] { emblemwright::toSvg(none, Revision::v2, sink); }},
       {__LINE__, "toSvg", [&] { emblemwright::write(none, dir.file("out.svg"), Revision::v1); }},
       {__LINE__, "suggestWidth", [&] { (void)emblemwright::suggestWidth(none, Revision::v2); }},
@@ -306,6 +308,7 @@ TEST(Render, NullBadgeRaisesValueError) {
   }
   EXPECT_FALSE(testsupport::exists(dir.file("out.svg")));
   EXPECT_EQ(sink.pieces, 0u);
+  EXPECT_EQ(into, "kept");
 }
 
 // Every entry of the renderer takes the one entry step: the same badge
@@ -315,9 +318,11 @@ TEST(Render, EveryEntryTakesTheOneEntryStep) {
   using Entry = std::function<void(const Badge&, Revision)>;
   testsupport::TempDir dir;
   const std::string target = dir.file("out.svg");
+  std::string into = "kept";
   CollectingSink sink;
   const Entry kEntries[] = {
       [](const Badge& b, Revision r) { (void)toSvg(b, r); },
+      [&](const Badge& b, Revision r) { toSvg(b, r, into); },
       [&](const Badge& b, Revision r) { emblemwright::toSvg(b, r, sink); },
       [&](const Badge& b, Revision r) { emblemwright::write(b, target, r); },
       [](const Badge& b, Revision r) { (void)emblemwright::suggestWidth(b, r); },
@@ -349,6 +354,7 @@ TEST(Render, EveryEntryTakesTheOneEntryStep) {
   }
   EXPECT_FALSE(testsupport::exists(target));
   EXPECT_EQ(sink.pieces, 0u);
+  EXPECT_EQ(into, "kept");
 
   // Control bytes and invalid UTF-8 are drawn as U+FFFD in the fitted
   // layout; the width suggested is the width drawn.
@@ -360,6 +366,45 @@ TEST(Render, EveryEntryTakesTheOneEntryStep) {
     EXPECT_EQ(document.substr(0, document.find("\" ")),
               "<svg width=\"" + std::to_string(emblemwright::suggestWidth(badge, Revision::fitted)));
   }
+}
+
+// The buffer form replaces what the string held, and keeps its capacity,
+// whatever the string held before: a longer document, a shorter one, one
+// with an icon, escapes, or nothing.
+TEST(Render, BufferFormReplacesTheStringAndKeepsItsCapacity) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("icon.png"), std::string(3000, 'i'));
+  Badge withIcon = newBadge("icon", "v", "flat square", "#000", "#fff", "#fff", "#000", 70, 20);
+  emblemwright::setIcon(withIcon, dir.file("icon.png"), "#abc");
+  Badge escaped = newBadge("R&D's <1>", "\"q\"", "plastic", "a\"b", "<c>", "it's", "&amp;", 90, 20);
+  Badge longTexts = newBadge(std::string(300, 'l'), std::string(500, 'v'), "flat", "#555", "#4c1",
+                             "#fff", "#fff", 900, 20);
+  emblemwright::setFont(longTexts, std::string(70, 'f'));
+  struct Case {
+    int line;
+    Badge badge;
+    Revision revision;
+  };
+  const Case kCases[] = {
+      {__LINE__, cliDefaultBadge(), Revision::v2}, {__LINE__, longTexts, Revision::v3},
+      {__LINE__, shadowBadge(), Revision::v3},     {__LINE__, withIcon, Revision::v1},
+      {__LINE__, escaped, Revision::v3},           {__LINE__, cliDefaultBadge(), Revision::fitted},
+      {__LINE__, withIcon, Revision::fitted},      {__LINE__, cliDefaultBadge(), Revision::v2},
+  };
+  std::string into;
+  std::size_t capacity = into.capacity();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    toSvg(c.badge, c.revision, into);
+    EXPECT_EQ(into, toSvg(c.badge, c.revision));
+    EXPECT_GE(into.capacity(), capacity);
+    capacity = into.capacity();
+  }
+  // A failure leaves the string as it was.
+  const std::string before = into;
+  emblemwright::setIcon(withIcon, dir.file("missing.png"));
+  EXPECT_THROW(toSvg(withIcon, Revision::v2, into), failure::IOError);
+  EXPECT_EQ(into, before);
 }
 
 }  // namespace

@@ -19,6 +19,13 @@ namespace emblemwright {
 // cannot be opened and "errno: N `text`" when it cannot be read.
 EMBLEMWRIGHT_API std::string toSvg(const Badge& badge, Revision revision = kCurrentRevision);
 
+// The same text written into `out`, whose contents it replaces. `out`
+// keeps its capacity, so a caller that renders many badges into one string
+// allocates only when a document outgrows every earlier one. Raises what
+// toSvg raises, and then leaves `out` as it was.
+// @pre out is none of the badge's own strings
+EMBLEMWRIGHT_API void toSvg(const Badge& badge, Revision revision, std::string& out);
+
 // The width at which the value text, measured in the default font, ends
 // inside the badge drawn in `revision`, with the fitted layout's padding
 // after it; set it as the badge's width to keep a revision readable.
