@@ -406,7 +406,7 @@ void replaceContents(std::string& out, std::size_t size, Put put) {
 // Writes the icon's base64 text to a sink piece by piece, the document's
 // head first when the first piece arrives, so that a file that cannot be
 // opened leaves the sink untouched.
-class IconStream final : public PieceSink {
+class IconStream final : public DocumentSink {
  public:
   static constexpr std::size_t kPiece = 768 << 10;  // whole 3-byte groups: the pieces join
   static_assert(kPiece % 3 == 0);
@@ -416,7 +416,7 @@ class IconStream final : public PieceSink {
         head_(head),
         text_(std::make_unique_for_overwrite<char[]>(svgtext::encodedSize(kPiece))) {}
 
-  void take(std::string_view piece) override {
+  void write(std::string_view piece) override {
     if (!headWritten_) {
       sink_.write(head_);
       headWritten_ = true;

@@ -8,6 +8,7 @@
 #include "emblemwright/badge.hpp"
 #include "emblemwright/export.hpp"
 #include "emblemwright/revision.hpp"
+#include "emblemwright/sink.hpp"  // DocumentSink
 
 namespace emblemwright {
 
@@ -40,19 +41,6 @@ EMBLEMWRIGHT_API void toSvg(const Badge& badge, Revision revision, std::string& 
 // Raises what toSvg raises (a null badge with procname "suggestWidth"), the
 // icon's IOError excepted: the icon is not read.
 EMBLEMWRIGHT_API std::int64_t suggestWidth(const Badge& badge, Revision revision = kCurrentRevision);
-
-// Where a streamed document goes: a file, a socket, a hash.
-class EMBLEMWRIGHT_API DocumentSink {
- public:
-  // The next bytes of the document; may raise, which ends the rendering.
-  virtual void write(std::string_view bytes) = 0;
-
- protected:
-  DocumentSink() = default;
-  DocumentSink(const DocumentSink&) = default;
-  DocumentSink& operator=(const DocumentSink&) = default;
-  ~DocumentSink() = default;
-};
 
 // Hands the bytes of toSvg(badge, revision) to `sink`, in order: the part
 // before the icon, then the icon's base64 text made piece by piece while
