@@ -11,6 +11,7 @@
 // document exactly and then writes it in one pass into the caller's
 // string: fixed text, hole text, fixed text. What differs between
 // revisions is asked of traitsOf() and the geometry.
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -40,10 +41,10 @@ namespace {
 
 // Hole texts are copied in whole blocks of this size, one or two, so that
 // the few bytes most of them hold cost a move or two and no call, and no
-// question about their length. A document being written has kSpareRoom
-// bytes of room past its end for the last of them.
+// question about their length. What a block writes past its hole's text is
+// written over by the fixed text after it; a document whose last holes are
+// too near its end has room past it (Pieces::spareRoom).
 constexpr std::size_t kBlock = 16;
-constexpr std::size_t kSpareRoom = 2 * kBlock;
 
 struct ShapeHole {
   std::uint32_t offset;  // into the fixed text
@@ -172,8 +173,16 @@ class HoleTexts {
   // The size of `slot`'s text in the document, escapes included.
   std::size_t size(Slot slot) const noexcept { return sizes_[slot]; }
 
-  // Writes the text of `kSlot` at `out`. Taken from a cell, it writes up to
-  // a cell's size past `out`.
+  // The most bytes a put of `slot` writes past the end it returns.
+  static constexpr std::size_t overrunOf(Slot slot) noexcept {
+    if (slot == kIconData) return 0;
+    if (slot <= kTextY) return kCell - 1;  // a number's text has a digit at least
+    if (isLibraryWord(slot)) return kCell;
+    return kShortText;  // a record text in its cell; none where it is written as it is
+  }
+
+  // Writes the text of `kSlot` at `out`, and up to overrunOf(kSlot) bytes
+  // past it.
   template <Slot kSlot>
   char* put(char* out) const noexcept {
     const std::size_t size = sizes_[kSlot];
@@ -205,7 +214,7 @@ class HoleTexts {
  private:
   // Room for every number and baseline text, and for the library's words:
   // two blocks.
-  static constexpr std::size_t kCell = kSpareRoom;
+  static constexpr std::size_t kCell = 2 * kBlock;
   static_assert(svgtext::kMaxIntText <= kCell && svgtext::kMaxFloatText <= kCell &&
                 kShadowReference.size() <= kCell);
   // The longest record text copied into a cell: one block.
@@ -330,6 +339,22 @@ struct Pieces {
     return (std::size_t{0} + ... + size<kFirst + kOffsets>(slots));
   }
 
+  // How far past its end the range of pieces [kFirst, kLast) writes at
+  // most: what a hole's blocks write past its text and the fixed text after
+  // it in the range does not cover. Known at compile time, and none for the
+  // documents without an icon, so that their string is sized once.
+  template <std::size_t kFirst, std::size_t kLast>
+  static constexpr std::size_t spareRoom() noexcept {
+    const std::size_t end = fixedEnd<kLast - 1>();
+    std::size_t spare = 0;
+    for (std::size_t piece = kFirst; piece < kLast && piece < kHoles; ++piece) {
+      const std::size_t overrun = HoleTexts::overrunOf(shape.holes[piece].slot);
+      const std::size_t room = end - shape.holes[piece].offset;
+      if (overrun > room && overrun - room > spare) spare = overrun - room;
+    }
+    return spare;
+  }
+
   // The head ends with the fixed text before the icon's hole; without an
   // icon it is the whole document and the tail is empty.
   static constexpr std::size_t kHeadEnd = kShapeFacts[kShape].iconHole < kHoles
@@ -337,6 +362,8 @@ struct Pieces {
                                               : kCount;
   using Head = std::make_index_sequence<kHeadEnd>;
   using Tail = std::make_index_sequence<kCount - kHeadEnd>;
+  static constexpr std::size_t kHeadSpare = spareRoom<0, kHeadEnd>();
+  static constexpr std::size_t kTailSpare = kHeadEnd < kCount ? spareRoom<kHeadEnd, kCount>() : 0;
 
   static std::size_t headSize(const HoleTexts& slots) noexcept { return sizeOfRange<0>(slots, Head{}); }
   static std::size_t tailSize(const HoleTexts& slots) noexcept {
@@ -357,6 +384,8 @@ struct ShapeWriter {
   std::size_t (*tailSize)(const HoleTexts&) noexcept;
   char* (*putHead)(char*, const HoleTexts&) noexcept;
   char* (*putTail)(char*, const HoleTexts&) noexcept;
+  std::size_t headSpare;
+  std::size_t tailSpare;
 };
 template <std::size_t kShape>
 constexpr ShapeWriter writerOf() {
@@ -364,9 +393,11 @@ constexpr ShapeWriter writerOf() {
   return {[](HoleTexts& slots, const BadgeRecord& badge, const Geometry& g) noexcept {
             slots.fill<kShape>(badge, g);
           },
-          &P::headSize, &P::tailSize, &P::putHead, &P::putTail};
+          &P::headSize, &P::tailSize, &P::putHead, &P::putTail, P::kHeadSpare, P::kTailSpare};
 }
 constexpr ShapeWriter kWriters[4] = {writerOf<0>(), writerOf<1>(), writerOf<2>(), writerOf<3>()};
+// Without an icon, a document is sized once.
+static_assert(kWriters[0].headSpare == 0 && kWriters[2].headSpare == 0);
 
 // A prepared badge's document in the revisions' shapes, its hole texts
 // made: the part before the icon's text (all of it without an icon) and
@@ -381,9 +412,12 @@ class ShapedDocument {
 
   std::size_t headSize() const noexcept { return shape_.headSize(slots_); }
   std::size_t tailSize() const noexcept { return shape_.tailSize(slots_); }
-  // Each writes up to kSpareRoom bytes past the end it returns.
+  // Each writes up to headSpare() or tailSpare() bytes past the end it
+  // returns.
   char* putHead(char* out) const noexcept { return shape_.putHead(out, slots_); }
   char* putTail(char* out) const noexcept { return shape_.putTail(out, slots_); }
+  std::size_t headSpare() const noexcept { return shape_.headSpare; }
+  std::size_t tailSpare() const noexcept { return shape_.tailSpare; }
 
  private:
   const ShapeWriter& shape_;
@@ -391,16 +425,16 @@ class ShapedDocument {
 };
 
 // Makes `out` the `size` bytes that `put` writes at its start, returning
-// their end. The room for the block copies past the end is part of the
-// first resize, which zero-fills only what out did not hold yet; the
-// second cuts it off. Capacity is kept, so a string that held a document
-// as large takes the next one without allocating.
+// their end, and up to `spare` bytes past it. The resize zero-fills only
+// what out did not hold yet, and the room past the end, where there must
+// be some, is cut off again. Capacity is kept, so a string that held a
+// document as large takes the next one without allocating.
 template <class Put>
-void replaceContents(std::string& out, std::size_t size, Put put) {
-  out.resize(size + kSpareRoom);
+void replaceContents(std::string& out, std::size_t size, std::size_t spare, Put put) {
+  out.resize(size + spare);
   [[maybe_unused]] const char* const end = put(out.data());
   assert(end == out.data() + size);
-  out.resize(size);
+  if (spare != 0) out.resize(size);
 }
 
 // Writes the icon's base64 text to a sink piece by piece, the document's
@@ -439,12 +473,15 @@ void writeDocument(const PreparedBadge& prepared, std::string& out) {
   const ShapedDocument document(prepared);
   const std::string& iconPath = prepared.record().image_path;
   if (iconPath.empty()) {
-    replaceContents(out, document.headSize(), [&](char* p) { return document.putHead(p); });
+    replaceContents(out, document.headSize(), document.headSpare(),
+                    [&](char* p) { return document.putHead(p); });
     return;
   }
   const FileBytes icon = readIcon(iconPath);
   const std::size_t size = document.headSize() + svgtext::encodedSize(icon.size) + document.tailSize();
-  replaceContents(out, size, [&](char* p) {
+  // The head's blocks reach at most into the icon's text or the tail, which
+  // are written after them.
+  replaceContents(out, size, std::max(document.headSpare(), document.tailSpare()), [&](char* p) {
     return document.putTail(svgtext::writeEncoded(document.putHead(p), icon.view()));
   });
 }
@@ -471,10 +508,12 @@ namespace internal {
 StreamedDocument::StreamedDocument(const Badge& badge, Revision revision) {
   const PreparedBadge prepared(badge, revision, "toSvg");
   const ShapedDocument document(prepared);
-  replaceContents(head_, document.headSize(), [&](char* p) { return document.putHead(p); });
+  replaceContents(head_, document.headSize(), document.headSpare(),
+                  [&](char* p) { return document.putHead(p); });
   const std::string& iconPath = prepared.record().image_path;
   if (iconPath.empty()) return;
-  replaceContents(tail_, document.tailSize(), [&](char* p) { return document.putTail(p); });
+  replaceContents(tail_, document.tailSize(), document.tailSpare(),
+                  [&](char* p) { return document.putTail(p); });
   icon_ = openIcon(iconPath);
   hasIcon_ = true;
 }
