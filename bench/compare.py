@@ -78,27 +78,55 @@ class Runs:
 
 def interleaved(commands, rounds, per_round, warmup, env):
     """Runs every command per_round times in each round, one of each in
-    turn, after `warmup` unrecorded runs of each."""
-    for _ in range(warmup):
-        for argv in commands.values():
-            run_once(argv, env)
-    runs = {name: Runs() for name in commands}
-    gc.disable()
+    turn, after `warmup` unrecorded runs of each. Each command runs in a
+    folder of its own, so that it replaces only the file its own previous run
+    wrote: a file another program has just written may still be on its way
+    to the disk, and replacing it waits for that (a close of the replaced
+    file's last descriptor took up to 5 ms here, where it followed another
+    program's write)."""
+    home = os.getcwd()
+    folders = {}
+    for name in commands:
+        folders[name] = os.path.join(home, "runs", re.sub(r"[^\w.-]", "_", str(name)))
+        os.makedirs(folders[name], exist_ok=True)
+
+    def run(name):
+        os.chdir(folders[name])
+        return run_once(commands[name], env)
+
     try:
+        for _ in range(warmup):
+            for name in commands:
+                run(name)
+        runs = {name: Runs() for name in commands}
+        gc.disable()
         for _ in range(rounds):
             for r in runs.values():
                 r.rounds.append([])
             for _ in range(per_round):
-                for name, argv in commands.items():
-                    runs[name].rounds[-1].append(run_once(argv, env))
+                for name in commands:
+                    runs[name].rounds[-1].append(run(name))
     finally:
         gc.enable()
+        os.chdir(home)
     return runs
 
 
 def paired_ratios(ours, reference):
     """Per round, the median of run-by-run ratios ours/reference."""
     return [statistics.median(a[0] / b[0] for a, b in zip(mine, theirs))
+            for mine, theirs in zip(ours.rounds, reference.rounds)]
+
+
+def cpu_ns(usage):
+    return (usage.ru_utime + usage.ru_stime) * 1e9
+
+
+def paired_cpu_ratios(ours, reference):
+    """The same for the processor time each run took (user and system): on
+    a crowded machine a process also waits for a core, which its wall time
+    counts and this does not."""
+    return [statistics.median(cpu_ns(a[1]) / cpu_ns(b[1]) for a, b in zip(mine, theirs) if cpu_ns(b[1]) > 0)
             for mine, theirs in zip(ours.rounds, reference.rounds)]
 
 
@@ -222,6 +250,9 @@ def whole_runs(cfg, env, table):
                   f"C floor {fmt_ns(floor.median_ns())}", fmt_spread(paired_ratios(rename, floor)))
         table.row(f"{name} whole run", fmt_ns(ours.median_ns()),
                   f"C floor through rename {fmt_ns(rename.median_ns())}", fmt_spread(paired_ratios(ours, rename)))
+        cpu = lambda r: statistics.median(cpu_ns(u) for _, u in r.all())
+        table.row(f"{name}: processor time of a run (user + system)", fmt_ns(cpu(ours)),
+                  f"C floor {fmt_ns(cpu(floor))}", fmt_spread(paired_cpu_ratios(ours, floor)))
         table.row(f"{name}: page faults per run (median)", f"{ours.median_faults():.0f}",
                   f"C floor {floor.median_faults():.0f}")
         if cfg.get("strace"):
@@ -377,7 +408,8 @@ def growth_whole_runs(cfg, env, table):
                   fmt_spread(ratios), "≤ 10.5×" if last else "",
                   statistics.median(ratios) <= 10.5 if last else None)
     for f in commands:
-        os.unlink(f"icon-{f}.svg")
+        os.unlink(f"icon-{f}.svg")  # the peak RSS run's
+        os.unlink(os.path.join("runs", str(f), f"icon-{f}.svg"))
     if cfg.get("icon_gib"):
         say("one whole run with a 1 GiB icon")
         argv = [cfg["badge_cli"], f"--image_path={cfg['icon_gib']}", "--filename=icon-gib.svg"]
