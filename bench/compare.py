@@ -488,6 +488,8 @@ def other_benchmarks(cfg, table):
     row("BM_ToSvgInto_Typical", "typical badge, into a kept string")
     row("BM_ToSvg_CliDefault", "badge_cli's defaults (rev. 2)")
     row("BM_ToSvg_Text40", "badge with 40-byte label and value")
+    row("BM_EmblemOptions_TypicalRun", "emblem's options: CLI11 set up with every option, a run's words parsed")
+    row("BM_Cli11_OnlyTheOptionsUsed", "CLI11 set up with only the options that run uses, the same words parsed")
     row("BM_ToSvg_Icon/2048", "badge with a 2 KiB icon (file read included)")
     for size, label in (("1048576", "1 MiB"), ("33554432", "32 MiB")):
         for bench_name, what in (("BM_EncodeDispatchedCore", "dispatched core"), ("BM_EncodeScalarCore", "scalar core"),
