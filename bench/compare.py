@@ -222,6 +222,9 @@ PROGRAMS = (
     # name, config key, arguments, floor key, target against the floor
     ("badge_cli", "badge_cli", ["--label=build", "--value=passing"], "floor", 1.15),
     ("emblem", "emblem", ["build", "passing", "-o", "x.svg"], "emblem_floor", 1.5),
+    # Revision 2 measures no text, so the run never decodes the font table:
+    # what emblem's run is without that decoding.
+    ("emblem_r2", "emblem", ["build", "passing", "--layout", "r2", "-o", "r2.svg"], "emblem_r2_floor", None),
 )
 
 
@@ -232,16 +235,16 @@ def whole_runs(cfg, env, table):
         commands[floor_key] = [cfg[floor_key]]
         commands[floor_key + "_rename"] = [cfg[floor_key + "_rename"]]
         commands[name] = [cfg[key], *args]
-        if cfg.get(key + "_dynamic"):
+        if cfg.get(key + "_dynamic") and name == key:
             commands[name + "_dynamic"] = [cfg[key + "_dynamic"], *args]
     runs = interleaved(commands, cfg["rounds"], cfg["pairs"], cfg["warmup"], env)
     for name, key, args, floor_key, target in PROGRAMS:
         floor, rename, ours = runs[floor_key], runs[floor_key + "_rename"], runs[name]
-        shown = f"{name} {' '.join(args)}" if name == "emblem" else name
+        shown = f"{key} {' '.join(args)}" if key == "emblem" else name
         ratios = paired_ratios(ours, floor)
         table.row(f"{shown} whole run (static PIE, as shipped)", fmt_ns(ours.median_ns()),
-                  f"C floor (static) {fmt_ns(floor.median_ns())}", fmt_spread(ratios), f"≤ {target}×",
-                  statistics.median(ratios) <= target)
+                  f"C floor (static) {fmt_ns(floor.median_ns())}", fmt_spread(ratios),
+                  f"≤ {target}×" if target else "", statistics.median(ratios) <= target if target else None)
         if name + "_dynamic" in runs:
             table.row(f"{name}_dynamic, the twin (shared C library)", fmt_ns(runs[name + "_dynamic"].median_ns()),
                       f"C floor {fmt_ns(floor.median_ns())}",

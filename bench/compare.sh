@@ -97,7 +97,8 @@ emblem_dynamic=$(twin "$build/emblem/emblem")
 # writes, to the same name, and the same through a temporary file and a
 # rename.
 mkdir -p "$work/run"
-(cd "$work/run" && "$badge_cli" --label=build --value=passing && "$emblem" build passing -o x.svg)
+(cd "$work/run" && "$badge_cli" --label=build --value=passing && "$emblem" build passing -o x.svg &&
+   "$emblem" build passing --layout r2 -o r2.svg)
 floor() {  # floor NAME FILE: builds $work/NAME/floor and .../floor_rename writing FILE's bytes
   mkdir -p "$work/$1"
   python3 - "$work/run/$2" "$2" >"$work/$1/floor_bytes.h" <<'EOF'
@@ -117,6 +118,7 @@ EOF
 }
 floor cli_floor CLI.svg
 floor emblem_floor x.svg
+floor emblem_r2_floor r2.svg
 cc -O2 -static bench/peak_rss.c -o "$work/peak_rss"
 
 # --- icons -------------------------------------------------------------------
@@ -173,6 +175,8 @@ json.dump({
     "emblem": "$emblem", "emblem_dynamic": "$emblem_dynamic",
     "floor": "$work/cli_floor/floor", "floor_rename": "$work/cli_floor/floor_rename",
     "emblem_floor": "$work/emblem_floor/floor", "emblem_floor_rename": "$work/emblem_floor/floor_rename",
+    "emblem_r2_floor": "$work/emblem_r2_floor/floor",
+    "emblem_r2_floor_rename": "$work/emblem_r2_floor/floor_rename",
     "peak_rss": "$work/peak_rss", "cores": "$cores",
     "valgrind": "$(command -v valgrind || true)", "callgrind_annotate": "$(command -v callgrind_annotate || true)",
     "strace": "$(command -v strace || true)", "node": "$node", "peers": "$peers",
