@@ -144,6 +144,27 @@ template <svgtext::Escape context>
   return hasSpecialByte(first | std::uint64_t{middle} << 8 | std::uint64_t{last} << 16, context);
 }
 
+// The texts of the numbers below 1000, which nearly every number of a
+// badge is, made at compile time by svgtext's own writeInt: a copy of four
+// bytes instead of a conversion. The size rides in the fourth byte, which
+// lands past the text in its cell.
+struct SmallNumber {
+  char text[3];
+  std::uint8_t size;
+};
+static_assert(sizeof(SmallNumber) == 4);
+constexpr std::array<SmallNumber, 1000> kSmallNumbers = [] {
+  std::array<SmallNumber, 1000> numbers{};
+  for (std::size_t value = 0; value < numbers.size(); ++value) {
+    char text[svgtext::kMaxIntText]{};
+    const char* const end = svgtext::writeInt(text, static_cast<std::int64_t>(value));
+    numbers[value].size = static_cast<std::uint8_t>(end - text);
+    for (std::size_t i = 0; i < numbers[value].size; ++i) numbers[value].text[i] = text[i];
+  }
+  return numbers;
+}();
+static_assert(kSmallNumbers[7].size == 1 && kSmallNumbers[120].text[2] == '0' && kSmallNumbers[999].size == 3);
+
 // What goes into a shape's holes, each made or looked at once however many
 // holes it fills, so that the document itself is then written in one pass.
 // Numbers, the baseline, the library's words and the record's short texts
@@ -245,7 +266,15 @@ class HoleTexts {
   }
   template <bool kUsed, std::size_t kSlot>
   void fillNumber(std::int64_t value) noexcept {
-    if constexpr (kUsed) sizes_[kSlot] = written(kSlot, svgtext::writeInt(cells_[kSlot], value));
+    if constexpr (kUsed) {
+      if (static_cast<std::uint64_t>(value) < kSmallNumbers.size()) {
+        const SmallNumber& small = kSmallNumbers[static_cast<std::size_t>(value)];
+        std::memcpy(cells_[kSlot], &small, sizeof small);
+        sizes_[kSlot] = small.size;
+      } else {
+        sizes_[kSlot] = written(kSlot, svgtext::writeInt(cells_[kSlot], value));
+      }
+    }
   }
 
   template <std::size_t kShape, std::size_t... kIndex>
