@@ -186,7 +186,7 @@ class HoleTexts {
   void fill(const BadgeRecord& badge, const Geometry& g) noexcept {
     const SlotValues values = slotValues(badge, g);
     fillNumbers<kShape>(values, std::make_index_sequence<kNumberSlots>{});
-    sizes_[kTextY] = written(kTextY, svgtext::writeFloat(cells_[kTextY], values.textY));
+    fillBaseline(values.textY);
     fillTexts<kShape>(values, std::make_index_sequence<kTextSlots>{});
     sizes_[kIconData] = 0;
   }
@@ -258,6 +258,27 @@ class HoleTexts {
 
   std::size_t written(std::size_t slot, const char* end) const noexcept {
     return static_cast<std::size_t>(end - cells_[slot]);
+  }
+
+  // The baseline is the one number in the float form, a conversion five
+  // times a small integer's, and nearly every badge of a program has the
+  // same (it follows from the font size and the height): each thread keeps
+  // the last one's text.
+  void fillBaseline(double value) noexcept {
+    struct LastBaseline {
+      std::uint64_t bits;
+      std::size_t size;  // 0: none yet (every baseline text has a digit)
+      char text[kCell];
+    };
+    static thread_local LastBaseline last{};
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (last.size == 0 || last.bits != bits) {
+      last.size = static_cast<std::size_t>(svgtext::writeFloat(last.text, value) - last.text);
+      last.bits = bits;
+    }
+    std::memcpy(cells_[kTextY], last.text, kCell);
+    sizes_[kTextY] = last.size;
   }
 
   template <std::size_t kShape, std::size_t... kSlot>
