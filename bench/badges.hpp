@@ -18,6 +18,18 @@ inline emblemwright::Badge typicalBadge() {
                                 120, 20);
 }
 
+// build/passing as a new user makes it (grey and green, white texts, the
+// font size and width left to the layout): the metrics benchmarks' badge,
+// drawn in revision 2, revision 3 and the fitted layout.
+inline emblemwright::Badge paletteBadge() {
+  return emblemwright::makeBadge({.label = "build",
+                                  .value = "passing",
+                                  .label_color = "#555",
+                                  .value_color = "#4c1",
+                                  .label_text_color = "#fff",
+                                  .value_text_color = "#fff"});
+}
+
 // 40 bytes of label and of value, revision 3.
 inline emblemwright::Badge text40Badge() {
   constexpr std::string_view label = "Continuous integration, every platform..";

@@ -323,6 +323,13 @@ def instructions(cfg, env, table):
                 per.append(callgrind(cfg, [cfg["render_count"], badge, form, str(n)], env)[0])
             counts[(badge, form)] = (per[1] - per[0]) / 1000
             table.row(f"instructions per rendering: {what}, {how}", f"{counts[(badge, form)]:,.0f}")
+    # The metrics benchmarks' badge, as a new string, in each way of drawing:
+    # what measuring the texts adds in the fitted layout.
+    for badge, what in (("palette_r2", "revision 2"), ("palette_r3", "revision 3"), ("palette_fitted", "fitted")):
+        per = [callgrind(cfg, [cfg["render_count"], badge, "string", str(n)], env)[0] for n in (1000, 2000)]
+        counts[(badge, "string")] = (per[1] - per[0]) / 1000
+        table.row(f"instructions per rendering: build/passing in grey and green, {what}",
+                  f"{counts[(badge, 'string')]:,.0f}", "", f"{counts[(badge, 'string')] / counts[('palette_r2', 'string')]:.2f}× revision 2's")
     runs = (("C floor", [cfg["floor"]]), ("badge_cli --label=build --value=passing", [cfg["badge_cli"], "--label=build", "--value=passing"]),
             ("emblem build passing -o x.svg", [cfg["emblem"], "build", "passing", "-o", "x.svg"]),
             ("emblem build passing --layout r2 -o x.svg", [cfg["emblem"], "build", "passing", "--layout", "r2", "-o", "x.svg"]))

@@ -8,7 +8,8 @@
 //
 // BADGE: typical (revision 2), shadow (sample_shadow's, revision 3),
 // cli_defaults (revision 2), text40 (revision 3), fitted (the typical
-// badge in the fitted layout). FORM: string (toSvg's return value, a new
+// badge in the fitted layout), palette_r2, palette_r3, palette_fitted (the
+// metrics benchmarks' badge in revision 2, revision 3 and fitted). FORM: string (toSvg's return value, a new
 // string each time) or into (toSvg into one string kept across calls).
 #include <cstdio>
 #include <cstdlib>
@@ -33,11 +34,13 @@ constexpr Case kCases[] = {
     {"cli_defaults", benchbadges::cliDefaultBadge, emblemwright::Revision::v2},
     {"text40", benchbadges::text40Badge, emblemwright::Revision::v3},
     {"fitted", benchbadges::typicalBadge, emblemwright::Revision::fitted},
+    {"palette_r2", benchbadges::paletteBadge, emblemwright::Revision::v2},
+    {"palette_r3", benchbadges::paletteBadge, emblemwright::Revision::v3},
+    {"palette_fitted", benchbadges::paletteBadge, emblemwright::Revision::fitted},
 };
 
 int usage() {
-  std::fputs("usage: emblemwright_render_count typical|shadow|cli_defaults|text40|fitted string|into N\n",
-             stderr);
+  std::fputs("usage: emblemwright_render_count BADGE string|into N\n", stderr);
   return 2;
 }
 
