@@ -220,6 +220,16 @@ BatchSummary runBatch(const std::string& source) {
   Progress progress(internal::regularFileSize(reader.fd()), internal::stderrIsTerminal());
   const InstalledLogos logos;
   std::size_t lineNumber = 0;
+  // One store for every line: each output folder is looked up once. Lines
+  // that ask for sync share a second, whose folders are flushed once, at
+  // the end.
+  emblemwright::Store plain;
+  FifoOutputs fifos;
+  std::optional<emblemwright::Store> syncing;
+  const auto synced = [&syncing]() -> emblemwright::Store& {
+    if (!syncing) syncing.emplace(emblemwright::StoreOptions{.sync = true});
+    return *syncing;
+  };
   while (const std::optional<std::string_view> text = reader.next()) {
     ++lineNumber;
     if (blank(*text)) continue;
@@ -230,7 +240,7 @@ BatchSummary runBatch(const std::string& source) {
         progress.say("emblem: line " + std::to_string(lineNumber) + ": warning: " + printable(warning) +
                      "\n");
       }
-      emit(badge, badge.output);
+      emit(badge, badge.output, badge.sync ? synced() : plain, fifos);
       ++summary.written;
     } catch (const json::exception& error) {
       problem = jsonMessage(error);
@@ -244,6 +254,14 @@ BatchSummary runBatch(const std::string& source) {
       progress.say("emblem: line " + std::to_string(lineNumber) + ": " + printable(*problem) + "\n");
     }
     progress.update(summary.written + summary.failed, reader.consumed());
+  }
+  if (syncing) {
+    try {
+      syncing->finish();
+    } catch (const failure::Failure& failure) {
+      ++summary.failed;
+      progress.say("emblem: " + printable(failure.message()) + " [" + std::string(failure.name()) + "]\n");
+    }
   }
   progress.finish();
   progress.say("emblem: " + std::to_string(summary.written) + " written, " + std::to_string(summary.failed) +

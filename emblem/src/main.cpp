@@ -22,6 +22,7 @@
 #include "output.hpp"
 #include "printable.hpp"
 #include "serve.hpp"
+#include "twin.hpp"
 
 namespace {
 
@@ -107,6 +108,14 @@ void body(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A plain SVG run costs one look at the words; a run the twin takes ends
+  // here, in the twin, unless this program has none.
+  const emblem::TwinNeed need = emblem::twinNeedOf(argc, argv);
+  if (need != emblem::TwinNeed::none) emblem::runTwin(argv);
+  if (need == emblem::TwinNeed::required) {
+    leaveWithUsageError("emblem", "PNG output needs emblem_dynamic, which this installation lacks",
+                        "Run 'emblem --help' to see every option.\n");
+  }
   const bool serving = argc > 1 && std::strcmp(argv[1], "serve") == 0;
   const int status = frame::run(argc, argv, body,
                                 serving ? frame::Interrupts::leftToBody : frame::Interrupts::reported);

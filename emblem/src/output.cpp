@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "emblemwright/render.hpp"
+#include "emblemwright/store.hpp"
 #include "platform.hpp"
 
 namespace emblem {
@@ -53,15 +54,17 @@ void writeToFifo(const std::string& svg, int fd, const std::string& output) {
   }
 }
 
-}  // namespace
-
-void emit(const ResolvedBadge& resolved, const std::string& output) {
+// `store` and `fifos`: the batch's, or null for a badge on its own.
+void emitThrough(const ResolvedBadge& resolved, const std::string& output, emblemwright::Store* store,
+                 FifoOutputs* fifos) {
   const emblemwright::Badge badge = emblemwright::makeBadge(resolved.options);
   if (output == "-") {
     writeToStdout(rendered(badge, resolved));
     return;
   }
-  const internal::FifoOutput fifo = internal::openFifoOutput(output);
+  const internal::FifoOutput fifo = fifos == nullptr || fifos->mayBeFifo(output)
+                                        ? internal::openFifoOutput(output)
+                                        : internal::FifoOutput{};
   if (fifo.error != 0) {
     throw failure::IOError("cannot open `" + output + "` for writing: " + errnoText(fifo.error),
                            FAILURE_SITE("openFifo"), fifo.error,
@@ -79,10 +82,36 @@ void emit(const ResolvedBadge& resolved, const std::string& output) {
     return;
   }
   try {
-    emblemwright::write(badge, output, resolved.layout);
+    if (store != nullptr) {
+      store->write(badge, output, resolved.layout);
+    } else {
+      emblemwright::write(badge, output, resolved.layout, emblemwright::StoreOptions{.sync = resolved.sync});
+    }
   } catch (const failure::IOError& failure) {
     raiseNamed(failure, "cannot write", output);
   }
+}
+
+}  // namespace
+
+bool FifoOutputs::mayBeFifo(const std::string& output) {
+  const std::size_t slash = internal::lastSeparator(output);
+  const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash + 1);
+  auto known = byFolder_.find(folder);
+  if (known == byFolder_.end()) {
+    const std::vector<std::string> names = internal::fifoNamesIn(folder);
+    known = byFolder_.emplace(folder, std::set<std::string>(names.begin(), names.end())).first;
+  }
+  return known->second.contains(slash == std::string::npos ? output : output.substr(slash + 1));
+}
+
+void emit(const ResolvedBadge& resolved, const std::string& output) {
+  emitThrough(resolved, output, nullptr, nullptr);
+}
+
+void emit(const ResolvedBadge& resolved, const std::string& output, emblemwright::Store& store,
+          FifoOutputs& fifos) {
+  emitThrough(resolved, output, &store, &fifos);
 }
 
 std::string personMessage(const failure::Failure& failure) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace emblem::internal {
 
@@ -38,6 +39,15 @@ struct FifoOutput {
   int error = 0;
 };
 FifoOutput openFifoOutput(const std::string& path) noexcept;
+
+// Where the folder part of `path` ends (its last separator: '/', and on
+// Windows '\\' too), or npos for a bare name.
+std::size_t lastSeparator(const std::string& path) noexcept;
+
+// The names in `folder` that are FIFOs, or links to one; none when the
+// folder cannot be read (or on Windows). One listing, so that a batch
+// learns it once per folder rather than with a look per badge.
+std::vector<std::string> fifoNamesIn(const std::string& folder) noexcept;
 
 // Writes all of `bytes` to `fd` and closes it; the errno of the first
 // failure, or 0.

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,7 +45,10 @@ FifoOutput openFifoOutput(const std::string& path) noexcept {
   if (::stat(path.c_str(), &info) != 0 || !S_ISFIFO(info.st_mode)) return {};
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // O_CREAT, as `>` opens: in a sticky folder the kernel then refuses a
+    // FIFO planted by someone else. Had the FIFO gone meanwhile, the new
+    // empty file is handed to the store like any.
+    fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_CREAT, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return {-1, errno == ENXIO ? ENXIO : 0};
   const int flags = ::fcntl(fd, F_GETFL);
@@ -54,6 +58,28 @@ FifoOutput openFifoOutput(const std::string& path) noexcept {
     return {};
   }
   return {fd, 0};
+}
+
+std::size_t lastSeparator(const std::string& path) noexcept { return path.rfind('/'); }
+
+std::vector<std::string> fifoNamesIn(const std::string& folder) noexcept {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  try {
+    while (const dirent* entry = ::readdir(dir)) {
+      bool fifo = entry->d_type == DT_FIFO;
+      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        struct stat info {};
+        fifo = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISFIFO(info.st_mode);
+      }
+      if (fifo) names.emplace_back(entry->d_name);
+    }
+  } catch (...) {
+    names.clear();  // no memory for a name: the store's own open decides
+  }
+  ::closedir(dir);
+  return names;
 }
 
 int writeAndClose(int fd, std::string_view bytes) noexcept {

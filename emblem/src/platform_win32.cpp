@@ -53,6 +53,10 @@ void closeInput(int fd) noexcept {
 
 FifoOutput openFifoOutput(const std::string&) noexcept { return {}; }
 
+std::size_t lastSeparator(const std::string& path) noexcept { return path.find_last_of("/\\"); }
+
+std::vector<std::string> fifoNamesIn(const std::string&) noexcept { return {}; }
+
 int writeAndClose(int fd, std::string_view) noexcept {
   _close(fd);
   return 0;

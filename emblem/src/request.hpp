@@ -84,6 +84,7 @@ struct BadgeRequest {
   std::optional<std::string> max_icon_bytes{};  // decimal
   std::optional<std::string> from_json{};       // an endpoint document to take the rest from
   std::optional<std::string> output{};         // a file name; "-" standard output
+  std::optional<bool> sync{};                  // the file and its folder flushed to the disk
   std::optional<std::string> cache_seconds{};  // decimal; the service's answer, not the drawing
 };
 
@@ -97,6 +98,7 @@ struct ResolvedBadge {
   std::optional<std::string> logo{};        // as asked; attachLogo (logo.hpp) reads it
   std::optional<std::string> logoColour{};  // a colour as a document writes it, or "brand"
   std::size_t maxIconBytes = 0;             // the most bytes a logo or icon may have
+  bool sync = false;                        // flushed to the disk before and after the rename
 };
 
 // Checks every field and builds the options. Raises UsageError for a value

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,38 @@ TEST(EmblemOutput, ABatchGoesOnPastAFifoNobodyReads) {
             "[IOError]\n"
             "emblem: 1 written, 1 failed\n");
   EXPECT_TRUE(testsupport::exists(dir.file("after.svg")));
+}
+
+// How many times a run flushed a file or folder to the disk.
+int flushesOf(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"-f", "-qq", "-e", "trace=fsync,fdatasync", "-o", "flushes", EMBLEM};
+  all.insert(all.end(), args.begin(), args.end());
+  const auto run = testsupport::runProgram(STRACE, all, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string trace = testsupport::readFile(dir.file("flushes"));
+  int flushes = 0;
+  for (std::size_t at = trace.find("sync("); at != std::string::npos; at = trace.find("sync(", at + 1))
+    ++flushes;
+  std::filesystem::remove(dir.file("flushes"));
+  return flushes;
+}
+
+// --sync and a batch line's sync reach the store: the badge's bytes and
+// its folder are flushed, a batch's folder once; without it nothing is.
+TEST(EmblemOutput, SyncFlushesTheBadgeAndItsFolder) {
+  if (std::string(STRACE).empty()) GTEST_SKIP() << "strace is missing";
+  TempDir dir;
+  EXPECT_EQ(flushesOf(dir, {"a", "b", "-o", "plain.svg"}), 0);
+  EXPECT_EQ(flushesOf(dir, {"a", "b", "-o", "synced.svg", "--sync"}), 2);
+  testsupport::writeFile(dir.file("b.jsonl"),
+                         R"({"label": "a", "value": "1", "output": "one.svg", "sync": true})"
+                         "\n"
+                         R"({"label": "a", "value": "2", "output": "two.svg", "sync": true})"
+                         "\n"
+                         R"({"label": "a", "value": "3", "output": "three.svg"})"
+                         "\n");
+  EXPECT_EQ(flushesOf(dir, {"--batch", "b.jsonl"}), 3);  // two badges, then their folder
+  EXPECT_TRUE(testsupport::exists(dir.file("three.svg")));
 }
 
 }  // namespace
