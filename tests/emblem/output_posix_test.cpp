@@ -77,7 +77,10 @@ TEST(EmblemOutput, ABatchGoesOnPastAFifoNobodyReads) {
 
 // How many times a run flushed a file or folder to the disk.
 int flushesOf(const TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> all = {"-f", "-qq", "-e", "trace=fsync,fdatasync", "-o", "flushes", EMBLEM};
+  // LeakSanitizer cannot run under a tracer.
+  std::vector<std::string> all = {
+      "-f", "-qq",     "-E",  "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=fsync,fdatasync",
+      "-o", "flushes", EMBLEM};
   all.insert(all.end(), args.begin(), args.end());
   const auto run = testsupport::runProgram(STRACE, all, dir.path());
   EXPECT_EQ(run.status, 0) << run.err;
