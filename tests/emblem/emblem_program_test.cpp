@@ -532,8 +532,9 @@ TEST(Emblem, ControlCharactersInEchoedInputAreShownEscaped) {
       {__LINE__, {"a", "b", "--style", "\x1b[2J"}, "emblem: invalid --style '\\x1b[2J': expected", 2},
       {__LINE__, {"a", "b", "--\x1b[2Jx"}, "emblem: unknown option --\\x1b[2Jx", 2},
       {__LINE__,
-       {"a", "b", "-o", "no/\nemblem: fake\x9b.svg"},
-       "emblem: cannot open `no/\\x0aemblem: fake\\x9b.svg` for writing: No such file or directory",
+       // (The reason differs: Windows takes no line end in a name.)
+       {"a", "b", "-o", "no/\nemblem: fake\x1b[2J.svg"},
+       "emblem: cannot open `no/\\x0aemblem: fake\\x1b[2J.svg` for writing: ",
        1},
       // Text in any script stays as it is; C1 controls do not.
       {__LINE__,
