@@ -43,7 +43,6 @@ double textBaseline(std::int64_t fontSize, std::int64_t height) {
 
 Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
   const RevisionTraits traits = traitsOf(revision);
-  if (traits.layout == Layout::fitted) return fittedGeometry(badge);
   const std::int64_t labelBytes = byteLength(badge.label);
   const std::int64_t valueBytes = byteLength(badge.value);
   const std::int64_t fontSize = badge.font_size;

@@ -26,6 +26,7 @@
 #include "emblemwright/svgtext/convert.hpp"
 #include "emblemwright/svgtext/escape.hpp"
 #include "file_io.hpp"
+#include "fitted_document.hpp"
 #include "geometry.hpp"
 #include "icon.hpp"
 #include "null_badge.hpp"
@@ -316,6 +317,8 @@ class IconStream final : public PieceSink {
 
 std::string toSvg(const Badge& badge, Revision revision) {
   const BadgeRecord& b = internal::recordOf(badge, "toSvg");
+  // The fitted layout has a writer of its own (fitted_document.cpp).
+  if (internal::traitsOf(revision).layout == internal::Layout::fitted) return internal::fittedDocument(b);
   if (internal::traitsOf(revision).wellFormedTexts && !internal::hasWellFormedTexts(b)) {
     return toSvg(internal::withWellFormedTexts(b), revision);
   }
@@ -359,6 +362,9 @@ StreamedDocument::StreamedDocument(const Badge& badge, Revision revision) {
 }
 
 void StreamedDocument::prepare(const BadgeRecord& b, Revision revision) {
+  // A fitted document holds its logo whole (logos are small), so it is
+  // streamed as one piece.
+  if (traitsOf(revision).layout == Layout::fitted) return writeFittedDocument(b, head_);
   if (traitsOf(revision).wellFormedTexts && !hasWellFormedTexts(b)) {
     return prepare(*withWellFormedTexts(b), revision);
   }

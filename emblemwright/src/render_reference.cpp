@@ -10,6 +10,7 @@
 #include "emblemwright/svgtext/base64.hpp"
 #include "emblemwright/svgtext/convert.hpp"
 #include "emblemwright/svgtext/serialise.hpp"
+#include "fitted_reference.hpp"
 #include "geometry.hpp"
 #include "icon.hpp"
 #include "null_badge.hpp"
@@ -21,6 +22,7 @@ namespace emblemwright::internal {
 
 std::string toSvgThroughTree(const Badge& badge, Revision revision) {
   const BadgeRecord& b = recordOf(badge, "toSvg");
+  if (traitsOf(revision).layout == Layout::fitted) return fittedDocumentThroughTree(b);
   if (traitsOf(revision).wellFormedTexts && !hasWellFormedTexts(b)) {
     return toSvgThroughTree(withWellFormedTexts(b), revision);
   }

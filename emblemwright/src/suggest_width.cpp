@@ -13,10 +13,7 @@ namespace emblemwright {
 std::int64_t suggestWidth(const Badge& badge, Revision revision) {
   const BadgeRecord& b = *badge;
   if (internal::traitsOf(revision).layout == internal::Layout::fitted) {
-    internal::Geometry style{};
-    internal::applyStyle(style, b.style);
-    const internal::FittedParts parts = internal::fittedParts(b, style.radius);
-    return internal::checkedAdd(parts.labelWidth, parts.valueWidth);
+    return internal::fittedNaturalWidth(b);
   }
   const internal::Geometry g = internal::computeGeometry(b, revision);
   return internal::checkedAdd(internal::checkedAdd(g.valueTextX, metrics::measureText(b.value, b.font_size)),

@@ -1,0 +1,217 @@
+// Reading a record the fitted layout's way: texts collapsed and cased as
+// the style draws them and measured in its faces, text colours chosen where
+// none is given, links and the id suffix checked, the logo read and
+// described. A typical badge (plain texts, no logo) allocates nothing here.
+#include "fitted_badge.hpp"
+
+#include <string>
+
+#include "emblemwright/failure/failure.hpp"
+#include "emblemwright/metrics/utf8.hpp"
+#include "icon.hpp"
+#include "logo_standin.hpp"
+#include "palette_internal.hpp"
+#include "well_formed.hpp"
+
+namespace emblemwright {
+namespace internal {
+namespace {
+
+namespace image = standin;
+
+bool isSvgSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// `text` as a renderer lays it out: its white space collapsed, so line ends
+// and tabs become spaces (SVG 1.1 renderers drop line ends instead, which is
+// narrower still), runs of them one space, and none at either end. Most
+// texts have none of that and are returned as they are.
+std::string_view collapsed(std::string_view text, std::string& owned) {
+  // One comparison a byte finds the few bytes worth a closer look.
+  bool plain = true;
+  for (std::size_t i = 0; plain && i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) > ' ') continue;
+    plain = text[i] == ' ' && i != 0 && i + 1 != text.size() && text[i - 1] != ' ';
+  }
+  if (plain) return text;
+  bool space = false;
+  for (char c : text) {
+    if (isSvgSpace(c)) {
+      space = !owned.empty();
+      continue;
+    }
+    if (space) owned += ' ';
+    space = false;
+    owned += c;
+  }
+  return owned;
+}
+
+// One part's text: collapsed, cased as the style asks, measured.
+FittedText textOf(std::string_view text, std::string_view& plain, Casing casing, Face face,
+                  std::string& collapsedText, std::string& casedText) {
+  plain = collapsed(text, collapsedText);
+  FittedText out;
+  switch (casing) {
+    case Casing::asGiven: out.drawn = plain; break;
+    case Casing::capitals: out.drawn = casedText = upperCase(plain); break;
+    case Casing::firstCapital: out.drawn = casedText = upperCaseFirst(plain); break;
+  }
+  out.advance = faceAdvance(out.drawn, face);
+  out.characters = drawnCharacters(out.drawn);
+  return out;
+}
+
+[[noreturn]] void raiseValueError(std::string message) {
+  throw failure::ValueError(std::move(message), FAILURE_SITE("toSvg"));
+}
+
+void loadLogo(const BadgeRecord& record, std::optional<FittedLogo>& logo) {
+  if (record.image_path.empty() && record.image_data.empty()) return;
+  FittedLogo& l = logo.emplace();
+  if (!record.image_path.empty()) {
+    l.file = readIcon(record.image_path);
+    l.bytes = l.file.view();
+  } else {
+    l.bytes = record.image_data;
+  }
+  const std::optional<image::ImageInfo> info = image::describeImage(l.bytes);
+  if (!info) {
+    raiseValueError((record.image_path.empty() ? std::string("the logo's bytes are")
+                                               : "logo `" + record.image_path + "` is") +
+                    " not a PNG, SVG, JPEG, GIF or WebP image");
+  }
+  l.mediaType = info->mediaType;
+  l.naturalWidth = info->width;
+  l.naturalHeight = info->height;
+  if (info->kind == image::ImageKind::svg && !record.image_color.empty()) {
+    l.recoloured = image::recolouredSvg(l.bytes, record.image_color);
+    l.bytes = l.recoloured;
+  }
+}
+
+constexpr std::string_view kBubbleLabelFill = "#fcfcfc";
+constexpr std::string_view kBubbleValueFill = "#fafafa";
+constexpr std::string_view kBubbleText = "#333";
+
+}  // namespace
+
+FittedBadge::FittedBadge(const BadgeRecord& r) : record(r), style(fittedStyleOf(r.style)) {
+  std::string_view plainLabel, plainValue;
+  label = textOf(r.label, plainLabel, style.labelCasing, style.labelFace, collapsedLabel_, casedLabel_);
+  value = textOf(r.value, plainValue, style.valueCasing, style.valueFace, collapsedValue_, casedValue_);
+
+  if (r.title) {
+    titleFirst = *r.title;
+    if (!isWellFormedText(titleFirst)) titleFirst = wellFormedTitle_ = wellFormedText(titleFirst);
+  } else if (plainLabel.empty() || plainValue.empty()) {
+    titleFirst = plainLabel.empty() ? plainValue : plainLabel;
+  } else {
+    titleFirst = plainLabel;
+    titleSecond = plainValue;
+  }
+
+  if (style.ownColours) {
+    labelFill = kBubbleLabelFill;
+    valueFill = kBubbleValueFill;
+    labelTextFill = valueTextFill = kBubbleText;
+  } else {
+    labelFill = r.label_color;
+    valueFill = r.value_color;
+    labelTextFill = r.label_text_color.empty() ? readableTextOnDrawn(labelFill) : r.label_text_color;
+    valueTextFill = r.value_text_color.empty() ? readableTextOnDrawn(valueFill) : r.value_text_color;
+    labelShadow = r.label_shadow;
+    valueShadow = r.value_shadow;
+  }
+
+  if (r.links.size() > 2) {
+    raiseValueError("a badge takes at most two links, not " + std::to_string(r.links.size()));
+  }
+  for (const std::string& link : r.links) {
+    if (!isAcceptedLink(link)) raiseValueError("link `" + link + "` is not an http, https or relative URL");
+  }
+  if (r.links.size() == 1) wholeLink = r.links[0];
+  if (r.links.size() == 2) {
+    labelLink = r.links[0];
+    valueLink = r.links[1];
+  }
+
+  if (!isAcceptedIdSuffix(r.id_suffix)) {
+    raiseValueError("id suffix `" + r.id_suffix +
+                    "` is not up to 64 ASCII letters, digits, '-', '_' and '.'");
+  }
+  if (!r.id_suffix.empty()) {
+    idSuffix = r.id_suffix;
+  } else if (hasIds()) {
+    hashSuffix_ = hexSuffix(recordHash(r));
+    idSuffix = {hashSuffix_.data(), hashSuffix_.size()};
+  }
+
+  loadLogo(r, logo);
+}
+
+bool FittedBadge::hasIds() const noexcept {
+  return style.overlay != Overlay::none || (style.shape == Shape::joined && style.radius > 0) ||
+         labelShadow || valueShadow;
+}
+
+std::uint32_t recordHash(const BadgeRecord& r) noexcept {
+  IdHash h;
+  for (const std::string* text :
+       {&r.style, &r.label, &r.value, &r.label_text_color, &r.value_text_color, &r.label_color,
+        &r.value_color, &r.font, &r.image_path, &r.image_color, &r.image_data}) {
+    h.add(*text);
+  }
+  h.add(static_cast<std::uint64_t>(r.font_size_set ? r.font_size : -1));
+  h.add(static_cast<std::uint64_t>(r.width_set ? r.width : -1));
+  h.add(static_cast<std::uint64_t>(r.height));
+  h.add(static_cast<std::uint64_t>(r.dx));
+  h.add(static_cast<std::uint64_t>(r.dy));
+  h.add(static_cast<std::uint64_t>(r.image_width.value_or(-1)));
+  h.add(std::uint64_t{r.label_shadow} | std::uint64_t{r.value_shadow} << 1 | std::uint64_t{r.aria} << 2 |
+        std::uint64_t{r.title.has_value()} << 3);
+  if (r.title) h.add(*r.title);
+  h.add(static_cast<std::uint64_t>(r.links.size()));
+  for (const std::string& link : r.links) h.add(link);
+  return h.value();
+}
+
+}  // namespace internal
+
+bool isAcceptedLink(std::string_view url) noexcept {
+  // Browsers drop tabs and line ends from a URL before reading its scheme,
+  // so no control byte, space or invalid sequence is taken at all.
+  for (std::size_t at = 0; at < url.size();) {
+    const auto byte = static_cast<unsigned char>(url[at]);
+    if (byte <= ' ' || byte == 0x7F) return false;
+    if (byte < 0x80) {
+      ++at;
+      continue;
+    }
+    const metrics::Utf8Step step = metrics::decodeUtf8(url, at);
+    if (!step.valid || step.codePoint == 0xFFFE || step.codePoint == 0xFFFF) return false;
+    at += step.length;
+  }
+  // A scheme is what comes before a ':' that stands ahead of any '/', '?'
+  // or '#'; without one the URL is relative.
+  const std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos || url.find_first_of("/?#") < colon) return true;
+  const auto isScheme = [&](std::string_view scheme) {
+    if (colon != scheme.size()) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+      if ((url[i] | 0x20) != scheme[i]) return false;
+    }
+    return true;
+  };
+  return isScheme("http") || isScheme("https");
+}
+
+bool isAcceptedIdSuffix(std::string_view suffix) noexcept {
+  if (suffix.size() > kMaxIdSuffix) return false;
+  for (char c : suffix) {
+    const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+    if (!letter && !(c >= '0' && c <= '9') && c != '-' && c != '_' && c != '.') return false;
+  }
+  return true;
+}
+
+}  // namespace emblemwright

@@ -1,0 +1,54 @@
+// What the fitted layout asks of the font metrics: the advance of a text in
+// a face, the count of characters letter spacing goes between, and the
+// capitals of a text. One small adapter, so that the layout does not care
+// how the metrics library spells these.
+//
+// Until the metrics library has a bold face and Unicode case mappings, the
+// bold face is measured as the regular one widened by a seventh (about what
+// DejaVu Sans Bold is on average; a text of its widest letters leans a unit
+// into its padding), and only ASCII letters are upper-cased.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "emblemwright/metrics/measure.hpp"
+
+namespace emblemwright::internal {
+
+enum class Face : unsigned char { regular, bold };
+
+// The advance of `text` in `face`, in font units (metrics::kUnitsPerEm an em).
+inline std::int64_t faceAdvance(std::string_view text, Face face) noexcept {
+  const std::int64_t regular = metrics::textAdvance(text);
+  return face == Face::bold ? (regular * 8 + 6) / 7 : regular;
+}
+
+// How many characters `text` draws, each followed by the letter spacing:
+// its code points (the texts are well-formed UTF-8 by then).
+inline std::int64_t drawnCharacters(std::string_view text) noexcept {
+  std::int64_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+inline char asciiUpper(char c) noexcept {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// `text` in capitals.
+inline std::string upperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = asciiUpper(c);
+  return upper;
+}
+
+// `text` with its first character in capitals.
+inline std::string upperCaseFirst(std::string_view text) {
+  std::string upper(text);
+  if (!upper.empty()) upper[0] = asciiUpper(upper[0]);
+  return upper;
+}
+
+}  // namespace emblemwright::internal
