@@ -11,7 +11,6 @@
 #include "icon.hpp"
 #include "logo_standin.hpp"
 #include "palette_internal.hpp"
-#include "well_formed.hpp"
 
 namespace emblemwright {
 namespace internal {
@@ -25,7 +24,7 @@ bool isSvgSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || 
 // and tabs become spaces (SVG 1.1 renderers drop line ends instead, which is
 // narrower still), runs of them one space, and none at either end. Most
 // texts have none of that and are returned as they are.
-std::string_view collapsed(std::string_view text, std::string& owned) {
+std::string_view collapsed(std::string_view text, std::optional<std::string>& made) {
   // One comparison a byte finds the few bytes worth a closer look.
   bool plain = true;
   for (std::size_t i = 0; plain && i < text.size(); ++i) {
@@ -33,6 +32,7 @@ std::string_view collapsed(std::string_view text, std::string& owned) {
     plain = text[i] == ' ' && i != 0 && i + 1 != text.size() && text[i - 1] != ' ';
   }
   if (plain) return text;
+  std::string& owned = made.emplace();
   bool space = false;
   for (char c : text) {
     if (isSvgSpace(c)) {
@@ -46,18 +46,27 @@ std::string_view collapsed(std::string_view text, std::string& owned) {
   return owned;
 }
 
-// One part's text: collapsed, cased as the style asks, measured.
-FittedText textOf(std::string_view text, std::string_view& plain, Casing casing, Face face,
-                  std::string& collapsedText, std::string& casedText) {
-  plain = collapsed(text, collapsedText);
+// One part's text: collapsed (unless it is bare), cased as the style asks,
+// measured (its characters counted only when they are spaced).
+FittedText textOf(std::string_view text, bool bare, std::string_view& plain, Casing casing, Face face,
+                  bool spaced, std::optional<std::string>& collapsedText,
+                  std::optional<std::string>& casedText) {
+  plain = bare ? text : collapsed(text, collapsedText);
   FittedText out;
   switch (casing) {
     case Casing::asGiven: out.drawn = plain; break;
-    case Casing::capitals: out.drawn = casedText = upperCase(plain); break;
-    case Casing::firstCapital: out.drawn = casedText = upperCaseFirst(plain); break;
+    case Casing::capitals:
+      out.drawn = casedText.emplace(bare ? asciiUpperCase(plain) : upperCase(plain));
+      break;
+    case Casing::firstCapital: out.drawn = casedText.emplace(upperCaseFirst(plain)); break;
   }
   out.advance = faceAdvance(out.drawn, face);
-  out.characters = drawnCharacters(out.drawn);
+  // A bare text is ASCII: a character a byte.
+  if (!spaced || bare) {
+    out.characters = spaced ? static_cast<std::int64_t>(out.drawn.size()) : !out.drawn.empty();
+  } else {
+    out.characters = drawnCharacters(out.drawn);
+  }
   return out;
 }
 
@@ -89,20 +98,26 @@ void loadLogo(const BadgeRecord& record, std::optional<FittedLogo>& logo) {
   }
 }
 
+// Above any length a text of 8 bytes or more can have.
+constexpr std::uint64_t kDefaultFontWord = 0xffffffffffffff00u;
+
 constexpr std::string_view kBubbleLabelFill = "#fcfcfc";
 constexpr std::string_view kBubbleValueFill = "#fafafa";
 constexpr std::string_view kBubbleText = "#333";
 
 }  // namespace
 
-FittedBadge::FittedBadge(const BadgeRecord& r) : record(r), style(fittedStyleOf(r.style)) {
+FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(r), style(*scan.style) {
   std::string_view plainLabel, plainValue;
-  label = textOf(r.label, plainLabel, style.labelCasing, style.labelFace, collapsedLabel_, casedLabel_);
-  value = textOf(r.value, plainValue, style.valueCasing, style.valueFace, collapsedValue_, casedValue_);
+  const bool spaced = style.letterSpacing != 0;
+  label = textOf(r.label, scan.labelBare, plainLabel, style.labelCasing, style.labelFace, spaced,
+                 collapsedLabel_, casedLabel_);
+  value = textOf(r.value, scan.valueBare, plainValue, style.valueCasing, style.valueFace, spaced,
+                 collapsedValue_, casedValue_);
 
   if (r.title) {
     titleFirst = *r.title;
-    if (!isWellFormedText(titleFirst)) titleFirst = wellFormedTitle_ = wellFormedText(titleFirst);
+    if (!isWellFormedText(titleFirst)) titleFirst = wellFormedTitle_.emplace(wellFormedText(titleFirst));
   } else if (plainLabel.empty() || plainValue.empty()) {
     titleFirst = plainLabel.empty() ? plainValue : plainLabel;
   } else {
@@ -111,14 +126,17 @@ FittedBadge::FittedBadge(const BadgeRecord& r) : record(r), style(fittedStyleOf(
   }
 
   if (style.ownColours) {
-    labelFill = kBubbleLabelFill;
-    valueFill = kBubbleValueFill;
-    labelTextFill = valueTextFill = kBubbleText;
+    labelFill = {kBubbleLabelFill, true};
+    valueFill = {kBubbleValueFill, true};
+    labelTextFill = valueTextFill = {kBubbleText, true};
   } else {
-    labelFill = r.label_color;
-    valueFill = r.value_color;
-    labelTextFill = r.label_text_color.empty() ? readableTextOnDrawn(labelFill) : r.label_text_color;
-    valueTextFill = r.value_text_color.empty() ? readableTextOnDrawn(valueFill) : r.value_text_color;
+    labelFill = {r.label_color};
+    valueFill = {r.value_color};
+    const auto textOn = [](const std::string& given, const Fill& part) {
+      return given.empty() ? Fill{readableTextOnDrawn(part.text), true} : Fill{given};
+    };
+    labelTextFill = textOn(r.label_text_color, labelFill);
+    valueTextFill = textOn(r.value_text_color, valueFill);
     labelShadow = r.label_shadow;
     valueShadow = r.value_shadow;
   }
@@ -141,38 +159,65 @@ FittedBadge::FittedBadge(const BadgeRecord& r) : record(r), style(fittedStyleOf(
   }
   if (!r.id_suffix.empty()) {
     idSuffix = r.id_suffix;
-  } else if (hasIds()) {
-    hashSuffix_ = hexSuffix(recordHash(r));
+  } else if (scan.hashedIds) {
+    hashSuffix_ = hexSuffix(scan.hash);
     idSuffix = {hashSuffix_.data(), hashSuffix_.size()};
   }
+  defaultFont = scan.defaultFont;
 
   loadLogo(r, logo);
 }
 
-bool FittedBadge::hasIds() const noexcept {
-  return style.overlay != Overlay::none || (style.shape == Shape::joined && style.radius > 0) ||
-         labelShadow || valueShadow;
+namespace {
+
+template <bool kHash>
+RecordScan scan(const BadgeRecord& r, const FittedStyle& style) noexcept {
+  IdHash h;
+  static_assert(kDocumentTexts[0] == &BadgeRecord::label && kDocumentTexts[1] == &BadgeRecord::value &&
+                kDocumentTexts[6] == &BadgeRecord::font);
+  const TextBytes label = h.add<kHash>(r.label), value = h.add<kHash>(r.value);
+  bool printable = label.printable && value.printable;
+  // Nearly every badge has the default font: it is fed as one word that no
+  // text's length can be (a text of under 8 bytes has its length in the top
+  // byte of its only word).
+  const bool defaultFont = r.font == kDefaultFont;
+  for (std::size_t i = 2; i < kDocumentTexts.size(); ++i) {
+    if (i == 6 && defaultFont) {
+      h.add(kDefaultFontWord);
+      continue;
+    }
+    printable = h.add<kHash>(r.*kDocumentTexts[i]).printable && printable;
+  }
+  if constexpr (kHash) {
+    for (const std::string* text : {&r.style, &r.image_path, &r.image_data}) h.add(*text);
+    h.add(static_cast<std::uint64_t>(r.font_size_set ? r.font_size : -1));
+    h.add(static_cast<std::uint64_t>(r.width_set ? r.width : -1));
+    h.add(static_cast<std::uint64_t>(r.height));
+    // The offsets and the logo's width reach the document only with a
+    // shadow or a logo.
+    if (r.label_shadow || r.value_shadow) {
+      h.add(static_cast<std::uint64_t>(r.dx));
+      h.add(static_cast<std::uint64_t>(r.dy));
+    }
+    if (r.image_width) h.add(static_cast<std::uint64_t>(*r.image_width));
+    h.add(std::uint64_t{r.label_shadow} | std::uint64_t{r.value_shadow} << 1 | std::uint64_t{r.aria} << 2 |
+          std::uint64_t{r.title.has_value()} << 3);
+    if (r.title) h.add(*r.title);
+    h.add(static_cast<std::uint64_t>(r.links.size()));
+    for (const std::string& link : r.links) h.add(link);
+  }
+  return {&style, kHash, kHash ? h.value() : 0, printable, label.bare, value.bare, defaultFont};
 }
 
-std::uint32_t recordHash(const BadgeRecord& r) noexcept {
-  IdHash h;
-  for (const std::string* text :
-       {&r.style, &r.label, &r.value, &r.label_text_color, &r.value_text_color, &r.label_color,
-        &r.value_color, &r.font, &r.image_path, &r.image_color, &r.image_data}) {
-    h.add(*text);
-  }
-  h.add(static_cast<std::uint64_t>(r.font_size_set ? r.font_size : -1));
-  h.add(static_cast<std::uint64_t>(r.width_set ? r.width : -1));
-  h.add(static_cast<std::uint64_t>(r.height));
-  h.add(static_cast<std::uint64_t>(r.dx));
-  h.add(static_cast<std::uint64_t>(r.dy));
-  h.add(static_cast<std::uint64_t>(r.image_width.value_or(-1)));
-  h.add(std::uint64_t{r.label_shadow} | std::uint64_t{r.value_shadow} << 1 | std::uint64_t{r.aria} << 2 |
-        std::uint64_t{r.title.has_value()} << 3);
-  if (r.title) h.add(*r.title);
-  h.add(static_cast<std::uint64_t>(r.links.size()));
-  for (const std::string& link : r.links) h.add(link);
-  return h.value();
+}  // namespace
+
+RecordScan scanRecord(const BadgeRecord& r) noexcept {
+  const FittedStyle& style = fittedStyleOf(r.style);
+  // The bubble shape draws no text shadows.
+  const bool hashedIds = r.id_suffix.empty() && (style.overlay != Overlay::none ||
+                                                 (style.shape == Shape::joined && style.radius > 0) ||
+                                                 (!style.ownColours && (r.label_shadow || r.value_shadow)));
+  return hashedIds ? scan<true>(r, style) : scan<false>(r, style);
 }
 
 }  // namespace internal

@@ -19,8 +19,8 @@ void writeFittedDocument(const BadgeRecord& badge, std::string& out);
 std::string fittedDocument(const BadgeRecord& badge);
 
 class FittedBadge;
-// The most bytes the document of `badge` can take: what the writer sizes
-// the string to before it writes.
+// The most bytes the document of `badge` can take: what the writer makes
+// room for before it writes.
 std::size_t fittedDocumentRoom(const FittedBadge& badge) noexcept;
 
 }  // namespace emblemwright::internal

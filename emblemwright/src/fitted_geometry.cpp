@@ -15,7 +15,6 @@
 
 #include "checked.hpp"
 #include "emblemwright/metrics/measure.hpp"
-#include "well_formed.hpp"
 
 namespace emblemwright::internal {
 namespace {
@@ -41,6 +40,7 @@ constexpr std::int64_t kMilli = 1000;
 // is not ink, so it is left out.
 std::int64_t textWidth(const FittedText& text, std::int64_t fontSize, std::int64_t spacingMilli) {
   if (text.empty()) return 0;
+  if (spacingMilli == 0) return ceilDiv(checkedMul(text.advance, fontSize), metrics::kUnitsPerEm);
   const std::int64_t spaced = checkedMul(
       checkedMul(std::max<std::int64_t>(text.characters - 1, 0), spacingMilli), metrics::kUnitsPerEm);
   const std::int64_t drawn = checkedMul(checkedMul(text.advance, fontSize), kMilli);
@@ -68,7 +68,9 @@ FittedGeometry fittedGeometry(const FittedBadge& badge, bool chosenWidth) {
   const BadgeRecord& record = badge.record;
   const FittedStyle& style = badge.style;
   const std::int64_t chosen = fittedFontSize(record);
-  const auto scale = [chosen](std::int64_t length) { return scaled(length, chosen, kFittedFontSize); };
+  const auto scale = [chosen](std::int64_t length) {
+    return chosen == kFittedFontSize ? length : scaled(length, chosen, kFittedFontSize);
+  };
   const bool bubble = style.shape == Shape::bubble;
 
   FittedGeometry g{};
@@ -146,18 +148,19 @@ FittedGeometry fittedGeometry(const FittedBadge& badge, bool chosenWidth) {
     g.logoX = checkedAdd(checkedMul(checkedAdd(holder->x, scale(style.logoMargin)), kMilli), inset);
     g.logoY = checkedMul(checkedSub(g.height, g.logoHeight), kMilli / 2);
   }
-  // The pointer is 7 units high around the middle, its notch 5.
-  const std::int64_t middle = checkedMul(g.height, kMilli / 2);
-  g.boxHeight = bubble ? checkedSub(g.height, 1) : g.height;
-  g.embossY = checkedAdd(g.textY, kMilli);
-  g.notchY = checkedSub(middle, 2500);
-  g.pointerY = checkedSub(middle, 3500);
+  if (bubble) {
+    // The pointer is 7 units high around the middle, its notch 5.
+    const std::int64_t middle = checkedMul(g.height, kMilli / 2);
+    g.boxHeight = checkedSub(g.height, 1);
+    g.embossY = checkedAdd(g.textY, kMilli);
+    g.notchY = checkedSub(middle, 2500);
+    g.pointerY = checkedSub(middle, 3500);
+  }
   return g;
 }
 
 std::int64_t fittedNaturalWidth(const BadgeRecord& badge) {
-  if (!hasWellFormedTexts(badge)) return fittedNaturalWidth(*withWellFormedTexts(badge));
-  return fittedGeometry(FittedBadge(badge), false).width;
+  return readFitted(badge, [](const FittedBadge& fitted) { return fittedGeometry(fitted, false).width; });
 }
 
 }  // namespace emblemwright::internal

@@ -49,9 +49,9 @@ struct FittedGeometry {
   std::int64_t logoY;  // milli
   std::int64_t logoWidth;
   std::int64_t logoHeight;
-  // The bubble shape's own: its boxes' height (one unit less, for the
-  // stroke), the light copy's baseline under each text, and the pointer's
-  // notch and tip, in milli.
+  // The bubble shape's own (0 in the others): its boxes' height (one unit
+  // less, for the stroke), the light copy's baseline under each text, and
+  // the pointer's notch and tip, in milli.
   std::int64_t boxHeight;
   std::int64_t embossY;
   std::int64_t notchY;

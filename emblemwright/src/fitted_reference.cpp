@@ -171,15 +171,15 @@ class Builder {
                  : b_.style.crispEdges ? group("g", {{"shape-rendering", "crispEdges"}})
                                        : group("g", {});
     if (g_.label.drawn) {
-      parts.children.push_back(leaf(
-          "rect",
-          {{"width", n(g_.label.width)}, {"height", n(g_.height)}, {"fill", std::string(b_.labelFill)}}));
+      parts.children.push_back(leaf("rect", {{"width", n(g_.label.width)},
+                                             {"height", n(g_.height)},
+                                             {"fill", std::string(b_.labelFill.text)}}));
     }
     if (g_.value.drawn) {
       parts.children.push_back(leaf("rect", {{"x", n(g_.value.x)},
                                              {"width", n(g_.value.width)},
                                              {"height", n(g_.height)},
-                                             {"fill", std::string(b_.valueFill)}}));
+                                             {"fill", std::string(b_.valueFill.text)}}));
     }
     if (b_.style.overlay != Overlay::none) {
       parts.children.push_back(
@@ -201,20 +201,20 @@ class Builder {
     out.push_back(gradient());
     Node boxes = group("g", {{"stroke", "#d5d5d5"}});
     if (g_.label.drawn) {
-      boxes.children.push_back(bubbleBox(g_.label, std::string(b_.labelFill)));
+      boxes.children.push_back(bubbleBox(g_.label, std::string(b_.labelFill.text)));
       boxes.children.push_back(bubbleBox(g_.label, url('s')));
     }
     if (g_.value.drawn) {
-      boxes.children.push_back(bubbleBox(g_.value, std::string(b_.valueFill)));
+      boxes.children.push_back(bubbleBox(g_.value, std::string(b_.valueFill.text)));
       if (g_.label.drawn) {
         boxes.children.push_back(leaf("rect", {{"x", n(g_.value.x)},
                                                {"y", m(g_.notchY)},
                                                {"width", "0.5"},
                                                {"height", "5"},
-                                               {"stroke", std::string(b_.valueFill)}}));
+                                               {"stroke", std::string(b_.valueFill.text)}}));
         boxes.children.push_back(
             leaf("path", {{"d", "M" + m(g_.value.boxX) + " " + m(g_.pointerY) + "l-3 3v1l3 3"},
-                          {"fill", std::string(b_.valueFill)}}));
+                          {"fill", std::string(b_.valueFill.text)}}));
       }
     }
     out.push_back(std::move(boxes));
@@ -239,8 +239,8 @@ class Builder {
       if (bubble) texts.children.push_back(text(g_.embossY, "#fff", part, content, face, false));
       texts.children.push_back(text(g_.textY, fill, part, content, face, shadow));
     };
-    add(g_.label, b_.label, b_.labelTextFill, b_.style.labelFace, b_.labelShadow);
-    add(g_.value, b_.value, b_.valueTextFill, b_.style.valueFace, b_.valueShadow);
+    add(g_.label, b_.label, b_.labelTextFill.text, b_.style.labelFace, b_.labelShadow);
+    add(g_.value, b_.value, b_.valueTextFill.text, b_.style.valueFace, b_.valueShadow);
     return texts;
   }
 
@@ -263,12 +263,11 @@ class Builder {
 }  // namespace
 
 std::string fittedDocumentThroughTree(const BadgeRecord& badge) {
-  if (!hasWellFormedTexts(badge)) return fittedDocumentThroughTree(*withWellFormedTexts(badge));
-  const FittedBadge fitted(badge);
-  const FittedGeometry g = fittedGeometry(fitted);
-  std::string out;
-  serialise(Builder(fitted, g).build(), out);
-  return out;
+  return readFitted(badge, [](const FittedBadge& fitted) {
+    std::string out;
+    serialise(Builder(fitted, fittedGeometry(fitted)).build(), out);
+    return out;
+  });
 }
 
 }  // namespace emblemwright::internal

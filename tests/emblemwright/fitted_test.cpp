@@ -4,8 +4,10 @@
 // over random badges.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <functional>
+#include <tuple>
 #include <limits>
 #include <random>
 #include <string>
@@ -19,6 +21,8 @@
 #include "fitted_badge.hpp"
 #include "fitted_document.hpp"
 #include "fitted_geometry.hpp"
+#include "fitted_ids.hpp"
+#include "fitted_metrics.hpp"
 #include "fitted_reference.hpp"
 #include "geometry.hpp"
 #include "golden.hpp"
@@ -38,8 +42,8 @@ using emblemwright::internal::FittedPart;
 
 FittedGeometry geometryOf(const BadgeOptions& options) {
   const Badge badge = makeBadge(options);
-  const FittedBadge fitted(*badge);
-  return emblemwright::internal::fittedGeometry(fitted);
+  return emblemwright::internal::readFitted(
+      *badge, [](const FittedBadge& fitted) { return emblemwright::internal::fittedGeometry(fitted); });
 }
 
 std::string svg(const BadgeOptions& options) {
@@ -314,7 +318,11 @@ TEST(FittedGeometry, WhiteSpaceIsMeasuredAsDrawn) {
 TEST(FittedGeometry, NewBadgeWidthIsTheLeastWidth) {
   const Badge badge = emblemwright::newBadge("build", "passing", "plastic", "#555", "#4c1", "#fff", "#fff",
                                              120, 20);
-  const auto widthOf = [&] { return emblemwright::internal::fittedGeometry(FittedBadge(*badge)).width; };
+  const auto widthOf = [&] {
+    return emblemwright::internal::readFitted(*badge, [](const FittedBadge& fitted) {
+      return emblemwright::internal::fittedGeometry(fitted).width;
+    });
+  };
   EXPECT_EQ(widthOf(), 120);
   badge->width = 10;
   EXPECT_EQ(widthOf(), 91);
@@ -590,6 +598,42 @@ TEST(FittedIds, EachBadgeItsOwnAndTheSameEveryTime) {
   EXPECT_EQ(idsOf(svg({.label = "a", .style = "for-the-badge"})), "");
 }
 
+// The hash reads words at run time and bytes at compile time: both give
+// the same value and the same look at the bytes, for every length across
+// the word edges and every position of an odd byte.
+TEST(FittedIds, HashReadsWordsAsItReadsBytes) {
+  const auto atRunTime = [](std::string_view text) {
+    emblemwright::internal::IdHash hash;
+    const emblemwright::internal::TextBytes bytes = hash.add(text);
+    return std::tuple{hash.value(), bytes.printable, bytes.bare};
+  };
+  const auto bytewise = [](std::string_view text) {
+    emblemwright::internal::IdHash hash;
+    const emblemwright::internal::TextBytes bytes = hash.addBytes(text);
+    return std::tuple{hash.value(), bytes.printable, bytes.bare};
+  };
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const char odd : {' ', '\x01', '\x80', 'z'}) {
+        std::string text(length, 'a');
+        if (at < length) text[at] = odd;
+        SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at << ", byte " << int(odd));
+        EXPECT_EQ(atRunTime(text), bytewise(text));
+      }
+    }
+  }
+}
+
+TEST(FittedText, AsciiCapitalsEightAtATime) {
+  for (const std::string_view text : {"", "a", "build", "passing", "abcdefghijklmnopqrstuvwxyz", "`az{@AZ[",
+                                      "1.2k/month", "MIXED case Text!"}) {
+    SCOPED_TRACE(text);
+    std::string expected(text);
+    for (char& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(emblemwright::internal::asciiUpperCase(text), expected);
+  }
+}
+
 TEST(FittedIds, TheCallersSuffix) {
   const std::string document = svg(
       {.label = "a", .value = "b", .style = "plastic", .label_shadow = true, .id_suffix = "x-1_a.B"});
@@ -812,9 +856,10 @@ TEST(FittedDocument, StaysWithinItsRoom) {
         o.image_width = kBig;
       }
       const Badge badge = makeBadge(o);
-      const FittedBadge fitted(*badge);
-      EXPECT_LE(emblemwright::internal::fittedDocument(*badge).size(),
-                emblemwright::internal::fittedDocumentRoom(fitted));
+      emblemwright::internal::readFitted(*badge, [&](const FittedBadge& fitted) {
+        EXPECT_LE(emblemwright::internal::fittedDocument(*badge).size(),
+                  emblemwright::internal::fittedDocumentRoom(fitted));
+      });
     }
   }
 }

@@ -126,7 +126,9 @@ Ink inkBetween(const Image& base, const Image& drawn, int zoom) {
 }
 
 FittedGeometry geometryOf(const Badge& badge) {
-  return emblemwright::internal::fittedGeometry(emblemwright::internal::FittedBadge(*badge));
+  return emblemwright::internal::readFitted(*badge, [](const emblemwright::internal::FittedBadge& fitted) {
+    return emblemwright::internal::fittedGeometry(fitted);
+  });
 }
 
 // What each style leaves around a text: the padding on either side, and
@@ -223,7 +225,7 @@ TEST_P(Gallery, EachTextInsideItsPartAndCentred) {
     const Badge b = emblemwright::makeBadge(badge.options);
     const std::string svg = emblemwright::toSvg(b, Revision::fitted);
     const FittedGeometry g = geometryOf(b);
-    const emblemwright::internal::FittedBadge fitted(*b);
+    const emblemwright::internal::FittedBadge fitted(*b, emblemwright::internal::scanRecord(*b));
 
     const std::string wide = widened(svg, g.width, kMargin);
     const std::string bare = withoutTextsAt(withoutTextsAt(wide, g.label.textX), g.value.textX);
