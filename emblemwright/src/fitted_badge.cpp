@@ -56,7 +56,12 @@ FittedText textOf(std::string_view text, bool bare, std::string_view& plain, Cas
   switch (casing) {
     case Casing::asGiven: out.drawn = plain; break;
     case Casing::capitals:
-      out.drawn = casedText.emplace(bare ? asciiUpperCase(plain) : upperCase(plain));
+      if (bare) {
+        asciiUpperCase(casedText.emplace(plain));
+        out.drawn = *casedText;
+      } else {
+        out.drawn = casedText.emplace(upperCase(plain));
+      }
       break;
     case Casing::firstCapital: out.drawn = casedText.emplace(upperCaseFirst(plain)); break;
   }

@@ -69,16 +69,18 @@ std::size_t textRoom(std::string_view text) noexcept { return text.size() * svgt
   return svgtext::writeInt(out, value);
 }
 
-// Whole and half units are most of the rest.
+// Positions of a badge are mostly below 100 units, and whole or half ones.
 char* writeMilli(char* out, std::int64_t value) noexcept {
-  const std::int64_t fraction = value % 1000;
-  if (fraction == 0) return writeNumber(out, value / 1000);
+  if (static_cast<std::uint64_t>(value) >= 100000) return svgtext::writeThousandths(out, value);
+  const auto milli = static_cast<unsigned>(value);
+  const unsigned whole = milli / 1000, fraction = milli - whole * 1000;
+  out = writeNumber(out, whole);
+  if (fraction == 0) return out;
   if (fraction == 500) {
-    out = writeNumber(out, value / 1000);
     std::memcpy(out, ".5", 2);
     return out + 2;
   }
-  return svgtext::writeThousandths(out, value);
+  return svgtext::writeFraction(out, fraction);
 }
 
 // A position in the document being written. Each writing step keeps one
@@ -204,9 +206,7 @@ class Document {
             "stop-opacity=\".5\"/>");
         break;
       case Overlay::bubble:
-        w.put(
-            "<stop offset=\"0\" stop-color=\"#fcfcfc\" stop-opacity=\"0\"/><stop offset=\"1\" "
-            "stop-opacity=\".1\"/>");
+        w.put("<stop offset=\"0\" stop-color=\"#fcfcfc\"/><stop offset=\"1\" stop-color=\"#e3e3e3\"/>");
         break;
     }
     w.put("</linearGradient>");
@@ -321,7 +321,6 @@ class Document {
     gradient(w);
     w.put("<g stroke=\"#d5d5d5\">");
     if (g.label.drawn) {
-      w = Writer(bubbleBox(w.end(), g.label, b.labelFill, false));
       w = Writer(bubbleBox(w.end(), g.label, {}, true));
     }
     if (g.value.drawn) {
@@ -367,17 +366,20 @@ class Document {
     return w.end();
   }
 
-  // Writes a text element; `run` is its text run as written, when that is
-  // known already, and becomes it.
-  char* textElement(char* out, std::int64_t x, std::int64_t y, const Fill& fill, Face face, bool shadow,
+  // Writes a text element (with no fill of its own when `fill` is null:
+  // the group's); `run` is its text run as written, when that is known
+  // already, and becomes it.
+  char* textElement(char* out, std::int64_t x, std::int64_t y, const Fill* fill, Face face, bool shadow,
                     std::string_view content, std::string_view& run) const noexcept {
     Writer w(out);
     w.put("<text x=\"");
     w.milli(x);
     w.put("\" y=\"");
     w.milli(y);
-    w.put("\" fill=\"");
-    w.fill(fill);
+    if (fill != nullptr) {
+      w.put("\" fill=\"");
+      w.fill(*fill);
+    }
     if (face == Face::bold) w.put("\" font-weight=\"bold");
     if (shadow) {
       w.put("\" filter=\"url(#");
@@ -392,12 +394,13 @@ class Document {
     return w.end();
   }
 
-  char* part(char* out, const FittedPart& part, const FittedText& text, const Fill& fill, Face face,
+  char* part(char* out, const FittedPart& part, const FittedText& text, const Fill* fill, Face face,
              bool shadow) const noexcept {
     if (!part.drawn || text.empty()) return out;
     // The bubble shape's texts stand on a light copy one unit lower.
     std::string_view run;
-    if (bubble_) out = textElement(out, part.textX, g_.embossY, {"#fff", true}, face, false, text.drawn, run);
+    static constexpr Fill kLight{"#fff", true};
+    if (bubble_) out = textElement(out, part.textX, g_.embossY, &kLight, face, false, text.drawn, run);
     return textElement(out, part.textX, g_.textY, fill, face, shadow, text.drawn, run);
   }
 
@@ -417,9 +420,17 @@ class Document {
       w.put("\" letter-spacing=\"");
       w.milli(g.letterSpacing);
     }
+    // Texts of one colour (white, mostly) take it from the group.
+    const bool shared = !bubble_ && b.labelTextFill.text == b.valueTextFill.text;
+    if (shared) {
+      w.put("\" fill=\"");
+      w.fill(b.labelTextFill);
+    }
     w.put("\">");
-    w = Writer(part(w.end(), g.label, b.label, b.labelTextFill, b.style.labelFace, b.labelShadow));
-    w = Writer(part(w.end(), g.value, b.value, b.valueTextFill, b.style.valueFace, b.valueShadow));
+    w = Writer(part(w.end(), g.label, b.label, shared ? nullptr : &b.labelTextFill, b.style.labelFace,
+                    b.labelShadow));
+    w = Writer(part(w.end(), g.value, b.value, shared ? nullptr : &b.valueTextFill, b.style.valueFace,
+                    b.valueShadow));
     w.put("</g>");
     return w.end();
   }

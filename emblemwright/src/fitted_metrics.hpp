@@ -38,12 +38,11 @@ inline char asciiUpper(char c) noexcept {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// An ASCII `text` in capitals, eight letters at a time: a byte from 'a' to
+// An ASCII text put in capitals, eight letters at a time: a byte from 'a' to
 // 'z' has its top bit set once 0x80 - 'a' is added and not once 0x80 - 'z'
 // - 1 is, and loses 0x20. (Every case mapping agrees on ASCII letters.)
-// @pre every byte of `text` is below 0x80
-inline std::string asciiUpperCase(std::string_view text) {
-  std::string upper(text);
+// @pre every byte of `upper` is below 0x80
+inline void asciiUpperCase(std::string& upper) noexcept {
   constexpr std::uint64_t kBytes = 0x0101010101010101u;
   std::size_t at = 0;
   for (; at + 8 <= upper.size(); at += 8) {
@@ -55,7 +54,6 @@ inline std::string asciiUpperCase(std::string_view text) {
     std::memcpy(upper.data() + at, &word, 8);
   }
   for (; at < upper.size(); ++at) upper[at] = asciiUpper(upper[at]);
-  return upper;
 }
 
 // `text` in capitals.

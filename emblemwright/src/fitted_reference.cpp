@@ -140,8 +140,8 @@ class Builder {
         stop({{"offset", "1"}, {"stop-opacity", ".5"}});
         break;
       case Overlay::bubble:
-        stop({{"offset", "0"}, {"stop-color", "#fcfcfc"}, {"stop-opacity", "0"}});
-        stop({{"offset", "1"}, {"stop-opacity", ".1"}});
+        stop({{"offset", "0"}, {"stop-color", "#fcfcfc"}});
+        stop({{"offset", "1"}, {"stop-color", "#e3e3e3"}});
         break;
     }
     return gradient;
@@ -201,7 +201,6 @@ class Builder {
     out.push_back(gradient());
     Node boxes = group("g", {{"stroke", "#d5d5d5"}});
     if (g_.label.drawn) {
-      boxes.children.push_back(bubbleBox(g_.label, std::string(b_.labelFill.text)));
       boxes.children.push_back(bubbleBox(g_.label, url('s')));
     }
     if (g_.value.drawn) {
@@ -220,9 +219,11 @@ class Builder {
     out.push_back(std::move(boxes));
   }
 
+  // A text element; with an empty `fill`, none of its own.
   Node text(std::int64_t y, std::string_view fill, const FittedPart& part, const FittedText& content,
             Face face, bool shadow) const {
-    Node node = group("text", {{"x", m(part.textX)}, {"y", m(y)}, {"fill", std::string(fill)}});
+    Node node = group("text", {{"x", m(part.textX)}, {"y", m(y)}});
+    if (!fill.empty()) node.attributes.emplace_back("fill", std::string(fill));
     if (face == Face::bold) node.attributes.emplace_back("font-weight", "bold");
     if (shadow) node.attributes.emplace_back("filter", url('d'));
     node.children.push_back(textRun(std::string(content.drawn)));
@@ -233,14 +234,20 @@ class Builder {
     Node texts = group(
         "g", {{"text-anchor", "middle"}, {"font-family", b_.record.font}, {"font-size", n(g_.fontSize)}});
     if (g_.letterSpacing != 0) texts.attributes.emplace_back("letter-spacing", m(g_.letterSpacing));
+    // One colour for both texts goes on the group (the bubble's texts have
+    // their light copies).
+    const bool shared = !bubble && b_.labelTextFill.text == b_.valueTextFill.text;
+    if (shared) texts.attributes.emplace_back("fill", std::string(b_.labelTextFill.text));
     const auto add = [&](const FittedPart& part, const FittedText& content, std::string_view fill, Face face,
                          bool shadow) {
       if (!part.drawn || content.empty()) return;
       if (bubble) texts.children.push_back(text(g_.embossY, "#fff", part, content, face, false));
       texts.children.push_back(text(g_.textY, fill, part, content, face, shadow));
     };
-    add(g_.label, b_.label, b_.labelTextFill.text, b_.style.labelFace, b_.labelShadow);
-    add(g_.value, b_.value, b_.valueTextFill.text, b_.style.valueFace, b_.valueShadow);
+    add(g_.label, b_.label, shared ? std::string_view() : b_.labelTextFill.text, b_.style.labelFace,
+        b_.labelShadow);
+    add(g_.value, b_.value, shared ? std::string_view() : b_.valueTextFill.text, b_.style.valueFace,
+        b_.valueShadow);
     return texts;
   }
 

@@ -22,7 +22,7 @@ enum class Overlay : std::uint8_t {
   none,
   sheen,   // a faint darkening toward the bottom
   gloss,   // light at the top, dark at the bottom
-  bubble,  // the label box's own faint shade
+  bubble,  // the label box's own light grey, a tenth darker at the bottom
 };
 
 enum class Casing : std::uint8_t { asGiven, capitals, firstCapital };

@@ -630,7 +630,9 @@ TEST(FittedText, AsciiCapitalsEightAtATime) {
     SCOPED_TRACE(text);
     std::string expected(text);
     for (char& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(emblemwright::internal::asciiUpperCase(text), expected);
+    std::string upper(text);
+    emblemwright::internal::asciiUpperCase(upper);
+    EXPECT_EQ(upper, expected);
   }
 }
 

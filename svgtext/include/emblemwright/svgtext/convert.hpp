@@ -96,6 +96,18 @@ static_assert([] {
 // zeros, if any ("14.5" for 14500, "-0.625" for -625, "3" for 3000). The
 // fitted layout's positions and lengths are exact in this form.
 // @pre out has room for kMaxIntText + 4 bytes
+// Writes '.' and the digits of `thousandths` (1-999) without trailing
+// zeros ("5" for 500, "625" for 625, "01" for 10), and returns the end: the
+// tail of writeThousandths, for writers that have the whole part already.
+constexpr char* writeFraction(char* out, unsigned thousandths) noexcept {
+  *out++ = '.';
+  *out++ = static_cast<char>('0' + thousandths / 100);
+  if (thousandths % 100 == 0) return out;
+  *out++ = static_cast<char>('0' + thousandths / 10 % 10);
+  if (thousandths % 10 != 0) *out++ = static_cast<char>('0' + thousandths % 10);
+  return out;
+}
+
 constexpr char* writeThousandths(char* out, std::int64_t value) noexcept {
   auto rest = static_cast<std::uint64_t>(value);
   if (value < 0) {
@@ -103,15 +115,10 @@ constexpr char* writeThousandths(char* out, std::int64_t value) noexcept {
     rest = 0 - rest;
   }
   // Below 2^63 / 1000 once divided, so the whole part fits an int64.
-  out = writeInt(out, static_cast<std::int64_t>(rest / 1000));
-  const auto fraction = static_cast<unsigned>(rest % 1000);
-  if (fraction == 0) return out;
-  *out++ = '.';
-  *out++ = static_cast<char>('0' + fraction / 100);
-  if (fraction % 100 == 0) return out;
-  *out++ = static_cast<char>('0' + fraction / 10 % 10);
-  if (fraction % 10 != 0) *out++ = static_cast<char>('0' + fraction % 10);
-  return out;
+  const std::uint64_t whole = rest / 1000;
+  out = writeInt(out, static_cast<std::int64_t>(whole));
+  const auto fraction = static_cast<unsigned>(rest - whole * 1000);
+  return fraction == 0 ? out : writeFraction(out, fraction);
 }
 
 // The writeThousandths text of `value`.
