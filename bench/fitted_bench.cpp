@@ -26,13 +26,23 @@ void BM_Fitted_Revision2(benchmark::State& state) {
 }
 BENCHMARK(BM_Fitted_Revision2);
 
-// One case per style, named after it ("BM_Fitted/for-the-badge").
+// One case per style, named after it ("BM_Fitted/for-the-badge"), and its
+// floor: the finished document copied into a new string, which every
+// rendering ends with.
 const bool kRegistered = [] {
   for (const emblemwright::StyleName& style : emblemwright::kStyleNames) {
-    benchmark::RegisterBenchmark(("BM_Fitted/" + std::string(style.name)).c_str(),
-                                 [badge = fittedbench::buildPassing(style.name)](benchmark::State& state) {
-                                   renderLoop(state, badge, Revision::fitted);
-                                 });
+    const emblemwright::Badge badge = fittedbench::buildPassing(style.name);
+    benchmark::RegisterBenchmark(
+        ("BM_Fitted/" + std::string(style.name)).c_str(),
+        [badge](benchmark::State& state) { renderLoop(state, badge, Revision::fitted); });
+    benchmark::RegisterBenchmark(
+        ("BM_Fitted_Floor/" + std::string(style.name)).c_str(),
+        [document = emblemwright::toSvg(badge, Revision::fitted)](benchmark::State& state) {
+          for (auto _ : state) {
+            std::string copy(document);
+            benchmark::DoNotOptimize(copy.data());
+          }
+        });
   }
   return true;
 }();
