@@ -6,11 +6,11 @@
 #                                      to, default 2)
 #
 # Time: bench/fitted_bench.cpp's cases, each in a process of its own pinned
-# to CPU, in rounds: revision 2, then each style, in turn, so that a change
-# in the machine's load reaches both sides of a ratio alike. A ratio is
-# taken within a round; the table gives the minimum, median and maximum of
-# the rounds' nanoseconds and ratios, with the load average before and
-# after. The floor row is copying the finished document into a new string,
+# to CPU, in rounds; in each round every style is measured right after a
+# run of revision 2 (A B A C ...), and its ratio is taken to that run, so
+# that a change in the machine's load reaches both sides of a ratio alike.
+# The table gives the minimum, median and maximum of the rounds'
+# nanoseconds and ratios, with the load average before and after. The floor row is copying the finished document into a new string,
 # which every rendering ends with. Instructions: callgrind's count for 2,000
 # renderings less that for 1,000, over 1,000 (bench/render_count.cpp), so
 # that start-up and the first touch are left out; they do not depend on the
@@ -18,13 +18,13 @@
 #
 # Environment: EMBLEMWRIGHT_BENCH_BUILD (default build/bench) names the build
 # folder, configured with the bench preset when it has no build yet;
-# ROUNDS (default 9) and MIN_TIME (seconds per case per round, default 0.3).
+# ROUNDS (default 9) and MIN_TIME (seconds per case per round, default 0.2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cpu=${1:-2}
 rounds=${ROUNDS:-9}
-min_time=${MIN_TIME:-0.3}
+min_time=${MIN_TIME:-0.2}
 build=${EMBLEMWRIGHT_BENCH_BUILD:-build/bench}
 [ -f "$build/build.ninja" ] || cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" --target emblemwright_bench emblemwright_render_count >/dev/null
@@ -55,11 +55,15 @@ def instructions(which):
 
 load_before = open("/proc/loadavg").read().split()[:3]
 times = {case: [] for case in ["r2"] + styles}
+ratios = {style: [] for style in styles}
 floors = {style: [] for style in styles}
 for _ in range(rounds):
-    times["r2"].append(nanoseconds("BM_Fitted_Revision2"))
     for style in styles:
-        times[style].append(nanoseconds(f"BM_Fitted/{style}"))
+        reference = nanoseconds("BM_Fitted_Revision2")
+        ours = nanoseconds(f"BM_Fitted/{style}")
+        times["r2"].append(reference)
+        times[style].append(ours)
+        ratios[style].append(ours / reference)
         floors[style].append(nanoseconds(f"BM_Fitted_Floor/{style}"))
 load_after = open("/proc/loadavg").read().split()[:3]
 counts = {which: instructions(which) for which in ["r2"] + styles}
@@ -74,7 +78,6 @@ print("| badge | ns, min / median / max | ÷ revision 2, min / median / max | in
 print("|---|---|---|---|---|---|")
 print(f"| revision 2, build/passing | {spread(times['r2'])} | | {counts['r2']:,.0f} | | |")
 for style in styles:
-    ratios = [t / r for t, r in zip(times[style], times["r2"])]
-    print(f"| fitted {style} | {spread(times[style])} | {spread(ratios, 2)} | {counts[style]:,.0f} | "
+    print(f"| fitted {style} | {spread(times[style])} | {spread(ratios[style], 2)} | {counts[style]:,.0f} | "
           f"{counts[style] / counts['r2']:.2f} | {statistics.median(floors[style]):.0f} |")
 PY
