@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks, builds the release preset and
-# makes a first badge with emblem (./build.svg) and with badge_cli
-# (./CLI.svg).
+# Installs what a fresh Debian machine lacks, fetches the named icon set,
+# builds the release preset and makes a first badge with emblem
+# (./build.svg) and with badge_cli (./CLI.svg).
 #   ./setup.sh            install, build, run emblem and badge_cli
-#   ./setup.sh --deps     install only
+#   ./setup.sh --deps     install and fetch only
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,8 +17,16 @@ install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchma
   acl attr strace util-linux procps \
   libcli11-dev nlohmann-json3-dev libsimdjson-dev \
   libboost-dev curl chromium libpng-dev \
-  fonts-dejavu-core python3-fonttools libharfbuzz-bin \
-  w3c-sgml-lib fonts-wqy-microhei fonts-noto-color-emoji
+  fonts-dejavu-core python3-fonttools libharfbuzz-bin unicode-data w3c-sgml-lib \
+  fonts-wqy-microhei fonts-noto-color-emoji
+# npm, unless a Node.js build that brings its own is there already.
+command -v npm >/dev/null || install_missing npm
+# The named brand icons come from npm (icons/fetch.sh). Without them
+# everything but `--logo NAME` works, so only CI insists on them.
+if ! icons/fetch.sh; then
+  [ "${CI:-}" = true ] && exit 1
+  echo "setup.sh: the named icons were not fetched; run icons/fetch.sh again to add them" >&2
+fi
 [ "${1:-}" = "--deps" ] && exit 0
 
 cmake --preset release >/dev/null

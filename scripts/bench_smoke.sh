@@ -3,7 +3,8 @@
 # running; it measures nothing worth reading. Builds the bench preset, runs
 # every benchmark once with a tiny minimum time, then compare.sh in its
 # smoke form (which skips the peers with a message when npm or the registry
-# is not there).
+# is not there), and bench/logo_bench.sh for a few rounds when the named
+# icons were fetched.
 #   scripts/bench_smoke.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,3 +14,6 @@ cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build"
 "$build/bench/emblemwright_bench" --benchmark_min_time=0.001 >/dev/null
 EMBLEMWRIGHT_BENCH_BUILD="$build" bench/compare.sh --smoke
+if [ -f icons/simple-icons/package.json ]; then
+  EMBLEMWRIGHT_BENCH_BUILD="$build" bench/logo_bench.sh 3 >/dev/null
+fi
