@@ -7,16 +7,16 @@
 #include <string>
 
 #include "emblemwright/failure/failure.hpp"
+#include "emblemwright/metrics/measure.hpp"
+#include "emblemwright/metrics/upper_case.hpp"
 #include "emblemwright/metrics/utf8.hpp"
 #include "icon.hpp"
-#include "logo_standin.hpp"
+#include "image.hpp"
 #include "palette_internal.hpp"
 
 namespace emblemwright {
 namespace internal {
 namespace {
-
-namespace image = standin;
 
 bool isSvgSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -60,17 +60,17 @@ FittedText textOf(std::string_view text, bool bare, std::string_view& plain, Cas
         asciiUpperCase(casedText.emplace(plain));
         out.drawn = *casedText;
       } else {
-        out.drawn = casedText.emplace(upperCase(plain));
+        out.drawn = casedText.emplace(metrics::upperCase(plain));
       }
       break;
-    case Casing::firstCapital: out.drawn = casedText.emplace(upperCaseFirst(plain)); break;
+    case Casing::firstCapital: out.drawn = casedText.emplace(metrics::upperCaseFirst(plain)); break;
   }
-  out.advance = faceAdvance(out.drawn, face);
+  out.advance = metrics::textAdvance(out.drawn, face);
   // A bare text is ASCII: a character a byte.
   if (!spaced || bare) {
     out.characters = spaced ? static_cast<std::int64_t>(out.drawn.size()) : !out.drawn.empty();
   } else {
-    out.characters = drawnCharacters(out.drawn);
+    out.characters = metrics::drawnCharacters(out.drawn, face);
   }
   return out;
 }
@@ -88,17 +88,19 @@ void loadLogo(const BadgeRecord& record, std::optional<FittedLogo>& logo) {
   } else {
     l.bytes = record.image_data;
   }
-  const std::optional<image::ImageInfo> info = image::describeImage(l.bytes);
+  const std::optional<ImageInfo> info = describeImage(l.bytes);
   if (!info) {
     raiseValueError((record.image_path.empty() ? std::string("the logo's bytes are")
-                                               : "logo `" + record.image_path + "` is") +
-                    " not a PNG, SVG, JPEG, GIF or WebP image");
+                                               : "logo `" + shownInMessage(record.image_path) + "` is") +
+                    " not an image (found " + whatIsFound(l.bytes) + ")");
   }
   l.mediaType = info->mediaType;
   l.naturalWidth = info->width;
   l.naturalHeight = info->height;
-  if (info->kind == image::ImageKind::svg && !record.image_color.empty()) {
-    l.recoloured = image::recolouredSvg(l.bytes, record.image_color);
+  // Every SVG logo goes through recolouredSvg, with or without a colour:
+  // it also declares the SVG namespace where the logo lacks it.
+  if (info->kind == ImageKind::svg) {
+    l.recoloured = recolouredSvg(l.bytes, record.image_color);
     l.bytes = l.recoloured;
   }
 }

@@ -100,9 +100,9 @@ TEST(FittedGeometry, PartsFitTheirTextsInEveryStyle) {
       // spacing, which browsers draw after the last letter too.
       {__LINE__,
        {.label = "build", .value = "passing", .style = "for-the-badge"},
-       {141, 28, 10, 1250, 18000},
+       {140, 28, 10, 1250, 18000},
        {true, 0, 60, 30625},
-       {true, 60, 81, 101125}},
+       {true, 60, 80, 100625}},
       // The label box and the bubble 6 apart, both drawn half a unit in with
       // a stroke: the badge is one unit wider than its parts.
       {__LINE__,
@@ -136,9 +136,9 @@ TEST(FittedGeometry, PartsFitTheirTextsInEveryStyle) {
        {true, 54, 76, 92000}},
       {__LINE__,
        {.label = "build", .value = "passing", .style = "for-the-badge", .font_size = 16, .height = 30},
-       {208, 42, 15, 1875, 27500},
+       {206, 42, 15, 1875, 27500},
        {true, 0, 88, 44937},
-       {true, 88, 120, 148937}},
+       {true, 88, 118, 147937}},
       // The revisions' style words pick the fitted style they name.
       {__LINE__,
        {.label = "build", .value = "passing", .style = "flat square"},
@@ -176,7 +176,7 @@ TEST(FittedGeometry, OnePartBadges) {
       {__LINE__, "flat", "", "", 10, kNone, {true, 0, 10, 5000}},
       {__LINE__, "flat", "  ", "\t", 10, kNone, {true, 0, 10, 5000}},
       {__LINE__, "plastic", "", "passing", 53, kNone, {true, 0, 53, 26500}},
-      {__LINE__, "for-the-badge", "", "passing", 81, kNone, {true, 0, 81, 41125}},
+      {__LINE__, "for-the-badge", "", "passing", 80, kNone, {true, 0, 80, 40625}},
       {__LINE__, "for-the-badge", "build", "", 60, {true, 0, 60, 30625}, kNone},
       {__LINE__, "social", "", "passing", 49, kNone, {true, 0, 48, 24500}},
       {__LINE__, "social", "build", "", 37, {true, 0, 36, 18500}, kNone},
@@ -234,13 +234,13 @@ TEST(FittedGeometry, LogoPlacement) {
       // 9 + 14 + 6 + text + 12, the logo centred in 28.
       {__LINE__,
        {.label = "ok", .value = "1", .style = "for-the-badge", .image_path = icon},
-       89,
+       88,
        9000,
        7000,
        14,
        14,
        {true, 0, 57, 37625},
-       {true, 57, 32, 73625}},
+       {true, 57, 31, 73125}},
       {__LINE__,
        {.label = "", .value = "", .style = "social", .image_path = icon},
        25,
@@ -283,7 +283,7 @@ TEST(FittedGeometry, LogoKeepsItsProportions) {
     for (std::uint32_t v : {width, height}) {
       for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 0xFF);
     }
-    png += std::string("\x08\x06\0\0\0", 5);
+    png += std::string("\x08\x06\0\0\0", 5) + "CRC!";
     return png;
   };
   struct Case {
@@ -293,12 +293,15 @@ TEST(FittedGeometry, LogoKeepsItsProportions) {
   };
   const Case kCases[] = {
       {__LINE__, 24, 24, 14}, {__LINE__, 48, 24, 28},   {__LINE__, 10, 20, 7},
-      {__LINE__, 3, 2, 21},   {__LINE__, 1000, 1, 112}, {__LINE__, 0, 24, 14},
+      {__LINE__, 3, 2, 21},   {__LINE__, 1000, 1, 112},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(geometryOf({.label = "a", .image_data = pngOf(c.width, c.height)}).logoWidth, c.drawn);
   }
+  // An SVG that states no size is drawn square.
+  EXPECT_EQ(geometryOf({.label = "a", .image_data = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"}).logoWidth,
+            14);
 }
 
 // A renderer collapses white space and draws none at the ends, so the
@@ -702,12 +705,17 @@ TEST(FittedColours, EmptyTextColoursReadOnTheirPart) {
   EXPECT_NE(social.find("fill=\"#333\" font-weight=\"bold\">b</text>"), std::string::npos) << social;
 }
 
+// A GIF's header with its screen size and no colour table: what
+// describeImage reads of it (a size of 0 is refused).
 std::string gifOf(int width, int height) {
-  return "GIF89a" + std::string{static_cast<char>(width), 0, static_cast<char>(height), 0} + "\x80\0\0";
+  return "GIF87a" + std::string{static_cast<char>(width), 0, static_cast<char>(height), 0, 0, 0, 0};
 }
 
 TEST(FittedLogo, EmbeddedWithTheMediaTypeOfItsContent) {
-  const std::string png = testsupport::readFile(std::string(EMBLEMWRIGHT_FIXTURES) + "/icon.png");
+  const auto image = [](const char* name) {
+    return testsupport::readFile(std::string(EMBLEMWRIGHT_FIXTURES) + "/images/" + name);
+  };
+  const std::string png = image("logo_6x4.png");
   struct Case {
     int line;
     std::string bytes;
@@ -718,9 +726,9 @@ TEST(FittedLogo, EmbeddedWithTheMediaTypeOfItsContent) {
       {__LINE__,
        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path d=\"M0 0h24v24H0z\"/></svg>",
        "image/svg+xml"},
-      {__LINE__, gifOf(1, 1), "image/gif"},
-      {__LINE__, std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10), "image/jpeg"},
-      {__LINE__, std::string("RIFF\x1a\0\0\0WEBPVP8L", 16), "image/webp"},
+      {__LINE__, image("logo_6x4.gif"), "image/gif"},
+      {__LINE__, image("logo_6x4.jpg"), "image/jpeg"},
+      {__LINE__, image("logo_6x4_lossless.webp"), "image/webp"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -729,14 +737,14 @@ TEST(FittedLogo, EmbeddedWithTheMediaTypeOfItsContent) {
         << document;
   }
   testsupport::expectFailure([] { (void)svg({.label = "a", .image_data = "just text"}); }, "ValueError",
-                             "the logo's bytes are not a PNG, SVG, JPEG, GIF or WebP image", "toSvg");
+                             "the logo's bytes are not an image (found text)", "toSvg");
   testsupport::TempDir dir;
   testsupport::writeFile(dir.file("notes.txt"), "not an image");
-  testsupport::expectFailure(
-      [&] { (void)svg({.label = "a", .image_path = dir.file("notes.txt")}); }, "ValueError",
-      "logo `" + dir.file("notes.txt") + "` is not a PNG, SVG, JPEG, GIF or WebP image", "toSvg");
+  testsupport::expectFailure([&] { (void)svg({.label = "a", .image_path = dir.file("notes.txt")}); },
+                             "ValueError",
+                             "logo `" + dir.file("notes.txt") + "` is not an image (found text)", "toSvg");
   // A file wins over bytes in memory, as image_data's field says.
-  testsupport::writeFile(dir.file("logo.gif"), gifOf(1, 1));
+  testsupport::writeFile(dir.file("logo.gif"), image("logo_6x4.gif"));
   EXPECT_NE(svg({.label = "a", .image_path = dir.file("logo.gif"), .image_data = png}).find("data:image/gif"),
             std::string::npos);
 }
