@@ -75,7 +75,7 @@ FittedGeometry fittedGeometry(const FittedBadge& badge, bool chosenWidth) {
 
   FittedGeometry g{};
   g.fontSize = scale(style.textSize);
-  g.height = scaled(record.height, style.heightPercent, 100);
+  g.height = style.heightPercent == 100 ? record.height : scaled(record.height, style.heightPercent, 100);
   g.letterSpacing = checkedMul(g.fontSize, style.letterSpacing);
   g.textY = checkedSub(checkedMul(checkedAdd(g.fontSize, g.height), kMilli / 2), kMilli);
 
