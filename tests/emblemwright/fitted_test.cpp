@@ -16,6 +16,7 @@
 #include "emblemwright/failure/failure.hpp"
 #include "emblemwright/metrics/measure.hpp"
 #include "emblemwright/render.hpp"
+#include "emblemwright/svgtext/base64.hpp"
 #include "expect_failure.hpp"
 #include "files.hpp"
 #include "fitted_badge.hpp"
@@ -24,6 +25,7 @@
 #include "fitted_ids.hpp"
 #include "fitted_metrics.hpp"
 #include "fitted_reference.hpp"
+#include "image.hpp"
 #include "geometry.hpp"
 #include "golden.hpp"
 #include "render_reference.hpp"
@@ -743,6 +745,15 @@ TEST(FittedLogo, EmbeddedWithTheMediaTypeOfItsContent) {
   testsupport::expectFailure([&] { (void)svg({.label = "a", .image_path = dir.file("notes.txt")}); },
                              "ValueError",
                              "logo `" + dir.file("notes.txt") + "` is not an image (found text)", "toSvg");
+  // A single-colour SVG logo is drawn in image_color; a raster one as it is.
+  const std::string mark =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path d=\"M0 0h24v24H0z\"/></svg>";
+  EXPECT_NE(svg({.label = "a", .image_color = "#ff00ff", .image_data = mark})
+                .find(svgtext::encode(emblemwright::internal::recolouredSvg(mark, "#ff00ff"), 76, "")),
+            std::string::npos);
+  EXPECT_NE(
+      svg({.label = "a", .image_color = "#ff00ff", .image_data = png}).find(svgtext::encode(png, 76, "")),
+      std::string::npos);
   // A file wins over bytes in memory, as image_data's field says.
   testsupport::writeFile(dir.file("logo.gif"), image("logo_6x4.gif"));
   EXPECT_NE(svg({.label = "a", .image_path = dir.file("logo.gif"), .image_data = png}).find("data:image/gif"),
