@@ -16,7 +16,7 @@ fuzz_seconds=${FUZZ_SECONDS:-30}
 build_root=${BUILD_ROOT:-build}
 export EMBLEMWRIGHT_SOAK_RUNS=${EMBLEMWRIGHT_SOAK_RUNS:-10000}
 targets="fuzz_opt_parser fuzz_split_command_line fuzz_parse_int fuzz_serialise fuzz_render fuzz_badge_cli"
-targets="$targets fuzz_serve_request fuzz_fitted fuzz_image"
+targets="$targets fuzz_serve_request fuzz_fitted fuzz_image fuzz_endpoint_document"
 started=$SECONDS
 
 echo "== fuzz targets: build and replay the seed corpus"
