@@ -6,7 +6,6 @@
 // their background; ids never collide inline; links cover their parts; and
 // the documents are valid SVG 1.1.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "files.hpp"
 #include "fitted_badge.hpp"
 #include "fitted_geometry.hpp"
+#include "png_pixels.hpp"
 #include "run_program.hpp"
 
 namespace {
@@ -53,18 +53,12 @@ struct Image {
   const Rgb& at(unsigned x, unsigned y) const { return pixels[y * width + x]; }
 };
 
+// The colours of an opaque picture (every one here is drawn over a page).
 Image readPng(const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  Image image;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
-  png.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) return image;
-  image.width = png.width;
-  image.height = png.height;
-  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-    image.pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
+  const testsupport::Picture picture = testsupport::readPng(path);
+  Image image{picture.width, picture.height, {}};
+  image.pixels.reserve(picture.pixels.size());
+  for (const testsupport::Rgba& p : picture.pixels) image.pixels.push_back({p.r, p.g, p.b});
   return image;
 }
 
