@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "contrast.hpp"
 #include "emblemwright/palette.hpp"
 #include "palette_internal.hpp"
 
@@ -54,22 +55,6 @@ TEST(Palette, RefusesWhatIsNoColour) {
   }
 }
 
-// The WCAG 2 contrast ratio, computed here with std::pow, apart from the
-// library's table.
-double contrast(std::uint32_t a, std::uint32_t b) {
-  const auto luminance = [](std::uint32_t rgb) {
-    double sum = 0;
-    const double weights[] = {0.2126, 0.7152, 0.0722};
-    for (int i = 0; i < 3; ++i) {
-      const double c = static_cast<double>((rgb >> (16 - 8 * i)) & 0xFF) / 255.0;
-      sum += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-    }
-    return sum;
-  };
-  const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
-  return la > lb ? la / lb : lb / la;
-}
-
 TEST(Palette, ReadableTextHasTheHigherContrast) {
   struct Case {
     int line;
@@ -100,7 +85,8 @@ TEST(Palette, ReadableTextHasTheHigherContrast) {
     SCOPED_TRACE(c.line);
     const std::string_view readable = emblemwright::readableTextOn(c.background);
     EXPECT_EQ(readable, std::string_view(c.readable));
-    const double white = contrast(c.rgb, 0xffffff), dark = contrast(c.rgb, 0x333333);
+    const double white = testsupport::contrastRatio(c.rgb, 0xffffff),
+                 dark = testsupport::contrastRatio(c.rgb, 0x333333);
     EXPECT_EQ(readable, white >= dark ? "#fff" : "#333") << "white " << white << ", #333 " << dark;
   }
   // What no colour names gets the default white.

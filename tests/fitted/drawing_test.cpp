@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contrast.hpp"
 #include "emblemwright/palette.hpp"
 #include "emblemwright/render.hpp"
 #include "emblemwright/svgtext/convert.hpp"
@@ -334,19 +335,6 @@ TEST(Plastic, GlossAndCleanCorners) {
   EXPECT_EQ(shown.at(shown.width - 1, shown.height - 1), rgbOf(kDarkPage));
 }
 
-// The WCAG 2 contrast ratio of two colours.
-double contrast(const Rgb& a, const Rgb& b) {
-  const auto luminance = [](const Rgb& p) {
-    const auto linear = [](int channel) {
-      const double c = channel / 255.0;
-      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(p.r) + 0.7152 * linear(p.g) + 0.0722 * linear(p.b);
-  };
-  const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
-  return std::max(la, lb) / std::min(la, lb);
-}
-
 // A text colour left empty is drawn in white or #333, whichever reads
 // better on the part: the drawn text's colour has the higher ratio.
 TEST(Contrast, TextsAreDrawnInTheReadableColour) {
@@ -364,7 +352,9 @@ TEST(Contrast, TextsAreDrawnInTheReadableColour) {
     }
     const std::string_view readable = emblemwright::readableTextOn(background);
     EXPECT_LE(distance(text, rgbOf(readable == "#fff" ? "#ffffff" : "#333333")), 12) << text;
-    const double white = contrast(back, {255, 255, 255}), dark = contrast(back, {0x33, 0x33, 0x33});
+    const auto rgb = [](const Rgb& p) { return static_cast<std::uint32_t>(p.r << 16 | p.g << 8 | p.b); };
+    const double white = testsupport::contrastRatio(rgb(back), 0xffffff);
+    const double dark = testsupport::contrastRatio(rgb(back), 0x333333);
     EXPECT_EQ(readable, white >= dark ? "#fff" : "#333") << "white " << white << ", #333 " << dark;
   }
 }
