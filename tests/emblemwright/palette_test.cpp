@@ -1,7 +1,6 @@
 // The palette: every accepted form, and what is refused.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>

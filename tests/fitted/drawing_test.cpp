@@ -9,9 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <cstdlib>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
