@@ -1,7 +1,7 @@
 // toSvg of build/passing in each fitted style beside revision 2, the badge
 // they are held to (at most 1.5 times its time and instructions):
 // bench/fitted_compare.sh runs these interleaved and pinned, and counts
-// instructions with render_count.
+// instructions with fitted_count.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -12,7 +12,7 @@
 # The table gives the minimum, median and maximum of the rounds'
 # nanoseconds and ratios, with the load average before and after. The floor row is copying the finished document into a new string,
 # which every rendering ends with. Instructions: callgrind's count for 2,000
-# renderings less that for 1,000, over 1,000 (bench/render_count.cpp), so
+# renderings less that for 1,000, over 1,000 (bench/fitted_count.cpp), so
 # that start-up and the first touch are left out; they do not depend on the
 # load.
 #
@@ -27,14 +27,14 @@ rounds=${ROUNDS:-9}
 min_time=${MIN_TIME:-0.2}
 build=${EMBLEMWRIGHT_BENCH_BUILD:-build/bench}
 [ -f "$build/build.ninja" ] || cmake --preset bench -B "$build" >/dev/null
-cmake --build "$build" --target emblemwright_bench emblemwright_render_count >/dev/null
+cmake --build "$build" --target emblemwright_bench emblemwright_fitted_count >/dev/null
 
 python3 - "$build" "$cpu" "$rounds" "$min_time" <<'PY'
 import json, os, re, statistics, subprocess, sys
 
 build, cpu, rounds, min_time = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 bench = os.path.join(build, "bench", "emblemwright_bench")
-counter = os.path.join(build, "bench", "emblemwright_render_count")
+counter = os.path.join(build, "bench", "emblemwright_fitted_count")
 styles = ["flat", "flat-square", "plastic", "for-the-badge", "social"]
 
 def nanoseconds(case):

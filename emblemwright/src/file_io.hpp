@@ -20,9 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace emblemwright {
-class DocumentSink;
-}
+#include "emblemwright/sink.hpp"  // DocumentSink
 
 namespace emblemwright::internal {
 
@@ -44,18 +42,6 @@ inline void growIfFull(FileBytes& bytes, std::size_t& capacity) {
   bytes.data = std::move(larger);
   capacity = grown;
 }
-
-// Receives a file's bytes piece by piece.
-class PieceSink {
- public:
-  virtual void take(std::string_view piece) = 0;
-
- protected:
-  PieceSink() = default;
-  PieceSink(const PieceSink&) = default;
-  PieceSink& operator=(const PieceSink&) = default;
-  ~PieceSink() = default;
-};
 
 // Stores `text` as the whole content of `path` (store_policy.cpp). The name
 // is opened as given, so the kernel's checks on links, permissions and
@@ -203,7 +189,7 @@ FileBytes readAll(const Handle& file);
 // every piece handed to `sink` fills the whole buffer except the last, which
 // may be shorter or empty and is always handed.
 // @pre !buffer.empty()
-void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink);
+void readInPieces(const Handle& file, std::span<char> buffer, DocumentSink& sink);
 
 // One read of at most buffer.size() bytes from `file` into `buffer`: the
 // count read, 0 at the end. A bounded reader asks for no more than it may

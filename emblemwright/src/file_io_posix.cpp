@@ -240,7 +240,7 @@ FileBytes readAll(const Handle& file) {
   return bytes;
 }
 
-void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
+void readInPieces(const Handle& file, std::span<char> buffer, DocumentSink& sink) {
   std::size_t held = 0;
   for (;;) {
     const ssize_t n = ::read(fdOf(file), buffer.data() + held, buffer.size() - held);
@@ -251,11 +251,11 @@ void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
     if (n == 0) break;
     held += static_cast<std::size_t>(n);
     if (held == buffer.size()) {
-      sink.take({buffer.data(), held});
+      sink.write({buffer.data(), held});
       held = 0;
     }
   }
-  sink.take({buffer.data(), held});
+  sink.write({buffer.data(), held});
 }
 
 std::size_t readSome(const Handle& file, std::span<char> buffer) {

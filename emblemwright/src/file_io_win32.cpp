@@ -206,7 +206,7 @@ FileBytes readAll(const Handle& file) {
   return bytes;
 }
 
-void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
+void readInPieces(const Handle& file, std::span<char> buffer, DocumentSink& sink) {
   std::size_t held = 0;
   for (;;) {
     const std::size_t room = buffer.size() - held;
@@ -220,11 +220,11 @@ void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
     if (got == 0) break;
     held += got;
     if (held == buffer.size()) {
-      sink.take({buffer.data(), held});
+      sink.write({buffer.data(), held});
       held = 0;
     }
   }
-  sink.take({buffer.data(), held});
+  sink.write({buffer.data(), held});
 }
 
 std::size_t readSome(const Handle& file, std::span<char> buffer) {
