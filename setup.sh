@@ -10,13 +10,15 @@ cd "$(dirname "$0")"
 . scripts/install_missing.sh
 # Build tools and test tools; CLI11 and nlohmann-json for emblem; Boost.Asio
 # for emblem serve, the clients its tests talk to it with, and wrk for its
-# benchmark.
+# benchmark; the SVG 1.1 document type and the CJK and emoji fonts the
+# fitted layout's drawing tests validate and draw with.
 install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
   libclang-rt-14-dev valgrind libxml2-utils librsvg2-bin python3 groff-base pkgconf \
   acl attr strace util-linux procps wrk \
   libcli11-dev nlohmann-json3-dev libsimdjson-dev \
   libboost-dev curl chromium libpng-dev \
-  fonts-dejavu-core python3-fonttools libharfbuzz-bin unicode-data w3c-sgml-lib
+  fonts-dejavu-core python3-fonttools libharfbuzz-bin unicode-data w3c-sgml-lib \
+  fonts-wqy-microhei fonts-noto-color-emoji
 # npm, unless a Node.js build that brings its own is there already.
 command -v npm >/dev/null || install_missing npm
 # The named brand icons come from npm (icons/fetch.sh). Without them
