@@ -242,6 +242,7 @@ std::string whyRefused(const Field& field) {
     case Kind::link: return "not an http, https or relative link, or more than two";
     case Kind::logo: return "no such named icon";
     case Kind::logoColour: return "neither a colour nor brand";
+    case Kind::idSuffix: return "not letters, digits, '-', '_' and '.'";
     case Kind::text: break;
   }
   return "cannot be used";

@@ -29,6 +29,14 @@ std::optional<NamedIcon> LoadedLogos::find(std::string_view name) const {
 }
 
 std::vector<std::string> attachLogo(ResolvedBadge& badge, const LogoNames& names) {
+  // An icon file is read here, within the bound, before anything is
+  // written: /dev/zero or a FIFO fed without end stops at the bound. The
+  // revisions read theirs as they draw, as badge_cli's does.
+  emblemwright::BadgeOptions& o = badge.options;
+  if (badge.layout == emblemwright::Revision::fitted && !o.image_path.empty()) {
+    o.image_data = emblemwright::readImage(o.image_path, badge.maxIconBytes);
+    o.image_path.clear();
+  }
   if (!badge.logo) return {};
   const std::string& asked = *badge.logo;
   std::optional<NamedIcon> named;

@@ -60,13 +60,16 @@ class LoadedLogos final : public LogoNames {
   std::optional<IconTable> table_;
 };
 
-// Turns `badge`'s logo into image bytes and colour in its options: a
+// Reads `badge`'s icon file for the fitted layout (at most
+// badge.maxIconBytes bytes, checked to be an image), and turns its logo
+// into image bytes and colour in its options: a
 // data:image URI is decoded (at most badge.maxIconBytes bytes), a name is
 // looked up in `names`; a named icon is drawn in the label's text colour
 // unless a colour is asked, "brand" is its own colour. Returns warnings for
 // a person (a colour asked of a raster logo, which cannot take one).
 // Raises UsageError for a name no icon has (the closest names among what it
-// accepts) and for a data: URI that holds no image it may take.
+// accepts) and for a data: URI that holds no image it may take; what
+// emblemwright::readImage raises for the icon file.
 std::vector<std::string> attachLogo(ResolvedBadge& badge, const LogoNames& names);
 
 }  // namespace emblem

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "emblemwright/palette.hpp"
 #include "request_fields.hpp"
 
 namespace emblem {
@@ -50,6 +51,10 @@ ResolvedBadge resolve(const BadgeRequest& request) {
         field.slot);
   }
   if (out.options.label.empty() && out.options.value.empty()) throw UsageError::nothingToDraw();
+  // A text colour left unset is the one that reads on its background.
+  emblemwright::BadgeOptions& o = out.options;
+  if (!request.text_color) o.value_text_color = emblemwright::readableTextOn(o.value_color);
+  if (!request.label_text_color) o.label_text_color = emblemwright::readableTextOn(o.label_color);
   return out;
 }
 

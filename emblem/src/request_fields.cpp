@@ -7,6 +7,7 @@
 #include <charconv>
 #include <vector>
 
+#include "emblemwright/badge.hpp"
 #include "emblemwright/palette.hpp"
 #include "emblemwright/styles.hpp"
 
@@ -54,14 +55,14 @@ constexpr Field kFields[] = {
      .kind = Kind::colour,
      .frontEnds = kDrawing,
      .help = "Value text colour",
-     .defaultValue = "#fff",
+     .defaultShown = "#fff or #333, whichever reads better on the value's background",
      .slot = &BadgeRequest::text_color,
      .apply = [](Value&& v, ResolvedBadge& r) { r.options.value_text_color = std::move(v.text); }},
     {.name = "label_text_color",
      .kind = Kind::colour,
      .frontEnds = kDrawing,
      .help = "Label text colour",
-     .defaultValue = "#fff",
+     .defaultShown = "#fff or #333, whichever reads better on the label's background",
      .slot = &BadgeRequest::label_text_color,
      .apply = [](Value&& v, ResolvedBadge& r) { r.options.label_text_color = std::move(v.text); }},
     {.name = "style",
@@ -135,7 +136,7 @@ constexpr Field kFields[] = {
      .slot = &BadgeRequest::aria,
      .apply = [](Value&& v, ResolvedBadge& r) { r.options.aria = v.flag; }},
     {.name = "id_suffix",
-     .kind = Kind::text,
+     .kind = Kind::idSuffix,
      .frontEnds = kDrawing,
      .help = "What makes the document's ids unique",
      .defaultShown = "a hash of the badge",
@@ -240,18 +241,6 @@ std::int64_t wholeNumber(const Field& field, std::string_view text) {
   return n;
 }
 
-// Links a badge may carry: http, https, and relative ones. Any other
-// scheme (javascript:, data:) would run or load something in the page
-// that shows the badge.
-bool acceptedLink(std::string_view url) noexcept {
-  const std::size_t colon = url.find(':');
-  const std::size_t end = url.find_first_of("/?#");
-  if (colon == std::string_view::npos || (end != std::string_view::npos && end < colon)) return !url.empty();
-  std::string scheme(url.substr(0, colon));
-  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return scheme == "http" || scheme == "https";
-}
-
 }  // namespace
 
 UsageError::UsageError(const Field& field, std::string given, std::string accepted)
@@ -339,6 +328,9 @@ std::string acceptedValues(const Field& field) {
     case Kind::flag: return "true or false";
     case Kind::link: return "an http or https URL, or a relative one; at most " + std::to_string(kMostLinks);
     case Kind::logo: return "a named icon or a data:image/ URI";
+    case Kind::idSuffix:
+      return "at most " + std::to_string(emblemwright::kMaxIdSuffix) +
+             " ASCII letters, digits, '-', '_' and '.'";
     case Kind::logoColour: return "brand, or " + std::string(emblemwright::kColorHelp);
   }
   return {};
@@ -356,6 +348,7 @@ std::string_view metavarOf(const Field& field) noexcept {
     case Kind::flag: return "";
     case Kind::link: return "URL";
     case Kind::logo: return "NAME";
+    case Kind::idSuffix: return "TEXT";
     case Kind::logoColour: return "COLOR";
   }
   return {};
@@ -389,11 +382,15 @@ Value checked(const Field& field, std::string_view given) {
       v.flag = given == "true";
       break;
     case Kind::link:
-      if (!acceptedLink(given)) refuse(field, given);
+      if (!emblemwright::isAcceptedLink(given)) refuse(field, given);
       v.list.emplace_back(given);
       break;
     case Kind::logo:
       if (given.empty()) refuse(field, given);
+      v.text = given;
+      break;
+    case Kind::idSuffix:
+      if (!emblemwright::isAcceptedIdSuffix(given)) refuse(field, given);
       v.text = given;
       break;
     case Kind::logoColour: {

@@ -36,6 +36,7 @@ enum class Kind : std::uint8_t {
   link,        // an http, https or relative URL, at most two
   logo,        // a name of the brand icons or a data:image URI, looked up after resolve()
   logoColour,  // a colour, or "brand": the named icon's own
+  idSuffix,    // what the library takes to end a document's ids
 };
 
 // The front ends a field is taken from, as bits.

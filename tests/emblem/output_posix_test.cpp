@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +75,42 @@ TEST(EmblemOutput, ABatchGoesOnPastAFifoNobodyReads) {
             "[IOError]\n"
             "emblem: 1 written, 1 failed\n");
   EXPECT_TRUE(testsupport::exists(dir.file("after.svg")));
+}
+
+// An icon is read within a bound before anything is written: a device
+// or a FIFO fed without end is refused there, not streamed onto the disk.
+TEST(EmblemOutput, IconsAreReadWithinABound) {
+  TempDir dir;
+  testsupport::writeFile(dir.file("keep.svg"), "kept");
+  const auto zero = testsupport::runProgram(EMBLEM, {"a", "b", "--icon", "/dev/zero", "-o", "keep.svg"},
+                                            dir.path(), 5000ms);
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_EQ(zero.err, "emblem: icon `/dev/zero` is larger than 1048576 bytes\n");
+  EXPECT_EQ(testsupport::readFile(dir.file("keep.svg")), "kept");
+
+  const std::string fifo = dir.file("endless.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    // Once emblem lets go, a write fails with EPIPE: the signal it raises
+    // is held by this thread, so that it does not end the test.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const std::string chunk(65536, 'x');
+    while (::write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    ::close(fd);
+  });
+  const auto endless = testsupport::runProgram(
+      EMBLEM, {"a", "b", "--icon", "endless.fifo", "--max-icon-bytes", "4096", "-o", "keep.svg"}, dir.path(),
+      5000ms);
+  writer.join();  // its writes fail once emblem has let go
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_EQ(endless.err, "emblem: icon `endless.fifo` is larger than 4096 bytes\n");
+  EXPECT_EQ(testsupport::readFile(dir.file("keep.svg")), "kept");
 }
 
 // How many times a run flushed a file or folder to the disk.

@@ -67,6 +67,29 @@ TEST(Request, FieldsAreResolved) {
   EXPECT_FALSE(resolve(q).options.label_shadow);
 }
 
+// A text colour left unset reads on its background: white or #333, by
+// the contrast ratio; one that is given is taken as given.
+TEST(Request, UnsetTextColoursReadOnTheirBackground) {
+  struct Case {
+    int line;
+    std::optional<std::string> color, textColor;
+    std::string drawn;
+  };
+  const Case kCases[] = {
+      {__LINE__, std::nullopt, std::nullopt, "#fff"},  // blue
+      {__LINE__, "white", std::nullopt, "#333"},          {__LINE__, "yellow", std::nullopt, "#333"},
+      {__LINE__, "lightgrey", std::nullopt, "#333"},      {__LINE__, "black", std::nullopt, "#fff"},
+      {__LINE__, "rgb(255,255,0)", std::nullopt, "#333"}, {__LINE__, "white", "red", "#e05d44"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const auto r = resolve({.label = "a", .value = "b", .color = c.color, .text_color = c.textColor});
+    EXPECT_EQ(r.options.value_text_color, c.drawn);
+    EXPECT_EQ(r.options.label_text_color, "#fff");  // on the grey label
+  }
+  EXPECT_EQ(resolve({.label = "a", .value = "b", .label_color = "white"}).options.label_text_color, "#333");
+}
+
 TEST(Request, EmptyTextsLeaveAPartOutButNotBoth) {
   EXPECT_EQ(resolve({.label = "", .value = "v1.0"}).options.value, "v1.0");
   EXPECT_EQ(resolve({.label = "build", .value = ""}).options.label, "build");
@@ -114,6 +137,10 @@ TEST(Request, BadFieldsSayWhichWhatAndWhatInstead) {
        "link", "c", "an http or https URL, or a relative one; at most 2"},
       {__LINE__, [](BadgeRequest& q) { q.cache_seconds = "-5"; }, "cache_seconds", "-5",
        "a whole number from 0 to 2147483647"},
+      {__LINE__, [](BadgeRequest& q) { q.link = {"java\tscript:alert(1)"}; }, "link", "java\tscript:alert(1)",
+       "an http or https URL, or a relative one; at most 2"},
+      {__LINE__, [](BadgeRequest& q) { q.id_suffix = "a b"; }, "id_suffix", "a b",
+       "at most 64 ASCII letters, digits, '-', '_' and '.'"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
