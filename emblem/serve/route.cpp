@@ -35,18 +35,24 @@ Route badRequest(std::string problem) {
 // but a URL may ask for a revision, which draws bytes as they are, and a
 // URL that holds them is a mistake better answered than drawn.
 bool checkedText(std::string_view text, std::string& problem) {
-  if (!isValidUtf8(text)) {
-    problem = "invalid UTF-8";
-    return false;
-  }
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) {
-      problem = "control character in the text";
+  // One pass: ASCII, most of any URL, costs a comparison per byte.
+  bool control = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80) {
+      control = control || c < 0x20 || c == 0x7f;
+      ++at;
+      continue;
+    }
+    const metrics::Utf8Step step = metrics::decodeUtf8(text, at);
+    if (!step.valid) {
+      problem = "invalid UTF-8";
       return false;
     }
+    at += step.length;
   }
-  return true;
+  if (control) problem = "control character in the text";
+  return !control;
 }
 
 std::optional<std::string> decodeText(std::string_view raw, bool plusIsSpace, std::string& problem) {

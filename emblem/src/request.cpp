@@ -4,6 +4,7 @@
 // flat), not badge_cli's, which stays as it is for its own users.
 #include "request.hpp"
 
+#include <array>
 #include <type_traits>
 #include <vector>
 
@@ -23,6 +24,24 @@ const Value& defaultOf(const Field& field) {
     return values;
   }();
   return kDefaults[static_cast<std::size_t>(&field - requestFields().data())];
+}
+
+// The library's readableTextOn, remembered for the last backgrounds asked
+// about: a service resolves the same few colours again and again.
+std::string_view readableOn(const std::string& background) {
+  struct Known {
+    std::string background;
+    std::string_view text;  // the library's own text, which lives as long as it
+  };
+  thread_local std::array<Known, 4> known{};
+  thread_local std::size_t next = 0;
+  for (const Known& k : known) {
+    if (!k.text.empty() && k.background == background) return k.text;
+  }
+  Known& slot = known[next++ % known.size()];
+  slot.background = background;
+  slot.text = emblemwright::readableTextOn(background);
+  return slot.text;
 }
 
 }  // namespace
@@ -53,8 +72,8 @@ ResolvedBadge resolve(const BadgeRequest& request) {
   if (out.options.label.empty() && out.options.value.empty()) throw UsageError::nothingToDraw();
   // A text colour left unset is the one that reads on its background.
   emblemwright::BadgeOptions& o = out.options;
-  if (!request.text_color) o.value_text_color = emblemwright::readableTextOn(o.value_color);
-  if (!request.label_text_color) o.label_text_color = emblemwright::readableTextOn(o.label_color);
+  if (!request.text_color) o.value_text_color = readableOn(o.value_color);
+  if (!request.label_text_color) o.label_text_color = readableOn(o.label_color);
   return out;
 }
 
