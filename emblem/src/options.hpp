@@ -18,11 +18,11 @@ inline constexpr int kExitUsage = 2;
 struct Invocation {
   enum class Mode : std::uint8_t { badge, batch, serve };
   Mode mode = Mode::badge;
-  BadgeRequest request{};       // badge: the one badge, its output among its fields
+  BadgeRequest request{};             // badge: the one badge, its output among its fields
   std::vector<const Field*> given{};  // badge: the fields the command line gave, over a document's
-  std::string batch{};          // batch: a JSON Lines file, "-" for standard input
-  serve::ServeOptions serve{};  // serve
-  bool verbose = false;         // failures as the two-line report, raise site and all
+  std::string batch{};                // batch: a JSON Lines file, "-" for standard input
+  serve::ServeOptions serve{};        // serve
+  bool verbose = false;               // failures as the two-line report, raise site and all
 
   // Whether the run needs more than drawing one badge: the service or a
   // batch. Known as soon as the parameters are parsed, so that a program

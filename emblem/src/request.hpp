@@ -68,7 +68,7 @@ struct BadgeRequest {
   std::optional<std::string> text_color{};  // value text
   std::optional<std::string> label_text_color{};
   std::optional<std::string> style{};
-  std::optional<std::string> icon{};              // a file path; the caller decides it may be read
+  std::optional<std::string> icon{};  // a file path; the caller decides it may be read
   std::optional<std::string> font{};
   std::optional<std::string> font_size{};  // decimal
   std::optional<std::string> width{};      // decimal
@@ -77,15 +77,15 @@ struct BadgeRequest {
   std::optional<std::string> title{};
   std::optional<bool> aria{};
   std::optional<std::string> id_suffix{};
-  std::vector<std::string> link{};             // none, one (the badge) or two (label, value)
-  std::optional<std::string> logo{};           // a named icon or a data:image URI
-  std::optional<std::string> logo_color{};     // a colour or "brand"
-  std::optional<std::string> logo_width{};     // decimal
+  std::vector<std::string> link{};              // none, one (the badge) or two (label, value)
+  std::optional<std::string> logo{};            // a named icon or a data:image URI
+  std::optional<std::string> logo_color{};      // a colour or "brand"
+  std::optional<std::string> logo_width{};      // decimal
   std::optional<std::string> max_icon_bytes{};  // decimal
   std::optional<std::string> from_json{};       // an endpoint document to take the rest from
-  std::optional<std::string> output{};         // a file name; "-" standard output
-  std::optional<bool> sync{};                  // the file and its folder flushed to the disk
-  std::optional<std::string> cache_seconds{};  // decimal; the service's answer, not the drawing
+  std::optional<std::string> output{};          // a file name; "-" standard output
+  std::optional<bool> sync{};                   // the file and its folder flushed to the disk
+  std::optional<std::string> cache_seconds{};   // decimal; the service's answer, not the drawing
 };
 
 // A request checked: what the library draws, and what the front end does
