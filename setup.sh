@@ -19,6 +19,11 @@ install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchma
   libboost-dev curl chromium libpng-dev \
   fonts-dejavu-core python3-fonttools libharfbuzz-bin librsvg2-dev \
   podman runc mmdebstrap
+# The deployment check's schema tools, from npm, next to it (no network
+# when it runs).
+if command -v npm >/dev/null; then
+  npm install --prefix deploy/check --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null
+fi
 [ "${1:-}" = "--deps" ] && exit 0
 
 cmake --preset release >/dev/null
