@@ -68,10 +68,17 @@ echo "== building the image"
   >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "the image does not build"; }
 
 echo "== running it"
+# With the arguments the Kubernetes Deployment gives it, where the
+# deployment check's tools can read them.
+args=()
+if command -v node >/dev/null && [ -d deploy/check/node_modules ]; then
+  node deploy/check/check_deploy.mjs deploy/emblem-serve.yaml Containerfile "$work/args" >/dev/null 2>&1 || true
+  mapfile -t args <"$work/args"
+fi
 # Limits the host may set; the runtime's own defaults exceed what this
 # sandbox allows a container.
 "${podman[@]}" run -d --name "$id" --read-only --ulimit nofile=4096:4096 --ulimit nproc=4096:4096 \
-  -p 127.0.0.1::8080 "$image" >/dev/null
+  -p 127.0.0.1::8080 "$image" "${args[@]}" >/dev/null
 port=$("${podman[@]}" port "$id" 8080 | sed -n 's/.*:\([0-9]*\)$/\1/p' | head -n 1)
 [ -n "$port" ] || fail "no published port"
 url=http://127.0.0.1:$port
