@@ -1,5 +1,5 @@
 // toPng: an SVG document drawn by librsvg onto a cairo image surface, and
-// the surface written as PNG by cairo. Every call makes its own handle,
+// the surface written as PNG by libpng. Every call makes its own handle,
 // surface and context, so calls share nothing but the font set-up.
 #include "emblemwright/raster/raster.hpp"
 
@@ -8,11 +8,11 @@
 
 #include <cmath>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "emblemwright/failure/failure.hpp"
 #include "font_config.hpp"
+#include "png_encode.hpp"
 
 namespace emblemwright::raster {
 namespace {
@@ -57,16 +57,6 @@ std::string errorText(const std::unique_ptr<GError, ErrorFree>& error) {
 
 std::string sizeText(double width, double height) {
   return std::to_string(static_cast<long long>(width)) + "x" + std::to_string(static_cast<long long>(height));
-}
-
-// cairo's PNG writer hands over the file in pieces.
-cairo_status_t appendPiece(void* closure, const unsigned char* data, unsigned int length) {
-  try {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-  } catch (const std::bad_alloc&) {
-    return CAIRO_STATUS_NO_MEMORY;
-  }
 }
 
 }  // namespace
@@ -121,13 +111,7 @@ std::string toPng(std::string_view svgDocument, int scale) {
     }
   }
   cairo_surface_flush(surface.get());
-
-  std::string png;
-  if (const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), appendPiece, &png);
-      status != CAIRO_STATUS_SUCCESS) {
-    cannotDraw("cairo cannot write the PNG", status);
-  }
-  return png;
+  return internal::encodePng(surface.get());
 }
 
 }  // namespace emblemwright::raster

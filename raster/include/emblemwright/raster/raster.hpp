@@ -33,8 +33,9 @@ inline constexpr int kMaxSide = 32767;
 // Raises failure::ValueError (procname "toPng") for a scale outside
 // kMinScale..kMaxScale, a document librsvg cannot read, one without a size
 // in absolute units, and a picture with no pixels or a side above
-// kMaxSide; failure::IOError when DejaVu Sans is not installed or cairo
-// cannot draw or encode the picture. Every message is one line.
+// kMaxSide; failure::IOError when DejaVu Sans is not installed, cairo
+// cannot draw the picture or libpng cannot encode it. Every message is one
+// line.
 //
 // Safe to call from several threads at once: each call has its own
 // librsvg handle and cairo surface, and the font set-up is done once.
