@@ -15,6 +15,7 @@
 #include "emblemwright/raster/raster.hpp"
 #include "emblemwright/render.hpp"
 #include "emblemwright/styles.hpp"
+#include "emblemwright/svgtext/base64.hpp"
 #include "expect_failure.hpp"
 #include "files.hpp"
 #include "geometry.hpp"
@@ -307,6 +308,34 @@ TEST(RasterFont, EveryFamilyIsDrawnInDejaVuSans) {
   for (const std::string_view font : kFamilies) {
     SCOPED_TRACE(font);
     EXPECT_TRUE(drawnIn(font) == dejaVuSans) << "drawn in another font than DejaVu Sans";
+  }
+}
+
+// A document is drawn from memory alone: an image it names by a file or
+// another URL is not read (the service draws documents from requests),
+// while the same image inline as a data: URL is.
+TEST(RasterImages, OnlyDataUrlsAreLoaded) {
+  const std::string icon = testsupport::readFile(EMBLEMWRIGHT_FIXTURES "/icon.png");
+  const auto drawnWith = [](const std::string& href) {
+    return decodePng(
+        toPng("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+              "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" height=\"16\">"
+              "<image width=\"16\" height=\"16\" xlink:href=\"" +
+                  href + "\"/></svg>",
+              1));
+  };
+  const auto opaquePixels = [](const Pixels& p) {
+    int count = 0;
+    for (std::size_t i = 3; i < p.rgba.size(); i += 4) count += p.rgba[i] != 0;
+    return count;
+  };
+  EXPECT_GT(opaquePixels(drawnWith("data:image/png;base64," + svgtext::encode(icon, 76, ""))), 0);
+  const std::string kElsewhere[] = {"file://" EMBLEMWRIGHT_FIXTURES "/icon.png",
+                                    EMBLEMWRIGHT_FIXTURES "/icon.png", "icon.png",
+                                    "http://127.0.0.1:9/icon.png"};
+  for (const std::string& href : kElsewhere) {
+    SCOPED_TRACE(href);
+    EXPECT_EQ(opaquePixels(drawnWith(href)), 0);
   }
 }
 
