@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks, builds the release preset and
-# makes a first badge with emblem (./build.svg) and with badge_cli
-# (./CLI.svg).
+# Installs what a fresh Debian machine lacks, fetches the named icon set,
+# builds the release preset and makes a first badge with emblem
+# (./build.svg) and with badge_cli (./CLI.svg).
 #   ./setup.sh            install, build, run emblem and badge_cli
-#   ./setup.sh --deps     install only
+#   ./setup.sh --deps     install and fetch only
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -18,12 +18,18 @@ install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchma
   acl attr strace util-linux procps \
   libcli11-dev nlohmann-json3-dev libsimdjson-dev \
   libboost-dev curl chromium libpng-dev \
-  fonts-dejavu-core python3-fonttools libharfbuzz-bin librsvg2-dev \
+  fonts-dejavu-core python3-fonttools libharfbuzz-bin unicode-data w3c-sgml-lib librsvg2-dev \
   podman runc mmdebstrap ccache
+# npm, unless a Node.js build that brings its own is there already.
+command -v npm >/dev/null || install_missing npm
 # The deployment check's schema tools, from npm, next to it (no network
 # when it runs).
-if command -v npm >/dev/null; then
-  npm install --prefix deploy/check --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null
+npm install --prefix deploy/check --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null
+# The named brand icons come from npm (icons/fetch.sh). Without them
+# everything but `--logo NAME` works, so only CI insists on them.
+if ! icons/fetch.sh; then
+  [ "${CI:-}" = true ] && exit 1
+  echo "setup.sh: the named icons were not fetched; run icons/fetch.sh again to add them" >&2
 fi
 [ "${1:-}" = "--deps" ] && exit 0
 

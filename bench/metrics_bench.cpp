@@ -1,4 +1,5 @@
-// measureText over texts of a few kinds, and the fitted layout's toSvg
+// measureText over texts of a few kinds, in bold with letter spacing as
+// for-the-badge measures them, upper-casing, and the fitted layout's toSvg
 // beside revision 2's for the same badges: measuring both texts is what the
 // fitted layout adds to a rendering.
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 
 #include "emblemwright/badge.hpp"
 #include "emblemwright/metrics/measure.hpp"
+#include "emblemwright/metrics/upper_case.hpp"
 #include "emblemwright/render.hpp"
 
 namespace {
@@ -45,6 +47,40 @@ void BM_MeasureText_Cjk(benchmark::State& state) {
       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88");
 }
 BENCHMARK(BM_MeasureText_Cjk);
+
+void BM_MeasureText_Arabic(benchmark::State& state) {
+  measureLoop(
+      state,
+      "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85");
+}
+BENCHMARK(BM_MeasureText_Arabic);
+
+// The value of a for-the-badge badge: bold capitals, a tenth of an em apart.
+void BM_MeasureText_BoldSpacedPassing(benchmark::State& state) {
+  for (auto _ : state) {
+    std::int64_t width = metrics::measureText("PASSING", 11, metrics::Face::bold, 100);
+    benchmark::DoNotOptimize(width);
+  }
+}
+BENCHMARK(BM_MeasureText_BoldSpacedPassing);
+
+void upperCaseLoop(benchmark::State& state, std::string_view text) {
+  for (auto _ : state) {
+    std::string upper = metrics::upperCase(text);
+    benchmark::DoNotOptimize(upper.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_UpperCase_Passing(benchmark::State& state) { upperCaseLoop(state, "passing"); }
+BENCHMARK(BM_UpperCase_Passing);
+
+void BM_UpperCase_Cyrillic(benchmark::State& state) {
+  upperCaseLoop(
+      state,
+      "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9 \xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82");
+}
+BENCHMARK(BM_UpperCase_Cyrillic);
 
 void renderLoop(benchmark::State& state, const Badge& badge, Revision revision) {
   for (auto _ : state) {

@@ -4,7 +4,8 @@
 # the folder EMBLEMWRIGHT_BENCH_BUILD names), runs
 # every benchmark once with a tiny minimum time, then compare.sh in its
 # smoke form (which skips the peers with a message when npm or the registry
-# is not there) and png_bench.sh in its own.
+# is not there), bench/logo_bench.sh for a few rounds when the named
+# icons were fetched, and png_bench.sh in its smoke form.
 #   scripts/bench_smoke.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,9 @@ build=${EMBLEMWRIGHT_BENCH_BUILD:-build/bench}
 cmake --build "$build"
 "$build/bench/emblemwright_bench" --benchmark_min_time=0.001 >/dev/null
 EMBLEMWRIGHT_BENCH_BUILD="$build" bench/compare.sh --smoke
+if [ -f icons/simple-icons/package.json ]; then
+  EMBLEMWRIGHT_BENCH_BUILD="$build" bench/logo_bench.sh 3 >/dev/null
+fi
 # The PNG comparison, where the PNG drawing is built.
 if [ -x "$build/bench/emblemwright_png_bench" ]; then
   EMBLEMWRIGHT_BENCH_BUILD="$build" bench/png_bench.sh --smoke >/dev/null

@@ -65,6 +65,10 @@ for kind in static shared; do
   for page in badge_cli.1 emblem.1; do
     [ -f "$prefix/share/man/man1/$page" ] || fail "the man page $page was not installed"
   done
+  if [ -f icons/simple-icons/package.json ]; then
+    [ -f "$prefix/share/emblemwright/icons/index.tsv" ] && [ -f "$prefix/share/emblemwright/icons/github.svg" ] ||
+      fail "the named icon set was not installed"
+  fi
 
   if [ "$kind" = shared ]; then
     ls "$prefix"/lib/libemblemwright*.so >/dev/null || fail "no shared libraries installed"

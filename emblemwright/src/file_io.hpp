@@ -152,6 +152,11 @@ FileBytes readAll(const Handle& file);
 // @pre !buffer.empty()
 void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink);
 
+// One read of at most buffer.size() bytes from `file` into `buffer`: the
+// count read, 0 at the end. A bounded reader asks for no more than it may
+// take.
+std::size_t readSome(const Handle& file, std::span<char> buffer);
+
 // `name` opened for writing as given, links followed by the kernel, neither
 // created nor truncated.
 Opened openForWriting(const std::string& name);

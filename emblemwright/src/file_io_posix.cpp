@@ -201,6 +201,14 @@ void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
   sink.take({buffer.data(), held});
 }
 
+std::size_t readSome(const Handle& file, std::span<char> buffer) {
+  for (;;) {
+    const ssize_t n = ::read(fdOf(file), buffer.data(), buffer.size());
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) raiseEIO(errno);
+  }
+}
+
 Opened openForWriting(const std::string& name) { return openedFrom(openRetrying(name.c_str(), O_WRONLY)); }
 
 Opened createThrough(const std::string& name) {

@@ -232,6 +232,17 @@ void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
   sink.take({buffer.data(), held});
 }
 
+std::size_t readSome(const Handle& file, std::span<char> buffer) {
+  DWORD got = 0;
+  if (!ReadFile(handleOf(file), buffer.data(),
+                static_cast<DWORD>(buffer.size() < kMaxTransfer ? buffer.size() : kMaxTransfer), &got,
+                nullptr)) {
+    if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) return 0;
+    raiseLastError();
+  }
+  return got;
+}
+
 Opened openForWriting(const std::string& name) { return openNamed(name, kWriteAccess, OPEN_EXISTING); }
 
 Opened createThrough(const std::string& name) { return openNamed(name, kWriteAccess, OPEN_ALWAYS); }

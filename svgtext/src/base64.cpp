@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -107,6 +108,44 @@ std::string encode(std::string_view bytes, std::size_t lineLength, std::string_v
     // The first line is already in place.
     assert(target - lineLength == begin && source - lineLength == begin);
   }
+  return out;
+}
+
+namespace {
+
+constexpr unsigned char kNotBase64 = 0xFF;
+
+// Each character's six bits, kNotBase64 for the rest.
+constexpr std::array<unsigned char, 256> kSixBits = [] {
+  std::array<unsigned char, 256> table{};
+  table.fill(kNotBase64);
+  for (std::size_t i = 0; i < internal::kAlphabet.size(); ++i) {
+    table[static_cast<unsigned char>(internal::kAlphabet[i])] = static_cast<unsigned char>(i);
+  }
+  return table;
+}();
+
+}  // namespace
+
+std::optional<std::string> decode(std::string_view text) {
+  if (text.size() % 4 == 0 && text.ends_with('=')) text.remove_suffix(text.ends_with("==") ? 2 : 1);
+  if (text.size() % 4 == 1) return std::nullopt;
+  // Sized once: a logo's text can be a megabyte.
+  std::string out(text.size() / 4 * 3 + (text.size() % 4 == 0 ? 0 : text.size() % 4 - 1), '\0');
+  std::size_t at = 0;
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (const char c : text) {
+    const unsigned char six = kSixBits[static_cast<unsigned char>(c)];
+    if (six == kNotBase64) return std::nullopt;
+    bits = bits << 6 | six;
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      out[at++] = static_cast<char>((bits >> held) & 0xFF);
+    }
+  }
+  assert(at == out.size());
   return out;
 }
 

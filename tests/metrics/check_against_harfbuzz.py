@@ -10,7 +10,8 @@ lacks, a renderer falls back to another font; the reference then takes
 one em for East Asian wide characters, which is what CJK fonts draw them
 as.
 
-usage: check_against_harfbuzz.py MEASURE_PROBE [FONT.ttf]
+usage: check_against_harfbuzz.py MEASURE_PROBE [--bold]
+--bold compares the bold face with DejaVuSans-Bold.ttf.
 exits 77 (skipped) when hb-shape (libharfbuzz-bin) or the font is missing.
 """
 import json
@@ -20,7 +21,8 @@ import subprocess
 import sys
 import unicodedata
 
-FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+FONTS = {False: "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+         True: "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}
 EM = 2048
 STRINGS = [
     # ASCII, with and without kerning pairs
@@ -58,15 +60,16 @@ def reference(font, text):
 
 
 def main():
-    font = sys.argv[2] if len(sys.argv) > 2 else FONT
+    bold = "--bold" in sys.argv[2:]
+    font = FONTS[bold]
     if shutil.which("hb-shape") is None:
         print("hb-shape is not installed (libharfbuzz-bin): the HarfBuzz comparison is skipped")
         return 77
     if not os.path.exists(font):
         print(f"{font} is missing (fonts-dejavu-core): the HarfBuzz comparison is skipped")
         return 77
-    ours = subprocess.run([sys.argv[1]], input="\n".join(STRINGS) + "\n", capture_output=True,
-                          text=True, check=True).stdout.split()
+    ours = subprocess.run([sys.argv[1]] + (["--bold"] if bold else []), input="\n".join(STRINGS) + "\n",
+                          capture_output=True, text=True, check=True).stdout.split()
     if len(ours) != len(STRINGS):
         print("the probe printed the wrong number of lines")
         return 1

@@ -1,27 +1,31 @@
 #!/usr/bin/env python3
-"""Regenerates the DejaVu Sans table and requires the committed bytes.
+"""Regenerates a generated table from its source and requires the
+committed bytes.
 
-usage: check_table_is_generated.py GENERATOR COMMITTED_TABLE
-exits 77 (skipped) when fontTools or the font is missing.
+usage: check_table_is_generated.py GENERATOR COMMITTED_TABLE SOURCE
+SOURCE is what the generator reads: a font file, UnicodeData.txt.
+exits 77 (skipped) when SOURCE, or a module the generator needs
+(python3-fonttools), is missing.
 """
 import os
 import subprocess
 import sys
 
-FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-
 
 def main():
-    try:
-        import fontTools  # noqa: F401
-    except ImportError:
-        print("python3-fonttools is not installed: the table is not regenerated")
+    generator, table, source = sys.argv[1:4]
+    if not os.path.exists(source):
+        print(f"{source} is missing: the table is not regenerated")
         return 77
-    if not os.path.exists(FONT):
-        print(f"{FONT} is missing (fonts-dejavu-core): the table is not regenerated")
+    run = subprocess.run([sys.executable, generator, source], capture_output=True)
+    if run.returncode != 0 and b"ModuleNotFoundError" in run.stderr:
+        print(f"the generator lacks a module: the table is not regenerated\n{run.stderr.decode()}")
         return 77
-    made = subprocess.run([sys.executable, sys.argv[1], FONT], capture_output=True, check=True).stdout
-    committed = open(sys.argv[2], "rb").read()
+    if run.returncode != 0:
+        print(f"the generator failed:\n{run.stderr.decode()}")
+        return 1
+    made = run.stdout
+    committed = open(table, "rb").read()
     if made != committed:
         at = next((i for i, (a, b) in enumerate(zip(made, committed)) if a != b), min(len(made), len(committed)))
         print(f"the committed table differs from the generated one at byte {at}")

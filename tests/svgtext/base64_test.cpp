@@ -297,4 +297,36 @@ TEST(Base64, AppendingKeepsWhatWasThereAndMatchesEncode) {
   }
 }
 
+// Decoding undoes the reference encoder at every length, with and without
+// the padding.
+TEST(Base64Decode, UndoesEncodingForEveryLength) {
+  for (std::size_t size = 0; size <= 200; ++size) {
+    SCOPED_TRACE(size);
+    const std::string bytes = patternBytes(size, static_cast<unsigned>(size));
+    std::string text = referenceEncode(bytes);
+    EXPECT_EQ(svgtext::decode(text), bytes);
+    while (text.ends_with('=')) text.pop_back();
+    EXPECT_EQ(svgtext::decode(text), bytes);
+  }
+}
+
+TEST(Base64Decode, RefusesWhatIsNotBase64) {
+  struct Case {
+    int line;
+    std::string_view text;
+  };
+  const Case kCases[] = {
+      {__LINE__, "Z"},      {__LINE__, "Zm9vY"},
+      {__LINE__, "Zg="},    {__LINE__, "Zg==="},
+      {__LINE__, "Z==="},   {__LINE__, "Zm 9v"},
+      {__LINE__, "Zm9v\n"}, {__LINE__, "Zg==Zg=="},
+      {__LINE__, "Zm-_"},   {__LINE__, std::string_view("Zm9v\0", 5)},
+      {__LINE__, "=Zg="},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_FALSE(svgtext::decode(c.text).has_value());
+  }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "emblemwright/styles.hpp"           // the style and layout names
 #include "emblemwright/failure/failure.hpp"  // ValueError, OverflowError, IOError, ...
 #include "emblemwright/metrics/measure.hpp"  // measureText
+#include "emblemwright/metrics/upper_case.hpp"
 #include "emblemwright/svgtext/base64.hpp"
 #include "emblemwright/svgtext/convert.hpp"
 #include "emblemwright/svgtext/element.hpp"

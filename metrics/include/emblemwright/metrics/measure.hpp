@@ -1,5 +1,6 @@
 // How wide a text is drawn in DejaVu Sans, the first family of the badges'
-// default font list, from the font's own advance widths and kerning pairs.
+// default font list, from the font's own advance widths and kerning pairs,
+// in its regular (Book) or its bold face, with or without letter spacing.
 //
 // Measuring needs no font file: the numbers are compiled in. Texts are
 // UTF-8; every step is integer arithmetic, so a text measures the same on
@@ -24,6 +25,9 @@ inline constexpr std::int64_t kUnitsPerEm = 2048;
 // the invisible format characters (joiners, variation selectors, ...) none.
 inline constexpr std::int64_t kFallbackAdvance = 2100;
 
+// The faces measured. Both have kUnitsPerEm units per em.
+enum class Face : unsigned char { regular, bold };
+
 // The advance of one code point in font units, kerning left out.
 METRICS_API std::int64_t advanceOf(char32_t codePoint) noexcept;
 
@@ -46,5 +50,45 @@ METRICS_API std::int64_t toUserUnits(std::int64_t advance, std::int64_t fontSize
 // Raises OverflowError "over- or underflow" (procname "measureText") when
 // the product leaves the int64 range.
 METRICS_API std::int64_t measureText(std::string_view text, std::int64_t fontSize);
+
+// The same three measures in `face`; Face::regular gives what the forms
+// above give. In the bold face the fallback for what it lacks is its own
+// U+FFFD, 2280 units wide, instead of kFallbackAdvance.
+METRICS_API std::int64_t advanceOf(char32_t codePoint, Face face) noexcept;
+METRICS_API std::int64_t kerningOf(char32_t left, char32_t right, Face face) noexcept;
+METRICS_API std::int64_t textAdvance(std::string_view text, Face face) noexcept;
+
+// How many characters of `text` letter spacing is added after: every code
+// point with an advance of its own (an invalid sequence counting as one
+// U+FFFD), each lam-alef ligature once. Combining marks and invisible
+// format characters have no advance and join the character before them,
+// as renderers space whole clusters.
+METRICS_API std::int64_t drawnCharacters(std::string_view text, Face face) noexcept;
+
+// Spaced advances are in thousandths of a font unit, so that a letter
+// spacing of any number of thousandths of an em is whole in them.
+inline constexpr std::int64_t kSpacedUnitsPerEm = 1000 * kUnitsPerEm;
+
+// The advance of `text` in `face` with `letterSpacingPerMille` / 1000 em
+// of letter spacing after each drawn character, exactly, in units of
+// 1 / kSpacedUnitsPerEm em:
+//   textAdvance * 1000 + drawnCharacters * letterSpacingPerMille * kUnitsPerEm.
+// The spacing follows every drawn character, the last one included: that
+// is how letter-spacing is defined and how browsers draw it, so a box this
+// wide holds the text in every renderer (rsvg-convert leaves out the space
+// after the last character, and draws it narrower by one spacing; Chromium
+// does not space Arabic, which it draws narrower still). For placing a
+// text in exact integers; measureText rounds it to user units.
+// Raises OverflowError "over- or underflow" (procname "measureText") when
+// a step leaves the int64 range.
+METRICS_API std::int64_t spacedAdvance(std::string_view text, Face face, std::int64_t letterSpacingPerMille);
+
+// The width of `text` drawn in `face` at `fontSize` with
+// `letterSpacingPerMille` / 1000 em of letter spacing, in user units,
+// rounded up to a whole unit: spacedAdvance * fontSize / kSpacedUnitsPerEm.
+// Raises OverflowError "over- or underflow" (procname "measureText") when
+// a step leaves the int64 range.
+METRICS_API std::int64_t measureText(std::string_view text, std::int64_t fontSize, Face face,
+                                     std::int64_t letterSpacingPerMille);
 
 }  // namespace metrics

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,10 @@ SVGTEXT_API char* writeEncoded(char* out, std::string_view bytes) noexcept;
 // Appends the unbroken base64 text of `bytes` to `out`, growing it once:
 // the icon's data URI is built this way without a second copy of the text.
 SVGTEXT_API void addEncoded(std::string& out, std::string_view bytes);
+
+// The bytes whose base64 text is `text` (the standard alphabet; the '='
+// padding may be left out, as data URIs often do), or nothing when `text`
+// holds any other character, misplaced padding or a lone final character.
+SVGTEXT_API std::optional<std::string> decode(std::string_view text);
 
 }  // namespace svgtext

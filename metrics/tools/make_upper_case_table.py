@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Writes the simple upper-case mapping that upperCase reads.
+
+usage: make_upper_case_table.py [UnicodeData.txt] > metrics/src/upper_case_table.hpp
+
+Reads field 12 of UnicodeData.txt, the simple upper-case mapping: one code
+point to one code point, the same in every language (Debian:
+unicode-data). The full mappings of SpecialCasing.txt, which turn one code
+point into several (German sharp s into SS) or depend on the language and
+the context, are left out, so that a text's characters stay where they
+are and its upper case is the same everywhere. The Unicode version is read
+from the header of DerivedAge.txt beside UnicodeData.txt.
+
+The mapping becomes runs of code points with the same difference to their
+upper case, each either every code point of a range (a-z) or every other
+one (Latin Extended-A, where capitals and small letters alternate): the
+C++ header holds them as constexpr data, sorted and without overlaps, so
+a lookup is a binary search over about two hundred runs.
+The same bytes come out on every machine for the same data file.
+"""
+import os
+import re
+import sys
+
+DEFAULT_DATA = "/usr/share/unicode/UnicodeData.txt"
+
+# The notice the data's licence asks for in every copy, as Debian's
+# unicode-data package states it.
+NOTICE = """\
+Copyright (c) 1991-2005 Unicode, Inc. All rights reserved.
+Distributed under the Terms of Use in http://www.unicode.org/copyright.html.
+
+Permission is hereby granted, free of charge, to any person obtaining a copy
+of the Unicode data files and any associated documentation (the "Data Files")
+or Unicode software and any associated documentation (the "Software") to deal
+in the Data Files or Software without restriction, including without limitation
+the rights to use, copy, modify, merge, publish, distribute, and/or sell copies
+of the Data Files or Software, and to permit persons to whom the Data Files
+or Software are furnished to do so, provided that (a) the above copyright notice(s)
+and this permission notice appear with all copies of the Data Files or Software,
+(b) both the above copyright notice(s) and this permission notice appear
+in associated documentation, and (c) there is clear notice in each modified
+Data File or in the Software as well as in the documentation associated with
+the Data File(s) or Software that the data or software has been modified.
+
+THE DATA FILES AND SOFTWARE ARE PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND,
+EXPRESS OR IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,
+FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT OF THIRD PARTY RIGHTS.
+IN NO EVENT SHALL THE COPYRIGHT HOLDER OR HOLDERS INCLUDED IN THIS NOTICE BE LIABLE
+FOR ANY CLAIM, OR ANY SPECIAL INDIRECT OR CONSEQUENTIAL DAMAGES, OR ANY DAMAGES
+WHATSOEVER RESULTING FROM LOSS OF USE, DATA OR PROFITS, WHETHER IN AN ACTION OF
+CONTRACT, NEGLIGENCE OR OTHER TORTIOUS ACTION, ARISING OUT OF OR IN CONNECTION
+WITH THE USE OR PERFORMANCE OF THE DATA FILES OR SOFTWARE.
+
+Except as contained in this notice, the name of a copyright holder shall not be used
+in advertising or otherwise to promote the sale, use or other dealings in these
+Data Files or Software without prior written authorization of the copyright holder.
+"""
+
+
+def simple_upper(path):
+    mapping = {}
+    with open(path, encoding="ascii") as data:
+        for line in data:
+            fields = line.rstrip("\n").split(";")
+            if fields[12]:
+                mapping[int(fields[0], 16)] = int(fields[12], 16)
+    return mapping
+
+
+def unicode_version(path):
+    with open(os.path.join(os.path.dirname(path), "DerivedAge.txt"), encoding="utf-8") as age:
+        match = re.match(r"# DerivedAge-(\d+\.\d+\.\d+)\.txt", age.readline())
+    assert match, "DerivedAge.txt does not name its version"
+    return match.group(1)
+
+
+def runs_of(mapping):
+    """[first, last, delta, stride]: stride 1 maps every code point of
+    first..last, stride 2 every other one from first on."""
+    runs = []
+    for cp in sorted(mapping):
+        delta = mapping[cp] - cp
+        if runs and runs[-1][2] == delta:
+            run = runs[-1]
+            step = cp - run[1]
+            if (run[3] == 0 and step in (1, 2)) or step == run[3]:
+                run[1], run[3] = cp, step
+                continue
+        runs.append([cp, cp, delta, 0])
+    for run in runs:
+        run[3] = run[3] or 1
+    return runs
+
+
+def main():
+    path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_DATA
+    mapping = simple_upper(path)
+    runs = runs_of(mapping)
+    version = unicode_version(path)
+    # Every code point is covered by at most one run, exactly as mapped.
+    rebuilt = {}
+    for first, last, delta, stride in runs:
+        for cp in range(first, last + 1, stride):
+            assert cp not in rebuilt
+            rebuilt[cp] = cp + delta
+    assert rebuilt == mapping
+
+    out = sys.stdout
+    out.write("// The simple upper-case mapping of Unicode %s (UnicodeData.txt, field 12),\n" % version)
+    out.write("// generated by metrics/tools/make_upper_case_table.py from Debian's\n")
+    out.write("// unicode-data: do not edit. The script's header says how the runs are read.\n")
+    out.write("//\n")
+    out.write("// The runs are modified from the Unicode Character Database's UnicodeData.txt:\n")
+    out.write("// its upper-case field alone, as runs of code points. Its notice:\n")
+    out.write("//\n")
+    for line in NOTICE.splitlines():
+        out.write(("// " + line).rstrip() + "\n")
+    out.write("\n// clang-format off\n")
+    out.write("#pragma once\n\n")
+    out.write("#include <cstdint>\n#include <string_view>\n\n")
+    out.write("namespace metrics::internal {\n\n")
+    out.write('inline constexpr std::string_view kUpperCaseUnicodeVersion = "%s";\n\n' % version)
+    out.write("// Maps first, first + stride, ... up to last to each code point + delta.\n")
+    out.write("struct UpperCaseRun {\n")
+    out.write("  char32_t first;\n  char32_t last;\n  std::int32_t delta;\n  std::uint8_t stride;  // 1 or 2\n};\n\n")
+    out.write("inline constexpr UpperCaseRun kUpperCaseRuns[] = {\n")
+    for first, last, delta, stride in runs:
+        out.write("    {0x%04X, 0x%04X, %d, %d},\n" % (first, last, delta, stride))
+    out.write("};\n\n")
+    out.write("}  // namespace metrics::internal\n")
+
+
+if __name__ == "__main__":
+    main()
