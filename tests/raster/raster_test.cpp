@@ -26,11 +26,50 @@
 namespace {
 
 using emblemwright::raster::toPng;
-using rastertest::decodePng;
-using rastertest::Pixels;
+using testsupport::Picture;
 
 // A channel above this (of 255) over black is a glyph pixel.
 constexpr int kInk = 96;
+
+// The picture in PNG bytes, read by libpng rather than by the cairo and
+// libpng code that wrote them; a failed test when it cannot be read.
+Picture decoded(std::string_view png) {
+  Picture picture = testsupport::decodePng(png);
+  EXPECT_FALSE(picture.pixels.empty()) << "libpng cannot read the PNG";
+  return picture;
+}
+
+std::int64_t widthOf(const Picture& p) { return p.width; }
+std::int64_t heightOf(const Picture& p) { return p.height; }
+
+// A channel of the pixel at (x, y) laid over black, as the gallery is read:
+// 0 red, 1 green.
+int overBlack(const Picture& p, int x, int y, int channel) {
+  const testsupport::Rgba& c = p.at(static_cast<unsigned>(x), static_cast<unsigned>(y));
+  return (channel == 0 ? c.r : c.g) * c.a / 255;
+}
+
+bool samePixels(const Picture& a, const Picture& b) {
+  return a.width == b.width && a.height == b.height &&
+         std::equal(a.pixels.begin(), a.pixels.end(), b.pixels.begin(), b.pixels.end(),
+                    [](const testsupport::Rgba& x, const testsupport::Rgba& y) {
+                      return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+                    });
+}
+
+// The chunk types of a PNG file in order ("IHDR", "IDAT", ..., "IEND").
+std::vector<std::string> chunkTypes(std::string_view png) {
+  std::vector<std::string> types;
+  const auto byte = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i]));
+  };
+  for (std::size_t at = 8; at + 8 <= png.size();) {  // past the signature
+    const std::uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    types.emplace_back(png.substr(at + 4, 4));
+    at += 12 + static_cast<std::size_t>(length);
+  }
+  return types;
+}
 
 struct GalleryBadge {
   int line;
@@ -109,11 +148,11 @@ struct Ink {
 };
 
 // The columns holding label (red) or value (green) glyph pixels right of `from`.
-Ink inkOf(const Pixels& p, int channel, int from) {
+Ink inkOf(const Picture& p, int channel, int from) {
   Ink ink;
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = from; x < p.width; ++x) {
-      const bool glyph = p.overBlack(x, y, channel) > kInk && p.overBlack(x, y, 1 - channel) <= kInk;
+  for (int y = 0; y < static_cast<int>(p.height); ++y) {
+    for (int x = from; x < static_cast<int>(p.width); ++x) {
+      const bool glyph = overBlack(p, x, y, channel) > kInk && overBlack(p, x, y, 1 - channel) <= kInk;
       if (!glyph) continue;
       if (ink.first < 0 || x < ink.first) ink.first = x;
       ink.last = std::max(ink.last, x);
@@ -137,9 +176,9 @@ TEST(RasterGallery, EachTextStaysInsideItsPartInEveryStyle) {
         const emblemwright::Badge badge = galleryBadge(g, style.name);
         const std::string svg = emblemwright::toSvg(badge, emblemwright::Revision::fitted);
         const auto geometry = emblemwright::internal::computeGeometry(*badge, emblemwright::Revision::fitted);
-        const Pixels p = decodePng(toPng(svg, scale));
-        ASSERT_EQ(p.width, geometry.width * scale);
-        ASSERT_EQ(p.height, geometry.height * scale);
+        const Picture p = decoded(toPng(svg, scale));
+        ASSERT_EQ(widthOf(p), geometry.width * scale);
+        ASSERT_EQ(heightOf(p), geometry.height * scale);
 
         const int from = static_cast<int>(iconEnd(svg) * scale);
         const int edge = static_cast<int>(geometry.valueBoxX * scale);
@@ -155,7 +194,8 @@ TEST(RasterGallery, EachTextStaysInsideItsPartInEveryStyle) {
         }
         if (value.first >= 0) {
           EXPECT_GE(value.first, edge + scale) << "the value starts left of its part at x " << edge;
-          EXPECT_LT(value.last, p.width - scale) << "the value reaches the badge's right edge";
+          EXPECT_LT(value.last, static_cast<int>(p.width) - scale)
+              << "the value reaches the badge's right edge";
         }
       }
     }
@@ -185,17 +225,17 @@ TEST(RasterSize, IsTheDocumentsSizeTimesTheScale) {
     SCOPED_TRACE(c.line);
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" " + std::string(c.size) +
                             "><rect width=\"100%\" height=\"100%\" fill=\"#4c1\"/></svg>";
-    const Pixels p = decodePng(toPng(svg, c.scale));
-    EXPECT_EQ(p.width, c.width);
-    EXPECT_EQ(p.height, c.height);
+    const Picture p = decoded(toPng(svg, c.scale));
+    EXPECT_EQ(widthOf(p), c.width);
+    EXPECT_EQ(heightOf(p), c.height);
   }
   for (int scale = emblemwright::raster::kMinScale; scale <= emblemwright::raster::kMaxScale; ++scale) {
     SCOPED_TRACE(scale);
     const emblemwright::Badge badge = galleryBadge(kGallery[0], "flat");
     const auto geometry = emblemwright::internal::computeGeometry(*badge, emblemwright::Revision::fitted);
-    const Pixels p = decodePng(toPng(emblemwright::toSvg(badge, emblemwright::Revision::fitted), scale));
-    EXPECT_EQ(p.width, geometry.width * scale);
-    EXPECT_EQ(p.height, geometry.height * scale);
+    const Picture p = decoded(toPng(emblemwright::toSvg(badge, emblemwright::Revision::fitted), scale));
+    EXPECT_EQ(widthOf(p), geometry.width * scale);
+    EXPECT_EQ(heightOf(p), geometry.height * scale);
   }
 }
 
@@ -260,7 +300,7 @@ TEST(RasterBytes, AreTheSameEveryTimeAndCarryNoMetadata) {
     const std::string first = galleryPng(g, "plastic", 2);
     EXPECT_TRUE(galleryPng(g, "plastic", 2) == first) << "the second PNG differs from the first";
     // No time or text that could change between runs or tell of the machine.
-    for (const std::string& chunk : rastertest::chunkTypes(first)) {
+    for (const std::string& chunk : chunkTypes(first)) {
       for (const std::string_view metadata : {"tIME", "tEXt", "zTXt", "iTXt", "eXIf"})
         EXPECT_NE(chunk, metadata);
     }
@@ -317,17 +357,16 @@ TEST(RasterFont, EveryFamilyIsDrawnInDejaVuSans) {
 TEST(RasterImages, OnlyDataUrlsAreLoaded) {
   const std::string icon = testsupport::readFile(EMBLEMWRIGHT_FIXTURES "/icon.png");
   const auto drawnWith = [](const std::string& href) {
-    return decodePng(
+    return decoded(
         toPng("<svg xmlns=\"http://www.w3.org/2000/svg\" "
               "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" height=\"16\">"
               "<image width=\"16\" height=\"16\" xlink:href=\"" +
                   href + "\"/></svg>",
               1));
   };
-  const auto opaquePixels = [](const Pixels& p) {
-    int count = 0;
-    for (std::size_t i = 3; i < p.rgba.size(); i += 4) count += p.rgba[i] != 0;
-    return count;
+  const auto opaquePixels = [](const Picture& p) {
+    return std::count_if(p.pixels.begin(), p.pixels.end(),
+                         [](const testsupport::Rgba& c) { return c.a != 0; });
   };
   EXPECT_GT(opaquePixels(drawnWith("data:image/png;base64," + svgtext::encode(icon, 76, ""))), 0);
   const std::string kElsewhere[] = {"file://" EMBLEMWRIGHT_FIXTURES "/icon.png",
@@ -357,11 +396,11 @@ TEST(RasterPixels, AreThoseRsvgConvertDraws) {
         RSVG_CONVERT, {"-z", std::to_string(scale), "-o", dir.file("badge.png"), dir.file("badge.svg")},
         dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    const Pixels theirs = decodePng(testsupport::readFile(dir.file("badge.png")));
-    const Pixels ours = decodePng(toPng(svg, scale));
+    const Picture theirs = testsupport::readPng(dir.file("badge.png"));
+    const Picture ours = decoded(toPng(svg, scale));
     ASSERT_EQ(ours.width, theirs.width);
     ASSERT_EQ(ours.height, theirs.height);
-    EXPECT_TRUE(ours.rgba == theirs.rgba) << "the pixels differ";
+    EXPECT_TRUE(samePixels(ours, theirs)) << "the pixels differ";
   }
 }
 
