@@ -17,9 +17,10 @@
 ARG BUILD_BASE=debian:bookworm-slim
 FROM ${BUILD_BASE} AS build
 # What the build needs: the compiler and tools, Boost.Asio for the service,
-# CLI11 and nlohmann-json for emblem's options and batches, librsvg for PNG,
-# DejaVu Sans for PNG texts. Only what the base lacks is fetched.
-ARG BUILD_PACKAGES="cmake ninja-build g++ pkgconf libboost-dev libcli11-dev nlohmann-json3-dev librsvg2-dev fonts-dejavu-core"
+# CLI11 and nlohmann-json for emblem's options and batches, librsvg and
+# libpng for PNG, DejaVu Sans for PNG texts, Python to index the named icon
+# set. Only what the base lacks is fetched.
+ARG BUILD_PACKAGES="cmake ninja-build g++ pkgconf python3 libboost-dev libcli11-dev nlohmann-json3-dev librsvg2-dev libpng-dev fonts-dejavu-core"
 RUN missing=""; \
     for p in $BUILD_PACKAGES; do \
       dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"; \
@@ -30,16 +31,17 @@ RUN missing=""; \
     fi
 WORKDIR /src
 COPY . .
-# Only the program: no tests, no benchmarks. An optimised build links it
-# statically where it can; what it still loads is collected below.
+# Only the program and the named icon set (made from icons/simple-icons
+# where ./setup.sh fetched it): no tests, no benchmarks. An optimised build
+# links the program statically where it can; what it still loads is
+# collected below.
 RUN cmake -S . -B /build -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBLEMWRIGHT_BUILD_TESTS=OFF \
- && cmake --build /build --target emblem \
+ && cmake --build /build --target emblem emblemwright_icons \
  && strip /build/emblem/emblem \
  && /build/emblem/emblem serve --help >/dev/null
-# The named icon set goes where an install puts it, share/emblemwright/icons
-# (its install rules belong to the component "icons"; none yet is nothing).
-RUN cmake --install /build --prefix /icons-install --component icons \
- && scripts/container_root.sh /build/emblem/emblem /icons-install/share/emblemwright/icons /root-fs
+# The icon set lies beside the program as in an install, in
+# ../share/emblemwright/icons from the program's folder.
+RUN scripts/container_root.sh /build/emblem/emblem /build/share/emblemwright/icons /root-fs
 
 FROM scratch
 COPY --from=build /root-fs/ /

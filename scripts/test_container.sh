@@ -112,6 +112,17 @@ case $status in
   *) fail "GET /badge/build/passing/green.png answered $status" ;;
 esac
 
+echo "== what the image holds"
+"${podman[@]}" export "$id" | tar -t | sed 's|^\./||; s|/$||' | sort >"$work/files"
+expected=(usr/bin/emblem etc/fonts/fonts.conf usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+# The named icon set, where the checkout has it (./setup.sh fetches it).
+[ -f icons/simple-icons/package.json ] && expected+=(usr/share/emblemwright/icons/index.tsv)
+for file in "${expected[@]}"; do
+  grep -qx "$file" "$work/files" || fail "the image has no $file"
+done
+# Nothing but the program's own files: no shell, no package manager.
+! grep -Eq '^(bin/sh|usr/bin/apt|usr/bin/dpkg)$' "$work/files" || fail "the image holds a shell or a package manager"
+
 echo "== a non-root user and a read-only root"
 [ "$("${podman[@]}" inspect -f '{{.Config.User}}' "$image")" = 65534:65534 ] || fail "the image's user is not 65534"
 pid=$("${podman[@]}" inspect -f '{{.State.Pid}}' "$id")
