@@ -91,6 +91,10 @@ std::string toPng(std::string_view svgDocument, int scale) {
     refuse("a PNG of " + sizeText(pixelWidth, pixelHeight) + " pixels is more than " +
            std::to_string(kMaxSide) + " on a side");
   }
+  if (pixelWidth * pixelHeight > static_cast<double>(kMaxPixels)) {
+    refuse("a PNG of " + sizeText(pixelWidth, pixelHeight) + " pixels is more than " +
+           std::to_string(kMaxPixels) + " pixels");
+  }
 
   std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(cairo_image_surface_create(
       CAIRO_FORMAT_ARGB32, static_cast<int>(pixelWidth), static_cast<int>(pixelHeight)));

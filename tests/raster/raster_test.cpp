@@ -270,6 +270,10 @@ TEST(RasterRefusal, NamesWhatIsWrongInOneLine) {
        "a PNG of 40000x160 pixels is more than 32767 on a side", true},
       {__LINE__, svgStart + "width=\"20\" height=\"40000\"/>", 1, "ValueError",
        "a PNG of 20x40000 pixels is more than 32767 on a side", true},
+      {__LINE__, svgStart + "width=\"4097\" height=\"4096\"/>", 1, "ValueError",
+       "a PNG of 4097x4096 pixels is more than 16777216 pixels", true},
+      {__LINE__, svgStart + "width=\"1024\" height=\"512\"/>", 8, "ValueError",
+       "a PNG of 8192x4096 pixels is more than 16777216 pixels", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

@@ -16,8 +16,12 @@ namespace emblemwright::raster {
 inline constexpr int kMinScale = 1;
 inline constexpr int kMaxScale = 8;
 
-// The largest side of a picture in pixels (cairo's limit for an image).
+// The largest side of a picture in pixels (cairo's limit for an image),
+// and the most pixels a picture may have: 64 MiB of surface, far above any
+// badge's (10000 units wide at scale 8 is already past the side limit) and
+// a bound on what one call may take of a service's memory.
 inline constexpr int kMaxSide = 32767;
+inline constexpr long long kMaxPixels = 16LL * 1024 * 1024;
 
 // The bytes of a PNG file (8-bit RGBA, no timestamp or other metadata)
 // showing `svgDocument` drawn at `scale`: the document's width and height
@@ -32,8 +36,8 @@ inline constexpr int kMaxSide = 32767;
 //
 // Raises failure::ValueError (procname "toPng") for a scale outside
 // kMinScale..kMaxScale, a document librsvg cannot read, one without a size
-// in absolute units, and a picture with no pixels or a side above
-// kMaxSide; failure::IOError when DejaVu Sans is not installed, cairo
+// in absolute units, and a picture with no pixels, a side above kMaxSide
+// or more than kMaxPixels; failure::IOError when DejaVu Sans is not installed, cairo
 // cannot draw the picture or libpng cannot encode it. Every message is one
 // line.
 //
