@@ -5,7 +5,9 @@
 // temporary file. Other users are played through setpriv when the tests run
 // as root; user and mount namespaces give tmpfs and bind mounts.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -102,10 +104,15 @@ void give(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
   ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
 }
 
-// Sets fs.protected_symlinks to 1 for the test and restores it.
+// Sets fs.protected_symlinks to 1 for the test and restores it. The setting
+// is the machine's, and ./test.sh runs the suites of several builds at
+// once: a lock held from before the setting is read until after it is
+// restored keeps a second copy of this test from reading the first one's
+// value and restoring it under it.
 class ProtectedSymlinks {
  public:
-  ProtectedSymlinks() {
+  ProtectedSymlinks() : lock_(::open(kLock, O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
     std::ifstream in(kSetting);
     std::getline(in, saved_);
     if (saved_ == "1") return;
@@ -123,11 +130,14 @@ class ProtectedSymlinks {
   ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
   ~ProtectedSymlinks() {
     if (changed_) std::ofstream(kSetting) << saved_ << "\n";
+    if (lock_ >= 0) ::close(lock_);  // which releases the lock
   }
   const std::string& unusable() const noexcept { return unusable_; }
 
  private:
   static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
+  static constexpr const char* kLock = "/tmp/emblemwright-protected-symlinks.lock";
+  int lock_;
   std::string saved_, unusable_;
   bool changed_ = false;
 };
