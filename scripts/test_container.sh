@@ -38,6 +38,7 @@ suite=${VERSION_CODENAME:?the host names no Debian release}
 base=localhost/emblemwright-build-base:$suite-$(printf '%s' "$packages" | sha256sum | cut -c1-12)
 if ! "${podman[@]}" image exists "$base"; then
   echo "== making the build stage's base $base (once per machine)"
+  command -v mmdebstrap >/dev/null || fail "mmdebstrap is missing (./setup.sh --deps installs it)"
   sources=()
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
     [ -s "$f" ] && sources+=("$f")
