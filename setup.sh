@@ -9,13 +9,13 @@ cd "$(dirname "$0")"
 
 . scripts/install_missing.sh
 # Build tools and test tools; CLI11 and nlohmann-json for emblem; Boost.Asio
-# for emblem serve, and the clients its tests talk to it with; librsvg (with
-# cairo) and DejaVu Sans for PNG badges; podman, runc and mmdebstrap to
-# build and run the container image without a registry; ccache, which
-# ./test.sh uses where it is installed.
+# for emblem serve, the clients its tests talk to it with, and wrk for its
+# benchmark; librsvg (with cairo) and DejaVu Sans for PNG badges; podman,
+# runc and mmdebstrap to build and run the container image without a
+# registry; ccache, which ./test.sh uses where it is installed.
 install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
   libclang-rt-14-dev valgrind libxml2-utils librsvg2-bin python3 groff-base pkgconf \
-  acl attr strace util-linux procps \
+  acl attr strace util-linux procps wrk \
   libcli11-dev nlohmann-json3-dev libsimdjson-dev \
   libboost-dev curl chromium libpng-dev \
   fonts-dejavu-core python3-fonttools libharfbuzz-bin unicode-data w3c-sgml-lib librsvg2-dev \

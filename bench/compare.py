@@ -78,27 +78,55 @@ class Runs:
 
 def interleaved(commands, rounds, per_round, warmup, env):
     """Runs every command per_round times in each round, one of each in
-    turn, after `warmup` unrecorded runs of each."""
-    for _ in range(warmup):
-        for argv in commands.values():
-            run_once(argv, env)
-    runs = {name: Runs() for name in commands}
-    gc.disable()
+    turn, after `warmup` unrecorded runs of each. Each command runs in a
+    folder of its own, so that it replaces only the file its own previous run
+    wrote: a file another program has just written may still be on its way
+    to the disk, and replacing it waits for that (a close of the replaced
+    file's last descriptor took up to 5 ms here, where it followed another
+    program's write)."""
+    home = os.getcwd()
+    folders = {}
+    for name in commands:
+        folders[name] = os.path.join(home, "runs", re.sub(r"[^\w.-]", "_", str(name)))
+        os.makedirs(folders[name], exist_ok=True)
+
+    def run(name):
+        os.chdir(folders[name])
+        return run_once(commands[name], env)
+
     try:
+        for _ in range(warmup):
+            for name in commands:
+                run(name)
+        runs = {name: Runs() for name in commands}
+        gc.disable()
         for _ in range(rounds):
             for r in runs.values():
                 r.rounds.append([])
             for _ in range(per_round):
-                for name, argv in commands.items():
-                    runs[name].rounds[-1].append(run_once(argv, env))
+                for name in commands:
+                    runs[name].rounds[-1].append(run(name))
     finally:
         gc.enable()
+        os.chdir(home)
     return runs
 
 
 def paired_ratios(ours, reference):
     """Per round, the median of run-by-run ratios ours/reference."""
     return [statistics.median(a[0] / b[0] for a, b in zip(mine, theirs))
+            for mine, theirs in zip(ours.rounds, reference.rounds)]
+
+
+def cpu_ns(usage):
+    return (usage.ru_utime + usage.ru_stime) * 1e9
+
+
+def paired_cpu_ratios(ours, reference):
+    """The same for the processor time each run took (user and system): on
+    a crowded machine a process also waits for a core, which its wall time
+    counts and this does not."""
+    return [statistics.median(cpu_ns(a[1]) / cpu_ns(b[1]) for a, b in zip(mine, theirs) if cpu_ns(b[1]) > 0)
             for mine, theirs in zip(ours.rounds, reference.rounds)]
 
 
@@ -188,43 +216,133 @@ class Table:
 
 # --- the sections ------------------------------------------------------------
 
+# The programs' whole runs: each beside a static C program writing the same
+# bytes to the same name (the floor) and the same through a rename.
+PROGRAMS = (
+    # name, config key, arguments, floor key, target against the floor
+    ("badge_cli", "badge_cli", ["--label=build", "--value=passing"], "floor", 1.15),
+    ("emblem", "emblem", ["build", "passing", "-o", "x.svg"], "emblem_floor", 1.5),
+    # Revision 2 measures no text, so the run never decodes the font table:
+    # what emblem's run is without that decoding.
+    ("emblem_r2", "emblem", ["build", "passing", "--layout", "r2", "-o", "r2.svg"], "emblem_r2_floor", None),
+)
+
+
 def whole_runs(cfg, env, table):
-    say("whole runs: badge_cli beside the static C floor, paired run by run")
-    run_args = ["--label=build", "--value=passing"]
-    commands = {"floor": [cfg["floor"]], "badge_cli": [cfg["badge_cli"], *run_args],
-                "floor_rename": [cfg["floor_rename"]]}
-    if cfg.get("badge_cli_dynamic"):
-        commands["badge_cli_dynamic"] = [cfg["badge_cli_dynamic"], *run_args]
+    say("whole runs: badge_cli and emblem beside their static C floors, paired run by run")
+    commands = {}
+    for name, key, args, floor_key, _ in PROGRAMS:
+        commands[floor_key] = [cfg[floor_key]]
+        commands[floor_key + "_rename"] = [cfg[floor_key + "_rename"]]
+        commands[name] = [cfg[key], *args]
+        if cfg.get(key + "_dynamic") and name == key:
+            commands[name + "_dynamic"] = [cfg[key + "_dynamic"], *args]
     runs = interleaved(commands, cfg["rounds"], cfg["pairs"], cfg["warmup"], env)
-    floor = runs["floor"]
-    ratios = paired_ratios(runs["badge_cli"], floor)
-    table.row("badge_cli whole run (static PIE, as shipped)", fmt_ns(runs["badge_cli"].median_ns()),
-              f"C floor (static) {fmt_ns(floor.median_ns())}", fmt_spread(ratios), "≤ 1.15×",
-              statistics.median(ratios) <= 1.15)
-    if "badge_cli_dynamic" in runs:
-        table.row("badge_cli with the shared C library (memcheck twin)",
-                  fmt_ns(runs["badge_cli_dynamic"].median_ns()), f"C floor {fmt_ns(floor.median_ns())}",
-                  fmt_spread(paired_ratios(runs["badge_cli_dynamic"], floor)))
-    table.row("C floor through a temporary file and rename", fmt_ns(runs["floor_rename"].median_ns()),
-              f"C floor {fmt_ns(floor.median_ns())}", fmt_spread(paired_ratios(runs["floor_rename"], floor)))
-    table.row("badge_cli whole run", fmt_ns(runs["badge_cli"].median_ns()),
-              f"C floor through rename {fmt_ns(runs['floor_rename'].median_ns())}",
-              fmt_spread(paired_ratios(runs["badge_cli"], runs["floor_rename"])))
-    table.row("page faults per run (median)", f"{runs['badge_cli'].median_faults():.0f}",
-              f"C floor {floor.median_faults():.0f}")
-    if cfg.get("strace"):
-        ours, ours_calls = syscalls(cfg["strace"], commands["badge_cli"], env, cfg["work"])
-        floors, floor_calls = syscalls(cfg["strace"], commands["floor"], env, cfg["work"])
-        renames, _ = syscalls(cfg["strace"], commands["floor_rename"], env, cfg["work"])
-        table.row("system calls after execve", str(ours), f"C floor {floors}, through rename {renames}",
-                  f"{ours / floors:.2f}×")
-        print("system calls of badge_cli: " + ", ".join(f"{n} {c}" for n, c in sorted(ours_calls.items())),
-              file=sys.stderr)
-        print("system calls of the floor: " + ", ".join(f"{n} {c}" for n, c in sorted(floor_calls.items())),
-              file=sys.stderr)
-    else:
-        table.row("system calls after execve", "(strace missing)")
+    for name, key, args, floor_key, target in PROGRAMS:
+        floor, rename, ours = runs[floor_key], runs[floor_key + "_rename"], runs[name]
+        shown = f"{key} {' '.join(args)}" if key == "emblem" else name
+        ratios = paired_ratios(ours, floor)
+        table.row(f"{shown} whole run (static PIE, as shipped)", fmt_ns(ours.median_ns()),
+                  f"C floor (static) {fmt_ns(floor.median_ns())}", fmt_spread(ratios),
+                  f"≤ {target}×" if target else "", statistics.median(ratios) <= target if target else None)
+        if name + "_dynamic" in runs:
+            table.row(f"{name}_dynamic, the twin (shared C library)", fmt_ns(runs[name + "_dynamic"].median_ns()),
+                      f"C floor {fmt_ns(floor.median_ns())}",
+                      fmt_spread(paired_ratios(runs[name + "_dynamic"], floor)))
+        table.row(f"C floor of {name} through a temporary file and rename", fmt_ns(rename.median_ns()),
+                  f"C floor {fmt_ns(floor.median_ns())}", fmt_spread(paired_ratios(rename, floor)))
+        table.row(f"{name} whole run", fmt_ns(ours.median_ns()),
+                  f"C floor through rename {fmt_ns(rename.median_ns())}", fmt_spread(paired_ratios(ours, rename)))
+        cpu = lambda r: statistics.median(cpu_ns(u) for _, u in r.all())
+        table.row(f"{name}: processor time of a run (user + system)", fmt_ns(cpu(ours)),
+                  f"C floor {fmt_ns(cpu(floor))}", fmt_spread(paired_cpu_ratios(ours, floor)))
+        table.row(f"{name}: page faults per run (median)", f"{ours.median_faults():.0f}",
+                  f"C floor {floor.median_faults():.0f}")
+        if cfg.get("strace"):
+            mine, my_calls = syscalls(cfg["strace"], commands[name], env, cfg["work"])
+            floors, floor_calls = syscalls(cfg["strace"], commands[floor_key], env, cfg["work"])
+            renames, _ = syscalls(cfg["strace"], commands[floor_key + "_rename"], env, cfg["work"])
+            table.row(f"{name}: system calls after execve", str(mine),
+                      f"C floor {floors}, through rename {renames}", f"{mine / floors:.2f}×")
+            print(f"system calls of {name}: " + ", ".join(f"{n} {c}" for n, c in sorted(my_calls.items())),
+                  file=sys.stderr)
+        else:
+            table.row(f"{name}: system calls after execve", "(strace missing)")
     return runs
+
+
+# --- instruction counts --------------------------------------------------------
+
+def callgrind(cfg, argv, env):
+    """Instructions of one run of argv, and callgrind's output file."""
+    out = os.path.join(cfg["work"], "callgrind.out")
+    done = subprocess.run([cfg["valgrind"], "--tool=callgrind", f"--callgrind-out-file={out}", *argv], env=env,
+                          check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    refs = re.search(r"I\s+refs:\s+([\d,]+)", done.stderr)
+    return int(refs.group(1).replace(",", "")), out
+
+
+def inclusive_costs(cfg, out):
+    """Inclusive instruction counts by function name, from a callgrind file."""
+    done = subprocess.run([cfg["callgrind_annotate"], "--inclusive=yes", "--threshold=100", out],
+                          check=True, capture_output=True, text=True)
+    costs = {}
+    for line in done.stdout.splitlines():
+        m = re.match(r"\s*([\d,]+) \([^)]*\)\s+[^\s:]*:(.*?) \[", line)
+        if m:
+            name = m.group(2)
+            costs[name] = max(costs.get(name, 0), int(m.group(1).replace(",", "")))
+    return costs
+
+
+def share(costs, prefix):
+    return max((c for name, c in costs.items() if name.startswith(prefix)), default=0)
+
+
+# Parts of a run of emblem, by the function whose inclusive count is taken.
+EMBLEM_PARTS = (
+    ("font table decoded at start-up", "metrics::(anonymous namespace)::Tables::Tables"),
+    ("options: CLI11 set up and parsing", "emblem::parseArguments"),
+    ("CLI11's add_option alone (within the above)", "CLI::App::add_option("),
+    ("static PIE relocating itself", "_dl_relocate_static_pie"),
+    ("iostreams set up (by CLI11's headers)", "std::ios_base::Init::Init"),
+    ("the badge rendered and stored (the font table's decoding included)", "emblemwright::write("),
+)
+
+
+def instructions(cfg, env, table):
+    if not cfg.get("valgrind") or not cfg.get("callgrind_annotate"):
+        table.row("instructions", "(valgrind missing)")
+        return
+    say("instruction counts (callgrind): renderings and whole runs")
+    counts = {}
+    for badge, what in (("typical", "typical badge (rev. 2, build/passing)"), ("shadow", "sample_shadow's badge (rev. 3)")):
+        for form, how in (("into", "into a kept string"), ("string", "as a new string")):
+            per = []
+            for n in (1000, 2000):
+                per.append(callgrind(cfg, [cfg["render_count"], badge, form, str(n)], env)[0])
+            counts[(badge, form)] = (per[1] - per[0]) / 1000
+            table.row(f"instructions per rendering: {what}, {how}", f"{counts[(badge, form)]:,.0f}")
+    # The metrics benchmarks' badge, as a new string, in each way of drawing:
+    # what measuring the texts adds in the fitted layout.
+    for badge, what in (("palette_r2", "revision 2"), ("palette_r3", "revision 3"), ("palette_fitted", "fitted")):
+        per = [callgrind(cfg, [cfg["render_count"], badge, "string", str(n)], env)[0] for n in (1000, 2000)]
+        counts[(badge, "string")] = (per[1] - per[0]) / 1000
+        table.row(f"instructions per rendering: build/passing in grey and green, {what}",
+                  f"{counts[(badge, 'string')]:,.0f}", "", f"{counts[(badge, 'string')] / counts[('palette_r2', 'string')]:.2f}× revision 2's")
+    runs = (("C floor", [cfg["floor"]]), ("badge_cli --label=build --value=passing", [cfg["badge_cli"], "--label=build", "--value=passing"]),
+            ("emblem build passing -o x.svg", [cfg["emblem"], "build", "passing", "-o", "x.svg"]),
+            ("emblem build passing --layout r2 -o x.svg", [cfg["emblem"], "build", "passing", "--layout", "r2", "-o", "x.svg"]))
+    floor = None
+    for what, argv in runs:
+        total, out = callgrind(cfg, argv, env)
+        floor = floor or total
+        table.row(f"instructions of a whole run: {what}", f"{total:,}", "", f"{total / floor:.1f}× the floor's")
+        if argv[0] == cfg["emblem"] and "r2" not in argv:
+            costs = inclusive_costs(cfg, out)
+            for part, prefix in EMBLEM_PARTS:
+                table.row(f"  of which {part}", f"{share(costs, prefix):,}", "", f"{share(costs, prefix) / total:.1%}")
+    os.unlink("x.svg")
 
 
 def peers_in_process(cfg, table):
@@ -236,7 +354,8 @@ def peers_in_process(cfg, table):
                              str(cfg["peer_warm_ms"])], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     if not json.loads(node.stdout.readline()).get("ready"):
         sys.exit("peers.mjs did not start")
-    ours_names = {"typical": "BM_ToSvg_SampleShadow", "icon": "BM_ToSvg_Icon/1048576"}
+    ours_names = {"build": "BM_ToSvgInto_Typical", "build_string": "BM_ToSvg_Typical",
+                  "shadow": "BM_ToSvg_SampleShadow", "icon": "BM_ToSvg_Icon/1048576"}
     pattern = "^(" + "|".join(ours_names.values()) + ")$"
     ours, theirs = [], []
     for _ in range(cfg["rounds"]):
@@ -247,14 +366,18 @@ def peers_in_process(cfg, table):
     node.stdin.close()
     node.wait()
     med = lambda xs: statistics.median(xs)
+    rows = (("build", "build", "typical badge (rev. 2, build/passing), into a kept string", 25),
+            ("build_string", "build", "the same as a new string", None),
+            ("shadow", "shadow", "sample_shadow's badge (rev. 3)", 10),
+            ("icon", "icon", "badge with a 1 MiB icon", 4))
     for peer, label in (("badgen", "badgen"), ("badge_maker", "badge-maker")):
-        for kind, what, target in (("typical", "typical badge (sample_shadow)", 10),
-                                   ("icon", "badge with a 1 MiB icon", 4)):
-            ratios = [t[f"{peer}_{kind}_ns"] / o[ours_names[kind]] for o, t in zip(ours, theirs)]
-            holds = statistics.median(ratios) >= target if peer == "badgen" else None
-            table.row(f"{what} in process", fmt_ns(med([o[ours_names[kind]] for o in ours])),
+        for mine, kind, what, target in rows:
+            ratios = [t[f"{peer}_{kind}_ns"] / o[ours_names[mine]] for o, t in zip(ours, theirs)]
+            target = target if peer == "badgen" else None
+            table.row(f"{what} in process", fmt_ns(med([o[ours_names[mine]] for o in ours])),
                       f"{label} {fmt_ns(med([t[f'{peer}_{kind}_ns'] for t in theirs]))}",
-                      fmt_spread(ratios, "× faster"), f"≥ {target}×" if peer == "badgen" else "", holds)
+                      fmt_spread(ratios, "× faster"), f"≥ {target}×" if target else "",
+                      statistics.median(ratios) >= target if target else None)
 
 
 def peers_whole_runs(cfg, env, table):
@@ -295,7 +418,8 @@ def growth_whole_runs(cfg, env, table):
                   fmt_spread(ratios), "≤ 10.5×" if last else "",
                   statistics.median(ratios) <= 10.5 if last else None)
     for f in commands:
-        os.unlink(f"icon-{f}.svg")
+        os.unlink(f"icon-{f}.svg")  # the peak RSS run's
+        os.unlink(os.path.join("runs", str(f), f"icon-{f}.svg"))
     if cfg.get("icon_gib"):
         say("one whole run with a 1 GiB icon")
         argv = [cfg["badge_cli"], f"--image_path={cfg['icon_gib']}", "--filename=icon-gib.svg"]
@@ -369,9 +493,13 @@ def other_benchmarks(cfg, table):
     def row(name, measure):
         if name in ours:
             table.row(measure, fmt_ns(ours[name]))
-    row("BM_ToSvg_SampleShadow", "typical badge (sample_shadow)")
-    row("BM_ToSvg_CliDefault", "typical badge, badge_cli's defaults (rev. 2)")
+    row("BM_ToSvg_SampleShadow", "sample_shadow's badge (rev. 3)")
+    row("BM_ToSvg_Typical", "typical badge (rev. 2, build/passing), as a new string")
+    row("BM_ToSvgInto_Typical", "typical badge, into a kept string")
+    row("BM_ToSvg_CliDefault", "badge_cli's defaults (rev. 2)")
     row("BM_ToSvg_Text40", "badge with 40-byte label and value")
+    row("BM_EmblemOptions_TypicalRun", "emblem's options: CLI11 set up with every option, a run's words parsed")
+    row("BM_Cli11_OnlyTheOptionsUsed", "CLI11 set up with only the options that run uses, the same words parsed")
     row("BM_ToSvg_Icon/2048", "badge with a 2 KiB icon (file read included)")
     for size, label in (("1048576", "1 MiB"), ("33554432", "32 MiB")):
         for bench_name, what in (("BM_EncodeDispatchedCore", "dispatched core"), ("BM_EncodeScalarCore", "scalar core"),
@@ -412,12 +540,15 @@ def main():
     base64_floor(cfg, kernel_table)
     other_table = Table("Our other benchmarks (one run, no other side)")
     other_benchmarks(cfg, other_table)
+    count_table = Table("Instructions (callgrind; they do not move with the load)")
+    instructions(cfg, env, count_table)
 
     print(f"rounds: {cfg['rounds']}; whole runs: {cfg['pairs']} pairs per round after {cfg['warmup']} "
           f"unrecorded runs of each; peers warmed {cfg.get('peer_warm_ms', 0)} ms per badge, then "
           f"{cfg.get('peer_budget_ms', 0)} ms per badge per round; our benchmarks "
-          f"{cfg['min_time']} s each per round; the floor ran {len(runs['floor'].times())} times.")
-    for t in (runs_table, peers_table, memory_table, kernel_table, other_table):
+          f"{cfg['min_time']} s each per round; the floor ran {len(runs['floor'].times())} times; "
+          f"every process on cores {cfg.get('cores', '(not pinned)')}.")
+    for t in (runs_table, peers_table, memory_table, kernel_table, other_table, count_table):
         t.print()
     print("\nAllocator settings of the in-process growth rows:")
     for label, tunables, what in ALLOCATORS:

@@ -2,31 +2,47 @@
 # Measures emblemwright beside the JavaScript badge makers and the machine's
 # own floor, in one run, and prints the table of docs/performance.md.
 #
-#   bench/compare.sh            the full run (about five minutes)
-#   bench/compare.sh --smoke    every step, briefly: numbers too short to
-#                               trust, for CI to keep the script working
+#   bench/compare.sh               the full run (about ten minutes)
+#   bench/compare.sh --smoke       every step, briefly: numbers too short to
+#                                  trust, for CI to keep the script working
+#   bench/compare.sh --cores 6,7   the cores every measured process runs on
+#                                  (default: the last two of the machine)
 #
 # Every comparison runs in rounds (at least 5), both sides in each round in
 # turn, and reports the median of the rounds' ratios with their minimum and
-# maximum; bench/compare.py does the measuring. This script builds the
-# `bench` preset (the programs as shipped, and badge_cli's dynamically
-# linked twin), writes and compiles the static C floor (bench/floor.c,
-# writing the very bytes badge_cli writes), installs badgen and badge-maker
-# with npm into a temporary folder (the peer rows are skipped, with a
-# message, without npm or a registry) and makes the icon files. Nothing is
-# written into the repository but the build folder.
+# maximum; bench/compare.py does the measuring. Every process it starts,
+# ours, the floors' and node's alike, is pinned with taskset to the same
+# stated cores, so each side of a comparison has the same cores, one after
+# the other. This script builds the `bench` preset (the programs as
+# shipped, and the dynamically linked twins), writes and compiles the static
+# C floors (bench/floor.c, writing the very bytes badge_cli and emblem
+# write), installs badgen and badge-maker with npm into a temporary folder
+# (the peer rows are skipped, with a message, without npm or a registry)
+# and makes the icon files. Nothing is written into the repository but the
+# build folder.
 #
 # Environment: EMBLEMWRIGHT_BENCH_BUILD (default build/bench) names the build
 # folder; it is configured with the bench preset when it has no build yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage() { echo "usage: bench/compare.sh [--smoke] [--cores LIST]" >&2; exit 2; }
 smoke=0
-case "${1:-}" in
-  --smoke) smoke=1 ;;
-  "") ;;
-  *) echo "usage: bench/compare.sh [--smoke]" >&2; exit 2 ;;
-esac
+cores=""
+while (($#)); do
+  case "$1" in
+    --smoke) smoke=1 ;;
+    --cores) [ $# -ge 2 ] || usage; cores=$2; shift ;;
+    *) usage ;;
+  esac
+  shift
+done
+if [ -z "$cores" ]; then
+  last=$(($(nproc) - 1))
+  cores=$((last > 0 ? last - 1 : 0)),$last
+fi
+command -v taskset >/dev/null || { echo "compare.sh: taskset (util-linux) is needed to pin the runs" >&2; exit 1; }
+taskset -c "$cores" true 2>/dev/null || { echo "compare.sh: cannot run on cores $cores" >&2; exit 2; }
 
 # rounds; whole-run pairs per round and unrecorded runs first; peer runs and
 # icon runs per round; seconds per benchmark per round; peer warm-up and
@@ -65,32 +81,45 @@ if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
 fi
 say "building $build"
 cmake --build "$build" >/dev/null
-# The twin exists only where the programs are linked fully static.
+# badge_cli's twin exists only where the programs are linked fully static.
 cmake --build "$build" --target badge_cli_dynamic >/dev/null 2>&1 || true
 abs() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 bench_exe=$(abs "$build/bench/emblemwright_bench")
+render_count=$(abs "$build/bench/emblemwright_render_count")
 badge_cli=$(abs "$build/samples/badge_cli")
-badge_cli_dynamic=""
-[ -x "$build/samples/badge_cli_dynamic" ] && badge_cli_dynamic=$(abs "$build/samples/badge_cli_dynamic")
+emblem=$(abs "$build/emblem/emblem")
+twin() { if [ -x "$1_dynamic" ]; then abs "$1_dynamic"; fi; }
+badge_cli_dynamic=$(twin "$build/samples/badge_cli")
+emblem_dynamic=$(twin "$build/emblem/emblem")
 
-# --- the floor ---------------------------------------------------------------
+# --- the floors --------------------------------------------------------------
+# One per program: a static C program writing the very bytes that program
+# writes, to the same name, and the same through a temporary file and a
+# rename.
 mkdir -p "$work/run"
-(cd "$work/run" && "$badge_cli" --label=build --value=passing)
-python3 - "$work/run/CLI.svg" >"$work/floor_bytes.h" <<'EOF'
+(cd "$work/run" && "$badge_cli" --label=build --value=passing && "$emblem" build passing -o x.svg &&
+   "$emblem" build passing --layout r2 -o r2.svg)
+floor() {  # floor NAME FILE: builds $work/NAME/floor and .../floor_rename writing FILE's bytes
+  mkdir -p "$work/$1"
+  python3 - "$work/run/$2" "$2" >"$work/$1/floor_bytes.h" <<'EOF'
 import sys
 data = open(sys.argv[1], "rb").read()
-print('static const char kFloorName[] = "CLI.svg";')
+print(f'static const char kFloorName[] = "{sys.argv[2]}";')
 print("static const unsigned char kFloorBytes[] = {")
 for i in range(0, len(data), 16):
     print("  " + ", ".join(str(b) for b in data[i:i + 16]) + ",")
 print("};")
 EOF
-{ cc -O2 -static -I"$work" bench/floor.c -o "$work/floor" &&
-    cc -O2 -static -DFLOOR_RENAME -I"$work" bench/floor.c -o "$work/floor_rename"; } ||
-  { echo "compare.sh: the floor needs a C compiler and the static C library" >&2; exit 1; }
+  { cc -O2 -static -I"$work/$1" bench/floor.c -o "$work/$1/floor" &&
+      cc -O2 -static -DFLOOR_RENAME -I"$work/$1" bench/floor.c -o "$work/$1/floor_rename"; } ||
+    { echo "compare.sh: the floor needs a C compiler and the static C library" >&2; exit 1; }
+  (cd "$work/run" && cp "$2" expected.svg && rm "$2" && "$work/$1/floor" && cmp -s "$2" expected.svg) ||
+    { echo "compare.sh: the floor does not write the bytes of $2" >&2; exit 1; }
+}
+floor cli_floor CLI.svg
+floor emblem_floor x.svg
+floor emblem_r2_floor r2.svg
 cc -O2 -static bench/peak_rss.c -o "$work/peak_rss"
-(cd "$work/run" && cp CLI.svg expected.svg && rm CLI.svg && "$work/floor" && cmp -s CLI.svg expected.svg) ||
-  { echo "compare.sh: the floor does not write badge_cli's bytes" >&2; exit 1; }
 
 # --- icons -------------------------------------------------------------------
 icons_json="" icon_sizes=""
@@ -141,9 +170,15 @@ fi
 python3 - "$work/config.json" <<EOF
 import json, sys
 json.dump({
-    "work": "$work", "bench": "$bench_exe", "badge_cli": "$badge_cli",
-    "badge_cli_dynamic": "$badge_cli_dynamic", "floor": "$work/floor",
-    "floor_rename": "$work/floor_rename", "peak_rss": "$work/peak_rss",
+    "work": "$work", "bench": "$bench_exe", "render_count": "$render_count",
+    "badge_cli": "$badge_cli", "badge_cli_dynamic": "$badge_cli_dynamic",
+    "emblem": "$emblem", "emblem_dynamic": "$emblem_dynamic",
+    "floor": "$work/cli_floor/floor", "floor_rename": "$work/cli_floor/floor_rename",
+    "emblem_floor": "$work/emblem_floor/floor", "emblem_floor_rename": "$work/emblem_floor/floor_rename",
+    "emblem_r2_floor": "$work/emblem_r2_floor/floor",
+    "emblem_r2_floor_rename": "$work/emblem_r2_floor/floor_rename",
+    "peak_rss": "$work/peak_rss", "cores": "$cores",
+    "valgrind": "$(command -v valgrind || true)", "callgrind_annotate": "$(command -v callgrind_annotate || true)",
     "strace": "$(command -v strace || true)", "node": "$node", "peers": "$peers",
     "peer_note": "$peer_note", "peers_script": "$(abs bench/peers.mjs)",
     "icon_1m": "$work/icon-1m.png", "icons": {$icons_json}, "icon_sizes": [$icon_sizes],
@@ -163,6 +198,8 @@ echo "machine: ${cpu:-unknown cpu}, $(nproc) cores, AVX2 $avx2, $(uname -sr)," \
      "load average $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 echo "compiler: $(c++ --version | head -1); $(ldd --version 2>/dev/null | head -1 | sed 's/^ldd //');" \
      "node: $(node --version 2>/dev/null || echo none)"
-python3 bench/compare.py --config "$work/config.json"
+echo "pinned: every process measured, the driver and node included, on cores $cores (taskset);" \
+     "the machine is shared, so the other cores' work still reaches them through caches and memory"
+taskset -c "$cores" python3 bench/compare.py --config "$work/config.json"
 echo
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "badges.hpp"
 #include "emblemwright/badge.hpp"
 #include "emblemwright/metrics/measure.hpp"
 #include "emblemwright/metrics/upper_case.hpp"
@@ -90,23 +91,16 @@ void renderLoop(benchmark::State& state, const Badge& badge, Revision revision) 
 }
 
 // A typical badge: build/passing in the peers' colours.
-Badge typicalBadge() {
-  return emblemwright::makeBadge({.label = "build",
-                                  .value = "passing",
-                                  .label_color = "#555",
-                                  .value_color = "#4c1",
-                                  .label_text_color = "#fff",
-                                  .value_text_color = "#fff"});
-}
+using benchbadges::paletteBadge;
 
-void BM_ToSvg_TypicalRevision2(benchmark::State& state) { renderLoop(state, typicalBadge(), Revision::v2); }
+void BM_ToSvg_TypicalRevision2(benchmark::State& state) { renderLoop(state, paletteBadge(), Revision::v2); }
 BENCHMARK(BM_ToSvg_TypicalRevision2);
 
 // Revision 3 draws the same elements as the fitted layout.
-void BM_ToSvg_TypicalRevision3(benchmark::State& state) { renderLoop(state, typicalBadge(), Revision::v3); }
+void BM_ToSvg_TypicalRevision3(benchmark::State& state) { renderLoop(state, paletteBadge(), Revision::v3); }
 BENCHMARK(BM_ToSvg_TypicalRevision3);
 
-void BM_ToSvg_TypicalFitted(benchmark::State& state) { renderLoop(state, typicalBadge(), Revision::fitted); }
+void BM_ToSvg_TypicalFitted(benchmark::State& state) { renderLoop(state, paletteBadge(), Revision::fitted); }
 BENCHMARK(BM_ToSvg_TypicalFitted);
 
 Badge longBadge() {

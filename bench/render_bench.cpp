@@ -10,18 +10,19 @@
 #include <string>
 #include <string_view>
 
+#include "badges.hpp"
 #include "emblemwright/badge.hpp"
 #include "emblemwright/render.hpp"
-#include "sample_badges.hpp"
 
 namespace {
 
 using emblemwright::Badge;
-using emblemwright::newBadge;
 using emblemwright::Revision;
 
-using testsupport::cliDefaultBadge;  // badge_cli without options, revision 2
-using testsupport::shadowBadge;      // sample_shadow's badge, revision 3
+using benchbadges::cliDefaultBadge;
+using benchbadges::shadowBadge;
+using benchbadges::text40Badge;
+using benchbadges::typicalBadge;
 
 // Icon files of the sizes asked for, in one temporary folder removed at exit.
 class IconFiles {
@@ -71,20 +72,23 @@ BENCHMARK(BM_ToSvg_SampleShadow);
 void BM_ToSvg_CliDefault(benchmark::State& state) { renderLoop(state, cliDefaultBadge(), Revision::v2); }
 BENCHMARK(BM_ToSvg_CliDefault);
 
-// The typical badge: build/passing in badge_cli's colours, revision 2.
-void BM_ToSvg_Typical(benchmark::State& state) {
-  renderLoop(state,
-             newBadge("build", "passing", "plastic", "#212121", "#e0e0e0", "#e0e0e0", "#212121", 120, 20),
-             Revision::v2);
-}
+void BM_ToSvg_Typical(benchmark::State& state) { renderLoop(state, typicalBadge(), Revision::v2); }
 BENCHMARK(BM_ToSvg_Typical);
 
-void BM_ToSvg_Text40(benchmark::State& state) {
-  constexpr std::string_view label = "Continuous integration, every platform..";
-  constexpr std::string_view value = "passing on x86-64 and arm64, 1289 tests.";
-  static_assert(label.size() == 40 && value.size() == 40);
-  renderLoop(state, newBadge(label, value, "flat", "#555", "#4c1", "#fff", "#fff", 900, 20), Revision::v3);
+// The same badge written into one string again and again, as a program
+// rendering many badges does: no allocation once the string has grown.
+void BM_ToSvgInto_Typical(benchmark::State& state) {
+  const Badge badge = typicalBadge();
+  std::string text;
+  for (auto _ : state) {
+    emblemwright::toSvg(badge, Revision::v2, text);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["doc_bytes"] = static_cast<double>(text.size());
 }
+BENCHMARK(BM_ToSvgInto_Typical);
+
+void BM_ToSvg_Text40(benchmark::State& state) { renderLoop(state, text40Badge(), Revision::v3); }
 BENCHMARK(BM_ToSvg_Text40);
 
 // sample_shadow's badge with an icon, whose size in bytes is the argument.

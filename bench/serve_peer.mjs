@@ -1,11 +1,20 @@
 // The peer for bench/serve_bench.sh: a minimal Node `http` server answering
 // the service's badge URLs with badgen's render, with the same caching
-// headers (a strong ETag of the bytes, If-None-Match → 304), so that both
-// sides do the same work per request.
+// headers (a strong ETag, If-None-Match → 304), run as a cluster of WORKERS
+// processes so that it may use as many cores as `emblem serve` is given.
 //
-//   node bench/serve_peer.mjs NODE_MODULES_PARENT
+// badgen draws each badge with fresh random ids, so an ETag of the bytes
+// would never match a second time, and would differ between workers. The
+// ETag is therefore one of the request (a weak one: the same URL always
+// gives the same badge, though not the same ids), and a 304 is real. Like
+// `emblem serve`, each worker keeps what it drew by URL (up to 1 MiB, then
+// it starts over), so a repeated URL is not drawn again.
 //
-// Listens on 127.0.0.1 on a free port and prints "listening on 127.0.0.1:PORT".
+//   node bench/serve_peer.mjs NODE_MODULES_PARENT WORKERS
+//
+// Listens on 127.0.0.1 on a free port and prints "listening on 127.0.0.1:PORT"
+// once every worker listens.
+import cluster from 'node:cluster';
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
@@ -40,28 +49,60 @@ function route(url) {
   };
 }
 
-const server = createServer((req, res) => {
-  let badge;
-  try {
-    badge = route(req.url);
-  } catch {
-    res.writeHead(400).end();
-    return;
+const kCacheBytes = 1024 * 1024;
+const cache = new Map();
+let cachedBytes = 0;
+
+function tagOf(url) {
+  return `W/"${createHash('sha1').update(url).digest('hex').slice(0, 16)}"`;
+}
+
+function drawn(url, badge) {
+  let svg = cache.get(url);
+  if (svg !== undefined) return svg;
+  svg = badgen(badge);
+  const cost = url.length + svg.length + 64;
+  if (cachedBytes + cost > kCacheBytes) {
+    cache.clear();
+    cachedBytes = 0;
   }
-  if (!badge) {
-    res.writeHead(404).end();
-    return;
-  }
-  const svg = badgen(badge);
-  const etag = `"${createHash('sha1').update(svg).digest('hex').slice(0, 16)}"`;
-  const headers = { 'Content-Type': 'image/svg+xml; charset=utf-8', 'Cache-Control': 'public, max-age=300', ETag: etag };
-  if (req.headers['if-none-match'] === etag) {
-    res.writeHead(304, headers).end();
-    return;
-  }
-  res.writeHead(200, headers).end(svg);
-});
-server.keepAliveTimeout = 60000;
-server.listen(0, '127.0.0.1', () => {
-  console.log(`listening on 127.0.0.1:${server.address().port}`);
-});
+  cache.set(url, svg);
+  cachedBytes += cost;
+  return svg;
+}
+
+function serve() {
+  const server = createServer((req, res) => {
+    let badge;
+    try {
+      badge = route(req.url);
+    } catch {
+      res.writeHead(400).end();
+      return;
+    }
+    if (!badge) {
+      res.writeHead(404).end();
+      return;
+    }
+    const etag = tagOf(req.url);
+    const headers = { 'Content-Type': 'image/svg+xml; charset=utf-8', 'Cache-Control': 'public, max-age=300', ETag: etag };
+    if (req.headers['if-none-match'] === etag) {
+      res.writeHead(304, headers).end();
+      return;
+    }
+    res.writeHead(200, headers).end(drawn(req.url, badge));
+  });
+  server.keepAliveTimeout = 60000;
+  server.listen(0, '127.0.0.1');
+}
+
+if (cluster.isPrimary) {
+  const workers = Math.max(1, Number(process.argv[3] ?? 1));
+  let listening = 0;
+  cluster.on('listening', (_worker, address) => {
+    if (++listening === workers) console.log(`listening on 127.0.0.1:${address.port}`);
+  });
+  for (let i = 0; i < workers; ++i) cluster.fork();
+} else {
+  serve();
+}

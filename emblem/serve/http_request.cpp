@@ -78,6 +78,35 @@ void readConnection(std::string_view value, RequestHead& head) noexcept {
   }
 }
 
+// Of an absolute-form target ("http://host:8080/a?b"), the origin form
+// ("/a?b"); other targets as they are. Only the two schemes the service
+// could be reached by are taken; the authority is not compared with Host,
+// since a proxy may name the service by any of its names.
+std::string_view originForm(std::string_view target) noexcept {
+  std::size_t schemeEnd = 0;
+  if (equalsNoCase(target.substr(0, 7), "http://")) {
+    schemeEnd = 7;
+  } else if (equalsNoCase(target.substr(0, 8), "https://")) {
+    schemeEnd = 8;
+  } else {
+    return target;
+  }
+  const std::size_t pathStart = target.find_first_of("/?", schemeEnd);
+  return pathStart == std::string_view::npos ? std::string_view() : target.substr(pathStart);
+}
+
+// A Host value is an authority: a name, an IPv4 or bracketed IPv6 address,
+// and an optional port; no user part, no path, no spaces.
+bool validHost(std::string_view value) noexcept {
+  for (const char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool ok = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ||
+                    std::string_view("-._~%!$&'()*+,;=:[]").find(ch) != std::string_view::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
 HeadParse malformed(std::string_view problem) noexcept {
   HeadParse p;
   p.status = HeadStatus::malformed;
@@ -153,9 +182,12 @@ HeadParse parseHead(std::string_view bytes) noexcept {
     return malformed("unsupported HTTP version");
   }
 
+  head.target = originForm(head.target);
+
   std::size_t at = requestLine.next;
   const std::size_t fieldsStart = at;
   bool sawContentLength = false;
+  int hostFields = 0;
   for (;;) {
     const Line field = lineAt(bytes, at);
     if (field.next == std::string_view::npos) {
@@ -174,7 +206,12 @@ HeadParse parseHead(std::string_view bytes) noexcept {
     const std::string_view value = trimSpace(text.substr(colon + 1));
     if (!validFieldValue(value)) return malformed("control character in a header");
 
-    if (equalsNoCase(name, "connection")) {
+    if (equalsNoCase(name, "host")) {
+      // Two Host fields are read differently by different proxies, so the
+      // service takes neither.
+      if (++hostFields > 1) return malformed("more than one Host header");
+      if (!validHost(value)) return malformed("malformed Host header");
+    } else if (equalsNoCase(name, "connection")) {
       readConnection(value, head);
     } else if (equalsNoCase(name, "if-none-match")) {
       if (head.ifNoneMatchCount < head.ifNoneMatch.size()) head.ifNoneMatch[head.ifNoneMatchCount++] = value;
@@ -189,6 +226,7 @@ HeadParse parseHead(std::string_view bytes) noexcept {
       head.announcesBody = true;
     }
   }
+  if (hostFields == 0 && head.minorVersion == 1) return malformed("missing Host header");
   out.status = HeadStatus::complete;
   out.consumed = at;
   return out;

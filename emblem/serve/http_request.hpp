@@ -5,7 +5,7 @@
 //
 // Left out on purpose: request bodies (the service answers GET and HEAD; a
 // request announcing a body is answered and its connection closed, so no
-// body is ever read), absolute-form targets, and HTTP/2.
+// body is ever read), and HTTP/2.
 #pragma once
 
 #include <array>
@@ -40,6 +40,9 @@ enum class HeadStatus {
 // given to parseHead.
 struct RequestHead {
   std::string_view method{};
+  // The origin form ("/badge/a/b?x"): of an absolute-form target
+  // ("http://host/badge/a/b?x"), the part after the authority, which may be
+  // empty ("http://host").
   std::string_view target{};
   int minorVersion = 1;        // HTTP/1.0 or HTTP/1.1
   bool keepAlive = true;       // the client lets the connection stay open
@@ -57,7 +60,9 @@ struct HeadParse {
   std::string_view problem{};  // for malformed: a short static text
 };
 
-// Reads one request head from the start of `bytes`. Never reads past
+// Reads one request head from the start of `bytes`. An HTTP/1.1 head
+// without a Host field, or any head with more than one, is malformed. Never
+// reads past
 // `bytes`, never allocates, and decides a limit as soon as it is passed, so
 // a caller needs at most kMaxHeadBytes of buffer for any head.
 HeadParse parseHead(std::string_view bytes) noexcept;

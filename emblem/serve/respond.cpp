@@ -4,24 +4,15 @@
 #include "respond.hpp"
 
 #include <charconv>
-#include <cstdio>
 #include <exception>
 
 #include "emblemwright/render.hpp"
+#include "xxhash64.hpp"
 
 namespace emblem::serve {
 namespace {
 
 constexpr std::size_t kMaxProblemBytes = 80;
-
-std::uint64_t fnv1a64(std::string_view bytes) noexcept {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
 
 void appendNumber(std::string& out, std::uint64_t n) {
   char digits[24];
@@ -50,6 +41,7 @@ struct Reply {
   std::string_view etag{};          // 200 and 304 of badges
   std::string_view cacheControl{};  // empty: no-store
   bool allowHeader = false;         // 405
+  bool retryAfter = false;          // 503
   bool omitBody = false;            // HEAD and 304
   bool close = false;
 };
@@ -81,6 +73,7 @@ void appendReply(const Reply& r, std::string_view date, std::string& out) {
   out += r.cacheControl.empty() ? std::string_view("no-store") : r.cacheControl;
   out += "\r\nX-Content-Type-Options: nosniff\r\n";
   if (r.allowHeader) out += "Allow: GET, HEAD\r\n";
+  if (r.retryAfter) out += "Retry-After: 1\r\n";
   if (r.close) out += "Connection: close\r\n";
   out += "\r\n";
   if (!r.omitBody) out += r.body;
@@ -110,15 +103,19 @@ constexpr std::string_view kText = "text/plain; charset=utf-8";
 // 200, or 304 when the client holds these bytes already.
 Answer answerBadge(const RequestHead& head, bool close, const ServiceConfig& config, std::string_view date,
                    const BadgeCache::Entry& badge, std::string& out) {
+  static constexpr std::string_view kPublic = "public, max-age=";
   char cacheControl[48];
-  const int n = std::snprintf(cacheControl, sizeof cacheControl, "public, max-age=%d", config.maxAgeSeconds);
+  kPublic.copy(cacheControl, kPublic.size());
+  const auto end = std::to_chars(cacheControl + kPublic.size(), cacheControl + sizeof cacheControl,
+                                 config.maxAgeSeconds)
+                       .ptr;
   Reply reply;
   reply.close = close;
   reply.omitBody = head.method == "HEAD";
   reply.contentType = kSvg;
   reply.body = badge.body;
   reply.etag = badge.tag;
-  reply.cacheControl = std::string_view(cacheControl, n > 0 ? static_cast<std::size_t>(n) : 0);
+  reply.cacheControl = std::string_view(cacheControl, static_cast<std::size_t>(end - cacheControl));
   for (std::size_t i = 0; i < head.ifNoneMatchCount; ++i) {
     if (noneMatchNames(head.ifNoneMatch[i], badge.tag)) {
       reply.status = 304;
@@ -137,9 +134,18 @@ const BadgeCache::Entry* BadgeCache::find(std::string_view target) const {
   return it == entries_.end() ? nullptr : &it->second;
 }
 
+bool BadgeCache::seenBefore(std::string_view target) noexcept {
+  const std::size_t fingerprint = Hash{}(target) | 1;
+  std::size_t& slot = seen_[fingerprint % seen_.size()];
+  if (slot == fingerprint) return true;
+  slot = fingerprint;
+  return false;
+}
+
 void BadgeCache::put(std::string_view target, std::string body, std::string tag) {
   const std::size_t cost = target.size() + body.size() + tag.size() + 64;
   if (cost > budget_ / 16) return;  // a big icon badge would crowd out the rest
+  if (!seenBefore(target)) return;
   if (bytes_ + cost > budget_) {
     entries_.clear();
     bytes_ = 0;
@@ -150,7 +156,7 @@ void BadgeCache::put(std::string_view target, std::string body, std::string tag)
 
 std::string entityTag(std::string_view body) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::uint64_t h = fnv1a64(body);
+  std::uint64_t h = internal::xxhash64(body);
   std::string tag(18, '"');
   for (int i = 16; i >= 1; --i, h >>= 4) tag[static_cast<std::size_t>(i)] = kHex[h & 0xf];
   return tag;
@@ -256,6 +262,17 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
   result.status = reply.status;
   result.bodyBytes = reply.status == 304 ? 0 : reply.body.size();
   return result;
+}
+
+Answer answerBusy(std::string_view date, std::string& out) {
+  Reply reply;
+  reply.status = 503;
+  reply.close = true;
+  reply.retryAfter = true;
+  reply.contentType = kText;
+  reply.body = "too many clients\n";
+  appendReply(reply, date, out);
+  return Answer{RouteLabel::none, reply.status, reply.body.size()};
 }
 
 Answer answerUnreadable(const HeadParse& parse, std::string_view date, std::string& out) {

@@ -2,6 +2,7 @@
 // sockets here; the connection code only moves the bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -26,7 +27,9 @@ struct ServiceConfig {
 // gives the same bytes (the icons are fixed at start-up), so a repeated URL,
 // which is most of a badge service's traffic, costs no drawing, no hashing
 // and no icon read. Bounded: when the budget is spent the cache starts
-// over, which costs one redraw per URL and keeps the bound exact.
+// over, which costs one redraw per URL and keeps the bound exact. A URL is
+// kept the second time it is drawn, so that URLs asked for once (a flood of
+// distinct ones, say) cost no entry and never push the others out.
 class BadgeCache {
  public:
   struct Entry {
@@ -42,9 +45,14 @@ class BadgeCache {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
   };
+  // Whether `target` was drawn before (and not kept), as far as a small
+  // table of fingerprints remembers; notes it otherwise.
+  bool seenBefore(std::string_view target) noexcept;
+
   std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
   std::size_t bytes_ = 0;
   std::size_t budget_;
+  std::array<std::size_t, 2048> seen_{};  // fingerprints by their low bits; 0 is none
 };
 
 struct Answer {
@@ -64,6 +72,10 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
 // or headers too long); these always close the connection.
 Answer answerUnreadable(const HeadParse& parse, std::string_view date, std::string& out);
 
+// Appends the answer to a connection past --max-connections: 503 with
+// Retry-After, closing, with the headers of every other answer.
+Answer answerBusy(std::string_view date, std::string& out);
+
 // The SVG document a badge route asks for. Raises UsageError when the
 // request is not a badge one can draw.
 std::string renderBadge(const Route& route, const ServiceConfig& config);
@@ -71,7 +83,7 @@ std::string renderBadge(const Route& route, const ServiceConfig& config);
 // A small red badge saying what is wrong with a request.
 std::string errorBadge(std::string_view problem);
 
-// A strong entity tag for `body`: its 64-bit FNV-1a hash in hex, quoted.
+// A strong entity tag for `body`: its XXH64 hash (seed 0) in hex, quoted.
 std::string entityTag(std::string_view body);
 
 // Whether an If-None-Match field value names `tag` (weak comparison, as the

@@ -4,13 +4,19 @@
 // order (pipelining), writes the answers in one go, and reads again.
 //
 // One deadline per connection, moved rather than re-armed on every request:
-// a new request's first byte starts the header-read timeout, which later
-// bytes do not extend (a client dripping one byte a second is dropped when
-// it runs out); between requests and while an answer is being written the
-// idle timeout applies.
+// a new connection, and a later request's first byte, start the header-read
+// timeout, which later bytes do not extend (a client dripping one byte a
+// second is dropped when it runs out); between requests and while an answer
+// is being written the idle timeout applies.
+//
+// Draining answers every request whose head had arrived when the signal
+// came, in the connections' buffers, in the kernel's, and in connections
+// still waiting to be accepted; the last answer on each says
+// "Connection: close".
 #include "server.hpp"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -24,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -142,21 +149,27 @@ class Connection : public std::enable_shared_from_this<Connection> {
     peer_ = ec ? std::string("-") : peer.address().to_string();
     buffer_.reset(new char[kFirstBuffer]);
     capacity_ = kFirstBuffer;
-    setDeadline(Clock::now() + shared_.options.idleTimeout);
-    // Accepted just before the drain began, after the drain walked this
-    // worker's connections: nothing is under way, so it ends now too.
-    if (shared_.draining.load(std::memory_order_relaxed)) {
+    // A client that connects and says nothing, or only part of a head, is
+    // held for the header timeout from here, not for the idle one.
+    setDeadline(Clock::now() + shared_.options.headerTimeout);
+    // Accepted after the drain walked this worker's connections: it ends
+    // now unless a request of it has arrived.
+    if (shared_.draining.load(std::memory_order_relaxed) && !bytesWaiting()) {
       finish();
       return;
     }
     read();
   }
 
-  // Draining: an idle connection ends now; one with a request under way
-  // ends after its answer. An idle connection has a read pending, which
-  // then sees the client's end.
+  // Draining: one with a request under way ends after its answer. An idle
+  // one has a read pending, which may have taken bytes from the kernel
+  // already without having told us: it is cancelled, and its completion
+  // (bytes, or none) decides.
   void drain() {
-    if (!writing_ && begin_ == end_) stopSending();
+    if (writing_ || begin_ != end_ || lingering_ || closed_) return;
+    error_code ec;
+    socket_.cancel(ec);
+    if (ec) stopSending();
   }
 
  private:
@@ -182,6 +195,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void onRead(error_code ec, std::size_t n) {
     if (closed_) return;
+    if (ec == asio::error::operation_aborted && !lingering_) {
+      // Cancelled by the drain with nothing read: what the kernel holds
+      // now had arrived before the signal.
+      if (bytesWaiting()) {
+        read();
+      } else {
+        finish();
+      }
+      return;
+    }
     if (ec) {
       close();
       return;
@@ -190,10 +213,23 @@ class Connection : public std::enable_shared_from_this<Connection> {
       discard();
       return;
     }
-    if (begin_ == end_ && n > 0) setDeadline(Clock::now() + shared_.options.headerTimeout);
+    // A later request's first byte starts its header timeout; the first
+    // request's started with the connection.
+    if (begin_ == end_ && n > 0 && answered_) setDeadline(Clock::now() + shared_.options.headerTimeout);
     end_ += n;
     process();
   }
+
+  // Bytes the kernel holds for us that no read has taken yet.
+  bool bytesWaiting() {
+    error_code ec;
+    const std::size_t n = socket_.available(ec);
+    return !ec && n > 0;
+  }
+
+  // While draining, whether the answer to the head just read is the last
+  // this connection gives: nothing else, complete or begun, is buffered.
+  bool lastWhileDraining(std::size_t consumed) { return begin_ + consumed == end_ && !bytesWaiting(); }
 
   void process() {
     Worker& w = worker_;
@@ -206,7 +242,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       Answer a;
       if (parse.status == HeadStatus::complete) {
         const RequestHead& head = parse.head;
-        closing_ = !head.keepAlive || head.announcesBody || shared_.draining.load(std::memory_order_relaxed);
+        closing_ = !head.keepAlive || head.announcesBody ||
+                   (shared_.draining.load(std::memory_order_relaxed) && lastWhileDraining(parse.consumed));
         a = answer(head, closing_, shared_.config, w.dates.http(), out_,
                    shared_.options.cacheKiB != 0 ? &w.cache : nullptr);
       } else {
@@ -220,6 +257,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       begin_ = closing_ ? end_ : begin_ + parse.consumed;
       answeredAny = true;
     }
+    if (answeredAny) answered_ = true;
+    if (begin_ == end_ && capacity_ > kFirstBuffer) shrinkBuffer();
     w.flushLog();
     if (answeredAny && begin_ < end_) setDeadline(Clock::now() + shared_.options.headerTimeout);
     if (!out_.empty()) {
@@ -230,6 +269,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (begin_ == end_) setDeadline(Clock::now() + shared_.options.idleTimeout);
       read();
     }
+  }
+
+  // A buffer grown for a large head goes back to its first size once that
+  // head is answered, so that an idle connection holds little.
+  void shrinkBuffer() {
+    buffer_.reset(new char[kFirstBuffer]);
+    capacity_ = kFirstBuffer;
+    begin_ = end_ = 0;
   }
 
   void logLine(const HeadParse& parse, const Answer& a, Clock::duration took) {
@@ -272,7 +319,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       close();
       return;
     }
-    if (closing_ || (shared_.draining.load(std::memory_order_relaxed) && begin_ == end_)) {
+    if (closing_ || (shared_.draining.load(std::memory_order_relaxed) && begin_ == end_ && !bytesWaiting())) {
       finish();
       return;
     }
@@ -356,6 +403,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Clock::time_point deadline_{}, timerAt_ = Clock::time_point::max();
   std::uint64_t timerGeneration_ = 0;
   bool writing_ = false, closing_ = false, lingering_ = false, closed_ = false;
+  bool answered_ = false;  // at least one request answered
 };
 
 class Server {
@@ -414,47 +462,68 @@ class Server {
   void accept() {
     Worker& target = *workers_[next_++ % workers_.size()];
     acceptor_.async_accept(target.context, [this, &target](error_code ec, tcp::socket socket) {
+      if (!ec) {
+        // Taken even when the drain has begun: its request may be in.
+        admit(std::move(socket), target);
+      } else if (ec == asio::error::operation_aborted) {
+        return;
+      }
       if (shared_.draining) return;
       if (ec) {
-        if (ec == asio::error::operation_aborted) return;
-        // Out of descriptors, say: wait instead of spinning on the error.
+        // Out of descriptors after all (the open-file limit is shared with
+        // icons being read): wait instead of spinning on the error.
         retry_.expires_after(std::chrono::milliseconds(50));
         retry_.async_wait([this](error_code) {
           if (!shared_.draining) accept();
         });
         return;
       }
-      Metrics& m = shared_.metrics;
-      if (static_cast<std::size_t>(m.connectionsOpen.load(std::memory_order_relaxed)) >=
-          shared_.options.maxConnections) {
-        m.connectionsRejected.fetch_add(1, std::memory_order_relaxed);
-        refuse(socket);
-      } else {
-        m.connectionsOpen.fetch_add(1, std::memory_order_relaxed);
-        m.connectionsAccepted.fetch_add(1, std::memory_order_relaxed);
-        asio::post(target.context, [s = std::move(socket), &target]() mutable {
-          std::make_shared<Connection>(std::move(s), target)->start();
-        });
-      }
       accept();
     });
   }
 
-  // Over the limit: say so without waiting for the client, and close.
-  static void refuse(tcp::socket& socket) {
-    static constexpr std::string_view kBusy =
-        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
-        "Content-Length: 17\r\nRetry-After: 1\r\nConnection: close\r\n\r\ntoo many clients\n";
+  // Runs on the home worker's thread, which accepts.
+  void admit(tcp::socket socket, Worker& target) {
+    Metrics& m = shared_.metrics;
+    if (static_cast<std::size_t>(m.connectionsOpen.load(std::memory_order_relaxed)) >=
+        shared_.options.maxConnections) {
+      m.connectionsRejected.fetch_add(1, std::memory_order_relaxed);
+      refuse(socket);
+      return;
+    }
+    m.connectionsOpen.fetch_add(1, std::memory_order_relaxed);
+    m.connectionsAccepted.fetch_add(1, std::memory_order_relaxed);
+    asio::post(target.context, [s = std::move(socket), &target]() mutable {
+      std::make_shared<Connection>(std::move(s), target)->start();
+    });
+  }
+
+  // Over the limit: say so without waiting for the client, and close. The
+  // answer is short enough for any empty socket buffer, so one write that
+  // never blocks is enough.
+  void refuse(tcp::socket& socket) {
+    home().dates.refresh();
+    busy_.clear();
+    answerBusy(home().dates.http(), busy_);
     error_code ec;
     socket.non_blocking(true, ec);
-    socket.write_some(asio::buffer(kBusy.data(), kBusy.size()), ec);
-    socket.shutdown(tcp::socket::shutdown_both, ec);
+    socket.write_some(asio::buffer(busy_), ec);
+    socket.shutdown(tcp::socket::shutdown_send, ec);
     socket.close(ec);
   }
 
   void beginDrain() {
     shared_.draining = true;
+    // Connections the kernel has completed but we have not accepted yet
+    // may hold whole requests: take them before the listener closes, which
+    // would reset them.
     error_code ec;
+    acceptor_.non_blocking(true, ec);
+    for (std::size_t taken = 0; !ec && taken < shared_.options.maxConnections; ++taken) {
+      Worker& target = *workers_[next_++ % workers_.size()];
+      tcp::socket socket = acceptor_.accept(target.context, ec);
+      if (!ec) admit(std::move(socket), target);
+    }
     acceptor_.close(ec);
     retry_.cancel();
     drainUntil_ = Clock::now() + shared_.options.drain;
@@ -494,9 +563,49 @@ class Server {
   asio::steady_timer retry_{home().context};
   asio::steady_timer drainTimer_{home().context};
   tcp::endpoint bound_;
+  std::string busy_;  // the 503, written on the home thread
   std::size_t next_ = 0;
   Clock::time_point drainUntil_{};
 };
+
+// Descriptors the service holds besides its connections: standard input,
+// output and error, the listener, the signal pipe, per worker an epoll
+// instance, its wake-up and timer descriptors and an icon being read, and
+// a margin for the accepts in flight.
+constexpr std::uint64_t kFixedDescriptors = 3 + 1 + 2 + 8;
+constexpr std::uint64_t kDescriptorsPerWorker = 4;
+
+struct ConnectionRoom {
+  std::size_t connections = 0;  // what --max-connections becomes
+  std::uint64_t openFiles = 0;  // the soft open-file limit in force
+};
+
+// The kernel's ceiling for a raised hard limit, when the hard one is
+// unlimited.
+std::uint64_t kernelOpenFileCeiling() {
+  std::ifstream in("/proc/sys/fs/nr_open");
+  std::uint64_t n = 0;
+  return in >> n && n > 0 ? n : 1024 * 1024;
+}
+
+// Raises the soft open-file limit as far as the hard one allows (the usual
+// soft limit, 1024, is far below the connections asked for by default), and
+// says how many connections fit in what it then allows, so that a client
+// past the limit is answered 503 rather than left waiting for a descriptor.
+ConnectionRoom roomForConnections(std::size_t wanted, unsigned threads) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return {wanted, 0};
+  const std::uint64_t hard = limit.rlim_max == RLIM_INFINITY ? kernelOpenFileCeiling() : limit.rlim_max;
+  const std::uint64_t reserve = kFixedDescriptors + kDescriptorsPerWorker * threads;
+  const std::uint64_t enough = wanted + reserve;
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= enough) return {wanted, enough};
+  rlimit raised = limit;
+  raised.rlim_cur = static_cast<rlim_t>(std::min(enough, hard));
+  if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  const std::uint64_t soft = limit.rlim_cur;
+  const std::uint64_t room = soft > reserve ? soft - reserve : 0;
+  return {static_cast<std::size_t>(std::min<std::uint64_t>(wanted, room)), soft};
+}
 
 }  // namespace
 
@@ -505,14 +614,28 @@ int runServer(const ServeOptions& options, ServiceConfig config) {
   ::signal(SIGPIPE, SIG_IGN);
   const unsigned threads = options.threads != 0 ? options.threads
                                                 : std::max(1u, std::thread::hardware_concurrency());
+  const ConnectionRoom room = roomForConnections(options.maxConnections, threads);
+  if (room.connections == 0) {
+    std::fprintf(stderr, "emblem serve: the open-file limit (%llu) leaves no room for connections\n",
+                 static_cast<unsigned long long>(room.openFiles));
+    return 1;
+  }
+  ServeOptions effective = options;
+  effective.maxConnections = room.connections;
   Metrics metrics(threads);
   config.metrics = &metrics;
-  Server server(options, config, metrics, threads);
+  Server server(effective, config, metrics, threads);
   if (const std::string problem = server.listen(); !problem.empty()) {
     std::fprintf(stderr, "emblem serve: %s\n", problem.c_str());
     return 1;
   }
-  std::fprintf(stderr, "emblem serve: listening on %s\n", server.boundText().c_str());
+  std::string line = "emblem serve: listening on " + server.boundText() + ", up to " +
+                     std::to_string(room.connections) + " connections";
+  if (room.connections < options.maxConnections)
+    line += " (not " + std::to_string(options.maxConnections) + ": the open-file limit is " +
+            std::to_string(room.openFiles) + ")";
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   server.run();
   return 0;

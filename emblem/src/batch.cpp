@@ -204,13 +204,15 @@ BatchSummary runBatch(const std::string& source) {
   BatchSummary summary;
   Progress progress(internal::regularFileSize(reader.fd()), internal::stderrIsTerminal());
   std::size_t lineNumber = 0;
+  // One store for every line: each output folder is looked up once.
+  emblemwright::Store store;
   while (const std::optional<std::string_view> text = reader.next()) {
     ++lineNumber;
     if (blank(*text)) continue;
     std::optional<std::string> problem;
     try {
       const Line line = requestOf(*text);
-      emit(resolve(line.request), line.output);
+      emit(resolve(line.request), line.output, store);
       ++summary.written;
     } catch (const json::exception& error) {
       problem = jsonMessage(error);

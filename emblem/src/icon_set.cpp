@@ -60,7 +60,9 @@ std::string slugOf(std::string_view name) {
 std::optional<IconSet> IconSet::installed() {
   const std::string program = internal::programFolder();
   if (program.empty()) return std::nullopt;
-  return in(program + "/" EMBLEM_ICONS_FROM_PROGRAM);
+  if (auto set = in(program + "/" EMBLEM_ICONS_FROM_PROGRAM)) return set;
+  // emblem's twin runs from libexec/emblemwright of the same tree.
+  return in(program + "/" EMBLEM_ICONS_FROM_TWIN);
 }
 
 std::optional<IconSet> IconSet::in(const std::string& folder) {

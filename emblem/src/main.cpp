@@ -17,6 +17,7 @@
 #include "options.hpp"
 #include "output.hpp"
 #include "serve.hpp"
+#include "twin.hpp"
 
 namespace {
 
@@ -48,6 +49,13 @@ void body(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A plain SVG run costs one look at the words; a run the twin takes ends
+  // here, in the twin, unless this program has none.
+  const emblem::TwinNeed need = emblem::twinNeedOf(argc, argv);
+  if (need != emblem::TwinNeed::none) emblem::runTwin(argv);
+  if (need == emblem::TwinNeed::required) {
+    leaveWithUsageError("PNG output needs emblem_dynamic, which this installation lacks");
+  }
   if (argc > 1 && std::strcmp(argv[1], "serve") == 0) return emblem::serveCommand(argc - 1, argv + 1);
   const int status = frame::run(argc, argv, body);
   return status == frame::kExitSuccess && anyLineFailed ? frame::kExitFailure : status;

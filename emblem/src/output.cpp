@@ -10,6 +10,7 @@
 
 #include "emblemwright/failure/failure.hpp"
 #include "emblemwright/render.hpp"
+#include "emblemwright/store.hpp"
 
 namespace emblem {
 namespace {
@@ -40,16 +41,19 @@ void writeToStdout(const std::string& svg) {
   }
 }
 
-}  // namespace
-
-void emit(const ResolvedBadge& resolved, const std::string& output) {
+// `store`: the batch's, or null for a badge on its own.
+void emitThrough(const ResolvedBadge& resolved, const std::string& output, emblemwright::Store* store) {
   const emblemwright::Badge badge = emblemwright::makeBadge(resolved.options);
   if (output == "-") {
     writeToStdout(rendered(badge, resolved));
     return;
   }
   try {
-    emblemwright::write(badge, output, resolved.layout);
+    if (store != nullptr) {
+      store->write(badge, output, resolved.layout);
+    } else {
+      emblemwright::write(badge, output, resolved.layout);
+    }
   } catch (const failure::IOError& failure) {
     // An icon that cannot be opened is named by the library; what is left
     // unnamed happened while the output was written.
@@ -58,6 +62,16 @@ void emit(const ResolvedBadge& resolved, const std::string& output) {
       throw;
     raiseNamed(output, failure);
   }
+}
+
+}  // namespace
+
+void emit(const ResolvedBadge& resolved, const std::string& output) {
+  emitThrough(resolved, output, nullptr);
+}
+
+void emit(const ResolvedBadge& resolved, const std::string& output, emblemwright::Store& store) {
+  emitThrough(resolved, output, &store);
 }
 
 }  // namespace emblem

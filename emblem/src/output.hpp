@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "emblemwright/store.hpp"
 #include "request.hpp"
 
 namespace emblem {
@@ -13,5 +14,8 @@ namespace emblem {
 // failures with the concerned file (the icon or the output) named at the
 // start of the message.
 void emit(const ResolvedBadge& badge, const std::string& output);
+// The same, storing a file through `store`, which a batch keeps for all its
+// badges.
+void emit(const ResolvedBadge& badge, const std::string& output, emblemwright::Store& store);
 
 }  // namespace emblem

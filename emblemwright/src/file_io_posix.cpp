@@ -5,11 +5,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -21,6 +23,9 @@ namespace emblemwright::internal::platform {
 namespace {
 
 constexpr std::size_t kPipeChunk = 64 * 1024;
+// A scratch file is copied in pieces of this size: the memory a document
+// written in place costs, whatever its size.
+constexpr std::size_t kCopyChunk = 1024 * 1024;
 
 int fdOf(const Handle& handle) noexcept { return static_cast<int>(handle.native()); }
 
@@ -37,36 +42,40 @@ int openRetrying(const char* name, int flags, mode_t mode = 0) {
   return fd;
 }
 
+int openAtRetrying(int dir, const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::openat(dir, name, flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) noexcept {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Splits `name` into its directory and last component, lexically: "a/b.svg"
-// is "a" and "b.svg", "b.svg" is "." and "b.svg", "/b.svg" is "/" and "b.svg".
-void splitName(const std::string& name, std::string& directory, std::string& base) {
-  const std::size_t slash = name.rfind('/');
-  if (slash == std::string::npos) {
-    directory = ".";
-    base = name;
-  } else {
-    directory = slash == 0 ? "/" : name.substr(0, slash);
-    base = name.substr(slash + 1);
-  }
+FileId idOf(const struct stat& info) noexcept {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-// `place` for the entry `base` of `directory`, when it is the file `info`
-// describes; a rename or a link replaced between the steps gives false.
-bool confirmPlace(const std::string& directory, const std::string& base, const struct stat& info,
-                  Place& place) {
-  if (base.empty() || base == "." || base == "..") return false;
-  Handle dir(openRetrying(directory.c_str(), O_PATH | O_DIRECTORY));
-  if (!dir.valid()) return false;
-  struct stat entry {};
-  if (::fstatat(fdOf(dir), base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(entry, info))
-    return false;
-  place.directory = std::move(dir);
-  place.base = base;
-  return true;
+// In a sticky folder the kernel refuses a regular file or FIFO of another
+// owner than the caller and the folder's (one planted in /tmp, say) to an
+// open that may create it, as `>` does, but not to a plain open for
+// writing. Where that rule can apply, the file is opened again with O_CREAT
+// (never O_TRUNC), so that the kernel decides as it would for `>`; the
+// rest of the store then works on what that open gave, and so never keeps
+// the identity of a file the kernel would not have let `>` write. (Had the
+// file gone in between, that open makes a new empty one: the badge then
+// gets what a new file gets.)
+Opened checkedAgainstPlanting(const Place& place, Handle file) {
+  if (!place.folder->sticky) return {std::move(file), 0};
+  struct stat info {};
+  if (::fstat(fdOf(file), &info) != 0) return {Handle(), errno};
+  if ((!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) || info.st_uid == place.folder->owner ||
+      info.st_uid == ::geteuid())
+    return {std::move(file), 0};
+  return openedFrom(openAtRetrying(fdOf(place.folder->directory), place.base.c_str(),
+                                   O_WRONLY | O_CREAT | O_NOFOLLOW, 0666));
 }
 
 // The path the kernel has for the open file, from /proc: the link target of
@@ -145,6 +154,54 @@ int writeSignalDepth = 0;
 struct sigaction savedFileSize {};
 struct sigaction savedPipe {};
 
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::size_t kInterruptCount = sizeof kInterrupts / sizeof kInterrupts[0];
+
+// The handler-based hold (beginCheapHolds): the dispositions it replaced,
+// whether it replaced each, and what it holds. Atomic, as the handler reads
+// and writes them.
+int cheapUsers = 0;
+struct sigaction before[kInterruptCount];
+bool replaced[kInterruptCount];
+std::atomic<int> cheapDepth{0};
+std::atomic<int> heldSignal{0};
+
+std::size_t indexOf(int sig) noexcept {
+  std::size_t i = 0;
+  while (i + 1 < kInterruptCount && kInterrupts[i] != sig) ++i;
+  return i;
+}
+
+// Does what the replaced disposition of `sig` would have done: calls its
+// handler, or puts the default action back and raises the signal again,
+// which ends the process as it would have. Only calls that are safe in a
+// signal handler.
+void passOn(int sig, siginfo_t* info, void* context) noexcept {
+  const struct sigaction& previous = before[indexOf(sig)];
+  if ((previous.sa_flags & SA_SIGINFO) != 0) {
+    siginfo_t made{};
+    made.si_signo = sig;
+    previous.sa_sigaction(sig, info != nullptr ? info : &made, context);
+    return;
+  }
+  if (previous.sa_handler == SIG_IGN) return;
+  if (previous.sa_handler != SIG_DFL) {
+    previous.sa_handler(sig);
+    return;
+  }
+  ::sigaction(sig, &previous, nullptr);
+  ::raise(sig);
+}
+
+// A held interrupt is only noted; any other is passed on at once.
+extern "C" void noteOrPassOn(int sig, siginfo_t* info, void* context) {
+  if (cheapDepth.load() > 0) {
+    heldSignal.store(sig);
+    return;
+  }
+  passOn(sig, info, context);
+}
+
 }  // namespace
 
 int Handle::close() noexcept {
@@ -183,7 +240,7 @@ FileBytes readAll(const Handle& file) {
   return bytes;
 }
 
-void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
+void readInPieces(const Handle& file, std::span<char> buffer, DocumentSink& sink) {
   std::size_t held = 0;
   for (;;) {
     const ssize_t n = ::read(fdOf(file), buffer.data() + held, buffer.size() - held);
@@ -194,11 +251,11 @@ void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
     if (n == 0) break;
     held += static_cast<std::size_t>(n);
     if (held == buffer.size()) {
-      sink.take({buffer.data(), held});
+      sink.write({buffer.data(), held});
       held = 0;
     }
   }
-  sink.take({buffer.data(), held});
+  sink.write({buffer.data(), held});
 }
 
 std::size_t readSome(const Handle& file, std::span<char> buffer) {
@@ -211,86 +268,164 @@ std::size_t readSome(const Handle& file, std::span<char> buffer) {
 
 Opened openForWriting(const std::string& name) { return openedFrom(openRetrying(name.c_str(), O_WRONLY)); }
 
-Opened createThrough(const std::string& name) {
-  return openedFrom(openRetrying(name.c_str(), O_WRONLY | O_CREAT, 0666));
+bool splitName(const std::string& name, std::string& folder, std::string& base) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    base = name;
+  } else {
+    folder = slash == 0 ? "/" : name.substr(0, slash);
+    base = name.substr(slash + 1);
+  }
+  return !base.empty() && base != "." && base != "..";
 }
 
-bool isLink(const std::string& name) {
+int openFolder(const std::string& name, Folder& folder) {
+  Handle dir(openRetrying(name.c_str(), O_PATH | O_DIRECTORY));
+  if (!dir.valid()) return errno;
   struct stat info {};
-  return ::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  if (::fstat(fdOf(dir), &info) != 0) return errno;
+  folder.directory = std::move(dir);
+  folder.name = name;
+  folder.identity = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  folder.sticky = (info.st_mode & S_ISVTX) != 0;
+  folder.owner = info.st_uid;
+  return 0;
+}
+
+Opened openEntry(const Place& place, bool& linked) {
+  const int dir = fdOf(place.folder->directory);
+  const char* base = place.base.c_str();
+  const int fd = openAtRetrying(dir, base, O_WRONLY | O_NOFOLLOW);
+  if (fd >= 0) {
+    linked = false;
+    return checkedAgainstPlanting(place, Handle(fd));
+  }
+  if (errno != ELOOP) return {Handle(), errno};
+  // The entry is a symbolic link, which the kernel follows. Where it leads
+  // the same rule on planted files may apply, in a folder not known here:
+  // the open that may create is left to decide it there too. The first open
+  // only tells a link to a file from a dangling one, which it must not
+  // create.
+  linked = true;
+  Handle followed(openAtRetrying(dir, base, O_WRONLY));
+  if (!followed.valid()) return {Handle(), errno};
+  return openedFrom(openAtRetrying(dir, base, O_WRONLY | O_CREAT, 0666));
+}
+
+Opened createThroughLink(const Place& place) {
+  return openedFrom(
+      openAtRetrying(fdOf(place.folder->directory), place.base.c_str(), O_WRONLY | O_CREAT, 0666));
 }
 
 FileFacts factsOf(const Handle& file) {
   struct stat info {};
   if (::fstat(fdOf(file), &info) != 0) raiseEIO(errno);
-  return {S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_nlink),
-          static_cast<std::uint64_t>(info.st_size)};
+  return {S_ISREG(info.st_mode),
+          static_cast<std::uint64_t>(info.st_nlink),
+          static_cast<std::uint64_t>(info.st_size),
+          idOf(info),
+          info.st_uid,
+          info.st_gid,
+          info.st_mode};
 }
 
-bool placeOf(const std::string& name, const Handle& file, Place& place) {
+bool placeOfLinked(const Handle& file, Folder& folder, std::string& base) {
   struct stat info {};
   if (::fstat(fdOf(file), &info) != 0) return false;
-  std::string directory, base;
-  splitName(name, directory, base);
-  if (confirmPlace(directory, base, info, place)) return true;
-  // The last component is a link: the entry to replace is the file it
-  // names, found from the descriptor the kernel opened through it.
-  std::string resolved;
-  if (!pathOfDescriptor(fdOf(file), resolved)) return false;
-  splitName(resolved, directory, base);
-  return confirmPlace(directory, base, info, place);
+  std::string resolved, folderName;
+  if (!pathOfDescriptor(fdOf(file), resolved) || !splitName(resolved, folderName, base)) return false;
+  if (openFolder(folderName, folder) != 0) return false;
+  // A rename or a link replaced since the open gives false.
+  struct stat entry {};
+  return ::fstatat(fdOf(folder.directory), base.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         sameFile(entry, info);
 }
 
-int placeForNew(const std::string& name, Place& place) {
-  std::string directory, base;
-  splitName(name, directory, base);
-  // "sub/" or "missing/": a name that can only be a directory.
-  if (base.empty() || base == "." || base == "..") return EISDIR;
-  Handle dir(openRetrying(directory.c_str(), O_PATH | O_DIRECTORY));
-  if (!dir.valid()) return errno;
-  place.directory = std::move(dir);
-  place.base = base;
+Opened createTemporary(const Folder& folder, const std::string& name, bool forNewName) {
+  return openedFrom(openAtRetrying(fdOf(folder.directory), name.c_str(), O_WRONLY | O_CREAT | O_EXCL,
+                                   forNewName ? 0666 : 0600));
+}
+
+Opened createUnnamed(const Folder& folder, bool forNewName) {
+  // O_EXCL keeps a scratch file from ever being given a name.
+  const int flags = forNewName ? O_TMPFILE | O_WRONLY : O_TMPFILE | O_RDWR | O_EXCL;
+  Opened made = openedFrom(openAtRetrying(fdOf(folder.directory), ".", flags, forNewName ? 0666 : 0600));
+  // A kernel or file system without unnamed files says so in these ways.
+  if (made.error == EISDIR || made.error == EOPNOTSUPP || made.error == EINVAL) made.error = ENOTSUP;
+  return made;
+}
+
+int nameAsNew(const Handle& file, const Place& place) {
+  // The descriptor's entry in /proc names the file for linkat without the
+  // privilege AT_EMPTY_PATH takes.
+  const std::string self = "/proc/self/fd/" + std::to_string(fdOf(file));
+  if (::linkat(AT_FDCWD, self.c_str(), fdOf(place.folder->directory), place.base.c_str(),
+               AT_SYMLINK_FOLLOW) == 0)
+    return 0;
+  if (errno == ENOENT || errno == EXDEV || errno == EPERM || errno == EOPNOTSUPP) return ENOTSUP;
+  return errno;
+}
+
+int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size) {
+  auto buffer = std::make_unique_for_overwrite<char[]>(kCopyChunk);
+  for (std::uint64_t done = 0; done < size;) {
+    const std::size_t want = size - done < kCopyChunk ? static_cast<std::size_t>(size - done) : kCopyChunk;
+    const ssize_t got = ::pread(fdOf(from), buffer.get(), want, static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return kTookNothing;
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t n = ::pwrite(fdOf(to), buffer.get() + put, static_cast<std::size_t>(got - put),
+                                 static_cast<off_t>(done) + put);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (n == 0) return kTookNothing;
+      put += n;
+    }
+    done += static_cast<std::uint64_t>(got);
+  }
   return 0;
 }
 
-Opened createTemporary(const Place& place, const std::string& name, bool forNewName) {
-  int fd;
-  do {
-    fd = ::openat(fdOf(place.directory), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                  forNewName ? 0666 : 0600);
-  } while (fd < 0 && errno == EINTR);
-  return openedFrom(fd);
-}
-
-int keepIdentity(const Handle& from, const Handle& to) {
-  struct stat old {
-  }, made{};
-  if (::fstat(fdOf(from), &old) != 0 || ::fstat(fdOf(to), &made) != 0) return errno;
+int keepIdentity(const Handle& from, const FileFacts& fromFacts, const Handle& to) {
+  struct stat made {};
+  if (::fstat(fdOf(to), &made) != 0) return errno;
+  const auto uid = static_cast<uid_t>(fromFacts.owner);
+  const auto gid = static_cast<gid_t>(fromFacts.group);
   // As root any owner can be given; otherwise only a group the user is in,
   // and the owner must already be the user (EPERM sends the store in place).
-  if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid) &&
-      ::fchown(fdOf(to), old.st_uid, old.st_gid) != 0)
-    return errno;
+  if ((uid != made.st_uid || gid != made.st_gid) && ::fchown(fdOf(to), uid, gid) != 0) return errno;
   // After fchown, which clears the set-id bits.
-  if (::fchmod(fdOf(to), old.st_mode & 07777) != 0) return errno;
+  if (::fchmod(fdOf(to), static_cast<mode_t>(fromFacts.mode & 07777)) != 0) return errno;
   const int error = copyAttributes(fdOf(from), fdOf(to));
   return error == EOPNOTSUPP ? ENOTSUP : error;
 }
 
 int renameOver(const Place& place, const std::string& from) {
-  const int dir = fdOf(place.directory);
+  const int dir = fdOf(place.folder->directory);
   return ::renameat(dir, from.c_str(), dir, place.base.c_str()) == 0 ? 0 : errno;
 }
 
-void removeEntry(const Place& place, const std::string& name) noexcept {
-  ::unlinkat(fdOf(place.directory), name.c_str(), 0);
+int renameAsNew(const Place& place, const std::string& from) {
+  const int dir = fdOf(place.folder->directory);
+  if (::renameat2(dir, from.c_str(), dir, place.base.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  return errno == EINVAL || errno == ENOSYS ? ENOTSUP : errno;
 }
 
-std::vector<std::string> entriesStartingWith(const Place& place, const std::string& prefix) {
+void removeEntry(const Folder& folder, const std::string& name) noexcept {
+  ::unlinkat(fdOf(folder.directory), name.c_str(), 0);
+}
+
+std::vector<std::string> entriesStartingWith(const Folder& folder, const std::string& prefix) {
   std::vector<std::string> names;
   // An O_PATH descriptor cannot be listed; a directory the user may write
   // but not read simply shows nothing.
-  const int fd = ::openat(fdOf(place.directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::openat(fdOf(folder.directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return names;
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
@@ -308,10 +443,28 @@ std::vector<std::string> entriesStartingWith(const Place& place, const std::stri
   return names;
 }
 
-std::string directoryIdentity(const Place& place) {
-  struct stat info {};
-  if (::fstat(fdOf(place.directory), &info) != 0) return {};
-  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+int flushData(const Handle& file) {
+  int result;
+  do {
+    result = ::fdatasync(fdOf(file));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+int flushFolder(const Folder& folder) {
+  // An O_PATH descriptor cannot be flushed; one opened for reading can.
+  const int fd = openAtRetrying(fdOf(folder.directory), ".", O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return errno;
+  int error = 0;
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    // A file system that cannot flush a directory (EINVAL) has no more to
+    // give than what it already did.
+    if (errno != EINVAL) error = errno;
+    break;
+  }
+  ::close(fd);
+  return error;
 }
 
 std::uint64_t currentProcessId() noexcept { return static_cast<std::uint64_t>(::getpid()); }
@@ -334,8 +487,8 @@ int reserve(const Handle& file, std::uint64_t size) {
   return 0;
 }
 
-void writeAll(const Handle& file, std::string_view text, bool fromStart) {
-  if (fromStart && ::lseek(fdOf(file), 0, SEEK_SET) < 0) raiseEIO(errno);
+int writeAll(const Handle& file, std::string_view text, bool fromStart) {
+  if (fromStart && ::lseek(fdOf(file), 0, SEEK_SET) < 0) return errno;
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {
@@ -343,40 +496,99 @@ void writeAll(const Handle& file, std::string_view text, bool fromStart) {
     const ssize_t n = ::write(fdOf(file), data, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      raiseEIO(errno);
+      return errno;
     }
-    if (n == 0) raiseShortWrite();
+    if (n == 0) return kTookNothing;
     data += n;
     left -= static_cast<std::size_t>(n);
   }
+  return 0;
 }
 
 void cutTo(const Handle& file, std::uint64_t size) {
   if (::ftruncate(fdOf(file), static_cast<off_t>(size)) != 0) raiseEIO(errno);
 }
 
+void lockForWriting(const Handle& file) noexcept {
+  // flock, not a POSIX record lock: it belongs to this open file, so no
+  // other descriptor of this process can drop it by closing.
+  while (::flock(fdOf(file), LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+void unlock(const Handle& file) noexcept { ::flock(fdOf(file), LOCK_UN); }
+
+bool standardFileId(int stream, FileId& id) {
+  struct stat info {};
+  if (::fstat(stream, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  id = idOf(info);
+  return true;
+}
+
+int writeToStandard(int stream, std::string_view text, bool sync) {
+  Handle borrowed(stream);
+  int error = writeAll(borrowed, text);
+  if (error == 0 && sync) error = flushData(borrowed);
+  borrowed.release();
+  return error;
+}
+
 void holdInterrupts() noexcept {
+  if (cheapUsers > 0) {
+    cheapDepth.fetch_add(1);
+    return;
+  }
   if (interruptDepth++ > 0) return;
   sigset_t held;
   sigemptyset(&held);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+  for (int sig : kInterrupts) sigaddset(&held, sig);
   pthread_sigmask(SIG_BLOCK, &held, &savedMask);
 }
 
 void releaseInterrupts() noexcept {
+  if (cheapUsers > 0) {
+    if (cheapDepth.fetch_sub(1) != 1) return;
+    if (const int sig = heldSignal.exchange(0); sig != 0) passOn(sig, nullptr, nullptr);
+    return;
+  }
   if (--interruptDepth > 0) return;
   pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
 }
 
 bool interruptPending() noexcept {
+  if (cheapUsers > 0) return cheapDepth.load() > 0 && heldSignal.load() != 0;
   if (interruptDepth == 0) return false;
   sigset_t pending;
   if (sigpending(&pending) != 0) return false;
   // One the caller blocked itself stays pending after the release.
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int sig : kInterrupts) {
     if (sigismember(&pending, sig) == 1 && sigismember(&savedMask, sig) == 0) return true;
   }
   return false;
+}
+
+void beginCheapHolds() noexcept {
+  if (cheapUsers++ > 0) return;
+  struct sigaction noting {};
+  noting.sa_sigaction = noteOrPassOn;
+  noting.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&noting.sa_mask);
+  for (int sig : kInterrupts) sigaddset(&noting.sa_mask, sig);
+  for (std::size_t i = 0; i < kInterruptCount; ++i) {
+    replaced[i] = ::sigaction(kInterrupts[i], &noting, &before[i]) == 0;
+    // An ignored interrupt stays ignored: there is nothing to hold.
+    if (replaced[i] && (before[i].sa_flags & SA_SIGINFO) == 0 && before[i].sa_handler == SIG_IGN) {
+      ::sigaction(kInterrupts[i], &before[i], nullptr);
+      replaced[i] = false;
+    }
+  }
+}
+
+void endCheapHolds() noexcept {
+  if (--cheapUsers > 0) return;
+  for (std::size_t i = 0; i < kInterruptCount; ++i) {
+    if (replaced[i]) ::sigaction(kInterrupts[i], &before[i], nullptr);
+  }
 }
 
 void ignoreWriteSignals() noexcept {

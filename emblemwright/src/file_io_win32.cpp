@@ -129,16 +129,11 @@ std::size_t baseStart(std::string_view name) noexcept {
   return 0;
 }
 
-bool splitInto(const std::string& name, Place& place) {
-  const std::size_t start = baseStart(name);
-  if (start == name.size()) return false;
-  place.directoryName = name.substr(0, start);
-  place.base = name.substr(start);
-  return true;
-}
+std::wstring entryName(const Folder& folder, const std::string& name) { return toWide(folder.name + name); }
 
-std::wstring entryName(const Place& place, const std::string& name) {
-  return toWide(place.directoryName + name);
+bool isLink(const std::wstring& name) {
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 // The path of the file that an open handle refers to, links resolved.
@@ -211,7 +206,7 @@ FileBytes readAll(const Handle& file) {
   return bytes;
 }
 
-void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
+void readInPieces(const Handle& file, std::span<char> buffer, DocumentSink& sink) {
   std::size_t held = 0;
   for (;;) {
     const std::size_t room = buffer.size() - held;
@@ -225,11 +220,11 @@ void readInPieces(const Handle& file, std::span<char> buffer, PieceSink& sink) {
     if (got == 0) break;
     held += got;
     if (held == buffer.size()) {
-      sink.take({buffer.data(), held});
+      sink.write({buffer.data(), held});
       held = 0;
     }
   }
-  sink.take({buffer.data(), held});
+  sink.write({buffer.data(), held});
 }
 
 std::size_t readSome(const Handle& file, std::span<char> buffer) {
@@ -245,11 +240,32 @@ std::size_t readSome(const Handle& file, std::span<char> buffer) {
 
 Opened openForWriting(const std::string& name) { return openNamed(name, kWriteAccess, OPEN_EXISTING); }
 
-Opened createThrough(const std::string& name) { return openNamed(name, kWriteAccess, OPEN_ALWAYS); }
+bool splitName(const std::string& name, std::string& folder, std::string& base) {
+  const std::size_t start = baseStart(name);
+  folder = name.substr(0, start);
+  base = name.substr(start);
+  return !base.empty() && base != "." && base != "..";
+}
 
-bool isLink(const std::string& name) {
-  const DWORD attributes = GetFileAttributesW(toWide(name).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+int openFolder(const std::string& name, Folder& folder) {
+  folder.name = name;
+  folder.identity = "name:" + name;
+  return 0;
+}
+
+Opened openEntry(const Place& place, bool& linked) {
+  const std::wstring wide = entryName(*place.folder, place.base);
+  Opened opened = openedFrom(CreateFileW(wide.c_str(), kWriteAccess, kShareAll, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr),
+                             wide);
+  // The system follows a link; whether there was one decides which entry a
+  // replacement renames over.
+  linked = (opened.error == 0 || opened.error == ENOENT) && isLink(wide);
+  return opened;
+}
+
+Opened createThroughLink(const Place& place) {
+  return openNamed(place.folder->name + place.base, kWriteAccess, OPEN_ALWAYS);
 }
 
 FileFacts factsOf(const Handle& file) {
@@ -257,25 +273,50 @@ FileFacts factsOf(const Handle& file) {
   if (GetFileType(handleOf(file)) != FILE_TYPE_DISK) return {};
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handleOf(file), &info)) raiseLastError();
-  return {true, info.nNumberOfLinks,
-          (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
+  return {true,
+          info.nNumberOfLinks,
+          (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+          {info.dwVolumeSerialNumber,
+           (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow}};
 }
 
-bool placeOf(const std::string& name, const Handle& file, Place& place) {
-  if (!isLink(name)) return splitInto(name, place);
+bool placeOfLinked(const Handle& file, Folder& folder, std::string& base) {
   // The handle sees the file a link names: replace that file, keep the link.
   std::wstring resolved;
-  if (!finalPath(handleOf(file), resolved)) return false;
-  return splitInto(toUtf8(resolved), place);
+  std::string folderName;
+  if (!finalPath(handleOf(file), resolved) || !splitName(toUtf8(resolved), folderName, base)) return false;
+  return openFolder(folderName, folder) == 0;
 }
 
-int placeForNew(const std::string& name, Place& place) { return splitInto(name, place) ? 0 : EISDIR; }
-
-Opened createTemporary(const Place& place, const std::string& name, bool) {
-  const std::wstring wide = entryName(place, name);
+Opened createTemporary(const Folder& folder, const std::string& name, bool) {
+  const std::wstring wide = entryName(folder, name);
   return openedFrom(
       CreateFileW(wide.c_str(), kTemporaryAccess, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
       wide);
+}
+
+// Windows has unnamed files only as named ones deleted on close: a new name
+// gets a temporary file, and a document written in place is made in memory.
+Opened createUnnamed(const Folder&, bool) { return {Handle(), ENOTSUP}; }
+
+int nameAsNew(const Handle&, const Place&) { return ENOTSUP; }
+
+int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size) {
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(handleOf(from), start, nullptr, FILE_BEGIN) ||
+      !SetFilePointerEx(handleOf(to), start, nullptr, FILE_BEGIN))
+    return errnoFor(GetLastError());
+  constexpr std::size_t kChunk = 1024 * 1024;
+  auto buffer = std::make_unique_for_overwrite<char[]>(kChunk);
+  for (std::uint64_t done = 0; done < size;) {
+    const DWORD want = static_cast<DWORD>(size - done < kChunk ? size - done : kChunk);
+    DWORD got = 0;
+    if (!ReadFile(handleOf(from), buffer.get(), want, &got, nullptr)) return errnoFor(GetLastError());
+    if (got == 0) return kTookNothing;
+    if (const int error = writeAll(to, {buffer.get(), got}); error != 0) return error;
+    done += got;
+  }
+  return 0;
 }
 
 // Frees what GetSecurityInfo hands out.
@@ -319,7 +360,7 @@ int keepSecurity(HANDLE from, HANDLE to) {
   return 0;
 }
 
-int keepIdentity(const Handle& from, const Handle& to) {
+int keepIdentity(const Handle& from, const FileFacts&, const Handle& to) {
   if (const int error = keepSecurity(handleOf(from), handleOf(to)); error != 0) return error;
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -335,7 +376,7 @@ int keepIdentity(const Handle& from, const Handle& to) {
 }
 
 int renameOver(const Place& place, const std::string& from) {
-  if (MoveFileExW(entryName(place, from).c_str(), entryName(place, place.base).c_str(),
+  if (MoveFileExW(entryName(*place.folder, from).c_str(), entryName(*place.folder, place.base).c_str(),
                   MOVEFILE_REPLACE_EXISTING))
     return 0;
   const DWORD error = GetLastError();
@@ -345,18 +386,25 @@ int renameOver(const Place& place, const std::string& from) {
   return errnoFor(error);
 }
 
-void removeEntry(const Place& place, const std::string& name) noexcept {
+int renameAsNew(const Place& place, const std::string& from) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing target is an error.
+  if (MoveFileExW(entryName(*place.folder, from).c_str(), entryName(*place.folder, place.base).c_str(), 0))
+    return 0;
+  return errnoFor(GetLastError());
+}
+
+void removeEntry(const Folder& folder, const std::string& name) noexcept {
   try {
-    DeleteFileW(entryName(place, name).c_str());
+    DeleteFileW(entryName(folder, name).c_str());
   } catch (...) {
     // A name that cannot be converted was never created.
   }
 }
 
-std::vector<std::string> entriesStartingWith(const Place& place, const std::string& prefix) {
+std::vector<std::string> entriesStartingWith(const Folder& folder, const std::string& prefix) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(entryName(place, prefix + "*").c_str(), &found);
+  const HANDLE search = FindFirstFileW(entryName(folder, prefix + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
@@ -369,7 +417,12 @@ std::vector<std::string> entriesStartingWith(const Place& place, const std::stri
   return names;
 }
 
-std::string directoryIdentity(const Place& place) { return "name:" + place.directoryName; }
+int flushData(const Handle& file) { return FlushFileBuffers(handleOf(file)) ? 0 : errnoFor(GetLastError()); }
+
+// NTFS records a rename in its journal, and Windows gives a program no way
+// to flush a folder's entries short of flushing the whole volume, which
+// takes administrator rights.
+int flushFolder(const Folder&) { return 0; }
 
 std::uint64_t currentProcessId() noexcept { return GetCurrentProcessId(); }
 
@@ -396,21 +449,22 @@ int reserve(const Handle& file, std::uint64_t size) {
   return 0;
 }
 
-void writeAll(const Handle& file, std::string_view text, bool fromStart) {
+int writeAll(const Handle& file, std::string_view text, bool fromStart) {
   if (fromStart) {
     LARGE_INTEGER start{};
-    if (!SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN)) raiseLastError();
+    if (!SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN)) return errnoFor(GetLastError());
   }
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {
     const DWORD chunk = static_cast<DWORD>(left < kMaxTransfer ? left : kMaxTransfer);
     DWORD written = 0;
-    if (!WriteFile(handleOf(file), data, chunk, &written, nullptr)) raiseLastError();
-    if (written == 0) raiseShortWrite();
+    if (!WriteFile(handleOf(file), data, chunk, &written, nullptr)) return errnoFor(GetLastError());
+    if (written == 0) return kTookNothing;
     data += written;
     left -= written;
   }
+  return 0;
 }
 
 void cutTo(const Handle& file, std::uint64_t size) {
@@ -418,6 +472,47 @@ void cutTo(const Handle& file, std::uint64_t size) {
   end.QuadPart = static_cast<LONGLONG>(size);
   if (!SetFilePointerEx(handleOf(file), end, nullptr, FILE_BEGIN) || !SetEndOfFile(handleOf(file)))
     raiseLastError();
+}
+
+void lockForWriting(const Handle& file) noexcept {
+  // Every byte there is or may be: Windows locks ranges, and the document
+  // may be longer than the file.
+  OVERLAPPED from{};
+  LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &from);
+}
+
+void unlock(const Handle& file) noexcept {
+  // Closing releases the lock only some time later; another writer waiting
+  // for it should not wait that long.
+  OVERLAPPED from{};
+  UnlockFileEx(handleOf(file), 0, MAXDWORD, MAXDWORD, &from);
+}
+
+namespace {
+
+HANDLE standardHandle(int stream) noexcept {
+  return GetStdHandle(stream == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+}  // namespace
+
+bool standardFileId(int stream, FileId& id) {
+  const HANDLE handle = standardHandle(stream);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
+    return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  id = {info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return true;
+}
+
+int writeToStandard(int stream, std::string_view text, bool sync) {
+  Handle borrowed = adopt(standardHandle(stream));
+  int error = writeAll(borrowed, text);
+  if (error == 0 && sync) error = flushData(borrowed);
+  borrowed.release();
+  return error;
 }
 
 void holdInterrupts() noexcept {
@@ -431,6 +526,9 @@ void releaseInterrupts() noexcept {
 }
 
 bool interruptPending() noexcept { return interruptDepth > 0 && heldSignal.load() != 0; }
+
+void beginCheapHolds() noexcept {}
+void endCheapHolds() noexcept {}
 
 // Windows has neither SIGPIPE nor SIGXFSZ: a failed write simply fails.
 void ignoreWriteSignals() noexcept {}

@@ -30,20 +30,14 @@ std::int64_t labelBoxWidth(LabelBoxRule rule, std::int64_t extent, std::int64_t 
 
 }  // namespace
 
-void applyStyle(Geometry& g, std::string_view style) {
-  const bool square = style.find("square") != std::string::npos;
-  g.radiusText = square ? "0" : "4";
-  g.radius = square ? 0 : 4;
-  g.opacity = style.find("plastic") != std::string::npos ? ".1" : "0";
-}
-
 double textBaseline(std::int64_t fontSize, std::int64_t height) {
   return (static_cast<double>(fontSize) * 0.5) + (static_cast<double>(height) * 0.5) - 1.0;
 }
 
-Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
-  const RevisionTraits traits = traitsOf(revision);
-  if (traits.layout == Layout::fitted) return fittedGeometry(badge);
+namespace {
+
+// One return path, so that the result is made in the caller's place.
+Geometry byteCountGeometry(const BadgeRecord& badge, const RevisionTraits& traits) {
   const std::int64_t labelBytes = byteLength(badge.label);
   const std::int64_t valueBytes = byteLength(badge.value);
   const std::int64_t fontSize = badge.font_size;
@@ -75,6 +69,14 @@ Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
   g.valueTextX = checkedAdd(g.valueBoxX, 2);
   g.textY = textBaseline(fontSize, height);
   return g;
+}
+
+}  // namespace
+
+Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
+  const RevisionTraits traits = traitsOf(revision);
+  if (traits.layout == Layout::fitted) return fittedGeometry(badge);
+  return byteCountGeometry(badge, traits);
 }
 
 }  // namespace emblemwright::internal

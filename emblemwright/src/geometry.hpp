@@ -4,6 +4,7 @@
 // record says. The fitted layout measures its texts (fitted_geometry.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -42,8 +43,72 @@ Geometry computeGeometry(const BadgeRecord& badge, Revision revision);
 // The fitted layout's geometry (fitted_geometry.cpp). Raises as above.
 Geometry fittedGeometry(const BadgeRecord& badge);
 
+// The words the revisions draw the style's values with: no record text
+// reaches these slots, so none of them ever needs escaping.
+inline constexpr std::string_view kRoundRadius = "4";
+inline constexpr std::string_view kSquareRadius = "0";
+inline constexpr std::string_view kPlasticOpacity = ".1";
+inline constexpr std::string_view kFlatOpacity = "0";
+
+// What a record's style text asks of the drawing: square corners when it
+// contains "square", the light gradient when it contains "plastic".
+struct StyleLook {
+  bool square;
+  bool plastic;
+};
+
+// The look of `style`, searched for both words in one pass.
+constexpr StyleLook searchedLook(std::string_view style) noexcept {
+  StyleLook look{false, false};
+  for (std::size_t at = 0; at < style.size(); ++at) {
+    const std::string_view rest = style.substr(at);
+    if (rest.starts_with("square")) look.square = true;
+    if (rest.starts_with("plastic")) look.plastic = true;
+  }
+  return look;
+}
+
+// The look of `style`. A record's style is nearly always one of the names
+// the front ends write, and comparing with a name of known length is a
+// word compare or two, where the search is a step per byte.
+constexpr StyleLook styleLook(std::string_view style) noexcept {
+  switch (style.size()) {
+    case 4:
+      if (style == "flat") return {false, false};
+      break;
+    case 7:
+      if (style == "plastic") return {false, true};
+      break;
+    case 11:
+      if (style == "flat-square" || style == "flat square") return {true, false};
+      break;
+    case 13:
+      if (style == "for-the-badge") return {false, false};
+      break;
+    default: break;
+  }
+  return searchedLook(style);
+}
+
+// Every name above looks as the search says.
+static_assert([] {
+  for (std::string_view name : {"flat", "plastic", "flat-square", "flat square", "for-the-badge"}) {
+    const StyleLook named = styleLook(name);
+    const StyleLook searched = searchedLook(name);
+    if (named.square != searched.square || named.plastic != searched.plastic) return false;
+  }
+  const StyleLook both = styleLook("plastic square");
+  const StyleLook capital = styleLook("Square");
+  return both.square && both.plastic && !capital.square && !capital.plastic;
+}());
+
 // The corner radius and the gradient opacity that `style` asks for.
-void applyStyle(Geometry& g, std::string_view style);
+inline void applyStyle(Geometry& g, std::string_view style) noexcept {
+  const StyleLook look = styleLook(style);
+  g.radiusText = look.square ? kSquareRadius : kRoundRadius;
+  g.radius = look.square ? 0 : 4;
+  g.opacity = look.plastic ? kPlasticOpacity : kFlatOpacity;
+}
 
 // (F * 0.5) + (H * 0.5) - 1.0 in 64-bit floats: the baseline of both texts.
 double textBaseline(std::int64_t fontSize, std::int64_t height);

@@ -23,7 +23,7 @@ platform::Handle openIcon(std::string_view path) {
 
 FileBytes readIcon(std::string_view path) { return platform::readAll(openIcon(path)); }
 
-void readIconInPieces(std::string_view path, std::span<char> buffer, PieceSink& sink) {
+void readIconInPieces(std::string_view path, std::span<char> buffer, DocumentSink& sink) {
   platform::readInPieces(openIcon(path), buffer, sink);
 }
 

@@ -19,7 +19,7 @@ FileBytes readIcon(std::string_view path);
 // The same bytes handed to `sink` through `buffer`, piece by piece (see
 // platform::readInPieces); raises what readIcon raises, before any piece
 // when the file cannot be opened.
-void readIconInPieces(std::string_view path, std::span<char> buffer, PieceSink& sink);
+void readIconInPieces(std::string_view path, std::span<char> buffer, DocumentSink& sink);
 // The icon file opened for reading; raises the "cannot open icon" IOError.
 platform::Handle openIcon(std::string_view path);
 

@@ -5,10 +5,12 @@
 // placeholders at build time, from the same tree and serialiser as the
 // reference path (shapes_generator.cpp), and arrive here as constexpr data:
 // no process builds them, so the first rendering costs what every other
-// does. A rendering computes the geometry, writes each slot's text once,
-// escaped for the context the serialiser gave its holes, sizes the
-// document exactly and copies fixed text and slot texts into it. What
-// differs between revisions is asked of traitsOf() and the geometry.
+// does. A rendering takes the entry step (prepared_badge.hpp), writes each
+// number of its geometry once, looks at each text of the record once for
+// bytes to escape in the context the serialiser gave its holes, sizes the
+// document exactly and then writes it in one pass into the caller's
+// string: fixed text, hole text, fixed text. What differs between
+// revisions is asked of traitsOf() and the geometry.
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -28,19 +30,20 @@
 #include "file_io.hpp"
 #include "geometry.hpp"
 #include "icon.hpp"
-#include "null_badge.hpp"
+#include "prepared_badge.hpp"
 #include "revision_traits.hpp"
 #include "slots.hpp"
 #include "streamed_document.hpp"
-#include "well_formed.hpp"
 
 namespace emblemwright {
 namespace internal {
 namespace {
 
-// Copies are made in whole blocks of this size, so that the few bytes most
-// pieces hold cost two moves and no call. Every buffer read or written that
-// way has this many spare bytes after its end.
+// Hole texts are copied in whole blocks of this size, one or two, so that
+// the few bytes most of them hold cost a move or two and no call, and no
+// question about their length. What a block writes past its hole's text is
+// written over by the fixed text after it; a document whose last holes are
+// too near its end has room past it (Pieces::spareRoom).
 constexpr std::size_t kBlock = 16;
 
 struct ShapeHole {
@@ -71,10 +74,10 @@ static_assert(plainInBothContexts("-0123456789.naife+"));
 // byte in an attribute value, where the tree puts it.
 static_assert(kSlotContext[kIconData] == svgtext::Escape::attribute);
 
-// Per shape, which slots have a hole, and the index of the icon's hole (the
-// hole count when the shape has none).
+// Per shape, how many holes each slot has, and the index of the icon's
+// hole (the hole count when the shape has none).
 struct ShapeFacts {
-  std::array<bool, kSlotCount> used{};
+  std::array<std::uint8_t, kSlotCount> uses{};
   std::size_t iconHole = 0;
 };
 constexpr std::array<ShapeFacts, 4> kShapeFacts = [] {
@@ -83,105 +86,249 @@ constexpr std::array<ShapeFacts, 4> kShapeFacts = [] {
     facts[s].iconHole = kShapes[s].holes.size();
     for (std::size_t i = 0; i < kShapes[s].holes.size(); ++i) {
       const Slot slot = kShapes[s].holes[i].slot;
-      facts[s].used[slot] = true;
+      ++facts[s].uses[slot];
       if (slot == kIconData) facts[s].iconHole = i;
     }
   }
   return facts;
 }();
 
-// Every slot's text as it is written, escapes made, back to back in one
-// buffer with kBlock spare bytes: on the stack unless the badge's texts are
-// long. Each text is made once, though the colours and the height fill
-// several holes, and only for the slots the shape has (revisions without
-// the shadow filter have no offsets and no filter attributes). The icon's
-// slot stays empty: its text goes straight into the document.
-class WrittenSlots {
- public:
-  WrittenSlots() = default;
-  WrittenSlots(const WrittenSlots&) = delete;
-  WrittenSlots& operator=(const WrittenSlots&) = delete;
+// The slots whose texts are the library's own words (the style's radius
+// and opacity, the shadow filter's reference), never a record's: they are
+// copied without a look for bytes to escape.
+constexpr bool isLibraryWord(std::size_t slot) noexcept {
+  return slot == kOpacity || slot == kRadius || slot == kLabelFilter || slot == kValueFilter;
+}
+static_assert(plainInBothContexts(kRoundRadius) && plainInBothContexts(kSquareRadius) &&
+              plainInBothContexts(kPlasticOpacity) && plainInBothContexts(kFlatOpacity) &&
+              plainInBothContexts(kShadowReference));
+// The default font is the font of nearly every badge: it is recognised by
+// one comparison, which the compiler makes a few word compares, and written
+// as the constant it is.
+static_assert(plainInBothContexts(kDefaultFont));
 
-  // Writes the texts of the slots shape `kShape` has.
+// Copies `text`, of at most 16 bytes, to `out` and tells whether it holds a
+// byte that `context` escapes. The text is read in at most two words that
+// overlap where it is shorter (three bytes where it is shorter than four:
+// the first, the middle and the last cover them all), never past its end,
+// and each word is checked as it passes; the zero bytes around a short one
+// are never special. Inlined into the filler, its word constants stay in
+// registers from one text to the next; as a call it cost half as much
+// again.
+template <svgtext::Escape context>
+[[gnu::always_inline]] inline bool copyShortChecked(char* out, std::string_view text) noexcept {
+  using svgtext::internal::hasSpecialByte;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8) {
+    const std::uint64_t head = svgtext::internal::loadWord(p);
+    const std::uint64_t tail = svgtext::internal::loadWord(p + n - 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + n - 8, &tail, 8);
+    return hasSpecialByte(head, context) || hasSpecialByte(tail, context);
+  }
+  if (n >= 4) {
+    const std::uint32_t head = svgtext::internal::loadHalf(p);
+    const std::uint32_t tail = svgtext::internal::loadHalf(p + n - 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + n - 4, &tail, 4);
+    return hasSpecialByte(head | std::uint64_t{tail} << 32, context);
+  }
+  if (n == 0) return false;
+  const auto first = static_cast<unsigned char>(p[0]);
+  const auto middle = static_cast<unsigned char>(p[n / 2]);
+  const auto last = static_cast<unsigned char>(p[n - 1]);
+  out[0] = static_cast<char>(first);
+  out[n / 2] = static_cast<char>(middle);
+  out[n - 1] = static_cast<char>(last);
+  return hasSpecialByte(first | std::uint64_t{middle} << 8 | std::uint64_t{last} << 16, context);
+}
+
+// The texts of the numbers below 1000, which nearly every number of a
+// badge is, made at compile time by svgtext's own writeInt: a copy of four
+// bytes instead of a conversion. The size rides in the fourth byte, which
+// lands past the text in its cell.
+struct SmallNumber {
+  char text[3];
+  std::uint8_t size;
+};
+static_assert(sizeof(SmallNumber) == 4);
+constexpr std::array<SmallNumber, 1000> kSmallNumbers = [] {
+  std::array<SmallNumber, 1000> numbers{};
+  for (std::size_t value = 0; value < numbers.size(); ++value) {
+    char text[svgtext::kMaxIntText]{};
+    const char* const end = svgtext::writeInt(text, static_cast<std::int64_t>(value));
+    numbers[value].size = static_cast<std::uint8_t>(end - text);
+    for (std::size_t i = 0; i < numbers[value].size; ++i) numbers[value].text[i] = text[i];
+  }
+  return numbers;
+}();
+static_assert(kSmallNumbers[7].size == 1 && kSmallNumbers[120].text[2] == '0' && kSmallNumbers[999].size == 3);
+
+// What goes into a shape's holes, each made or looked at once however many
+// holes it fills, so that the document itself is then written in one pass.
+// Numbers, the baseline, the library's words and the record's short texts
+// are written into cells of their own, a short text checked for bytes to
+// escape in the words that copy it, and every hole takes its text from
+// there in whole blocks; the default font is recognised and written as the
+// constant it is. A longer text, or one that needs escapes, stays in the
+// record, looked at once for its escaped size, and is written at each of
+// its holes. The icon's slot stays empty: its text goes straight into the
+// document.
+class HoleTexts {
+ public:
+  HoleTexts() = default;
+  HoleTexts(const HoleTexts&) = delete;
+  HoleTexts& operator=(const HoleTexts&) = delete;
+
+  // Makes the texts of the slots shape `kShape` has.
   template <std::size_t kShape>
-  void fill(const SlotValues& values) {
-    // Room for the longest texts the values can make: every byte of a text
-    // at most kMaxEntity bytes once escaped. Sizing for the worst case lets
-    // each text be escaped as it is copied, in one pass.
-    const std::size_t room = kNumberSlots * svgtext::kMaxIntText + svgtext::kMaxFloatText + kBlock +
-                             textRoom<kShape>(values, std::make_index_sequence<kTextSlots>{});
-    char* p = local_;
-    if (room > sizeof local_) {
-      large_ = std::make_unique_for_overwrite<char[]>(room);
-      p = large_.get();
-    }
-    p = writeNumbers<kShape>(p, values, std::make_index_sequence<kNumberSlots>{});
-    char* const baselineEnd = svgtext::writeFloat(p, values.textY);
-    texts_[kTextY] = {p, static_cast<std::size_t>(baselineEnd - p)};
-    p = baselineEnd;
-    p = writeTexts<kShape>(p, values, std::make_index_sequence<kTextSlots>{});
-    std::memset(p, 0, kBlock);  // what block copies read past the last text
-    texts_[kIconData] = {p, 0};
+  void fill(const BadgeRecord& badge, const Geometry& g) noexcept {
+    const SlotValues values = slotValues(badge, g);
+    fillNumbers<kShape>(values, std::make_index_sequence<kNumberSlots>{});
+    fillBaseline(values.textY);
+    fillTexts<kShape>(values, std::make_index_sequence<kTextSlots>{});
+    sizes_[kIconData] = 0;
   }
 
-  std::size_t size(Slot slot) const noexcept { return texts_[slot].size; }
+  // The size of `slot`'s text in the document, escapes included.
+  std::size_t size(Slot slot) const noexcept { return sizes_[slot]; }
 
-  // Copies the text of `slot` in whole blocks: reads up to kBlock - 1 bytes
-  // past its end and writes as far past `out + size(slot)`.
-  char* put(char* out, Slot slot) const noexcept {
-    const Text text = texts_[slot];
-    // Most texts fit one block: it is copied before anything is asked.
-    std::memcpy(out, text.data, kBlock);
-    for (std::size_t i = kBlock; i < text.size; i += kBlock) std::memcpy(out + i, text.data + i, kBlock);
-    return out + text.size;
+  // The most bytes a put of `slot` writes past the end it returns.
+  static constexpr std::size_t overrunOf(Slot slot) noexcept {
+    if (slot == kIconData) return 0;
+    if (slot <= kTextY) return kCell - 1;  // a number's text has a digit at least
+    if (isLibraryWord(slot)) return kCell;
+    return kShortText;  // a record text in its cell; none where it is written as it is
+  }
+
+  // Writes the text of `kSlot` at `out`, and up to overrunOf(kSlot) bytes
+  // past it.
+  template <Slot kSlot>
+  char* put(char* out) const noexcept {
+    const std::size_t size = sizes_[kSlot];
+    if constexpr (kSlot == kIconData) {
+      return out;
+    } else if constexpr (kSlot <= kTextY || isLibraryWord(kSlot)) {
+      // Two blocks whatever the size: cheaper than asking.
+      std::memcpy(out, cells_[kSlot], kBlock);
+      std::memcpy(out + kBlock, cells_[kSlot] + kBlock, kBlock);
+      return out + size;
+    } else {
+      if constexpr (kSlot == kFont) {
+        if (defaultFont_) {
+          std::memcpy(out, kDefaultFont.data(), kDefaultFont.size());
+          return out + kDefaultFont.size();
+        }
+      }
+      const Text& text = texts_[kSlot - kFirstText];
+      if (text.inCell) {
+        std::memcpy(out, cells_[kSlot], kBlock);
+        return out + size;
+      }
+      // Escapes only ever lengthen a text.
+      if (size == text.size) return svgtext::internal::copyInWords(out, {text.data, text.size});
+      return svgtext::writeEscaped(out, {text.data, text.size}, kSlotContext[kSlot]);
+    }
   }
 
  private:
-  // Plain members, left uninitialised on purpose: every one a shape reads
-  // is written before, and clearing them would cost as much as filling them.
+  // Room for every number and baseline text, and for the library's words:
+  // two blocks.
+  static constexpr std::size_t kCell = 2 * kBlock;
+  static_assert(svgtext::kMaxIntText <= kCell && svgtext::kMaxFloatText <= kCell &&
+                kShadowReference.size() <= kCell);
+  // The longest record text copied into a cell: one block.
+  static constexpr std::size_t kShortText = kBlock;
+
+  // A record text: copied into its cell, or left where the record holds it,
+  // to be copied or escaped at each hole.
   struct Text {
     const char* data;
     std::size_t size;
+    bool inCell;
   };
-  char local_[2048];
-  std::unique_ptr<char[]> large_;
-  Text texts_[kSlotCount];
 
-  template <std::size_t kShape, std::size_t... kIndex>
-  static std::size_t textRoom(const SlotValues& values, std::index_sequence<kIndex...>) noexcept {
-    constexpr const std::array<bool, kSlotCount>& used = kShapeFacts[kShape].used;
-    return (std::size_t{0} + ... +
-            (used[kFirstText + kIndex] ? values.texts[kIndex].size() * svgtext::kMaxEntity : 0));
+  // Plain members, left uninitialised on purpose: every one a shape reads
+  // is written before, and clearing them would cost as much as filling them.
+  char cells_[kIconData][kCell];
+  std::size_t sizes_[kSlotCount];
+  Text texts_[kTextSlots];
+  bool defaultFont_;
+
+  std::size_t written(std::size_t slot, const char* end) const noexcept {
+    return static_cast<std::size_t>(end - cells_[slot]);
+  }
+
+  // The baseline is the one number in the float form, a conversion five
+  // times a small integer's, and nearly every badge of a program has the
+  // same (it follows from the font size and the height): each thread keeps
+  // the last one's text.
+  void fillBaseline(double value) noexcept {
+    struct LastBaseline {
+      std::uint64_t bits;
+      std::size_t size;  // 0: none yet (every baseline text has a digit)
+      char text[kCell];
+    };
+    static thread_local LastBaseline last{};
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (last.size == 0 || last.bits != bits) {
+      last.size = static_cast<std::size_t>(svgtext::writeFloat(last.text, value) - last.text);
+      last.bits = bits;
+    }
+    std::memcpy(cells_[kTextY], last.text, kCell);
+    sizes_[kTextY] = last.size;
   }
 
   template <std::size_t kShape, std::size_t... kSlot>
-  char* writeNumbers(char* p, const SlotValues& values, std::index_sequence<kSlot...>) noexcept {
-    ((p = writeNumber<kShapeFacts[kShape].used[kSlot], kSlot>(p, values.numbers[kSlot])), ...);
-    return p;
+  void fillNumbers(const SlotValues& values, std::index_sequence<kSlot...>) noexcept {
+    (fillNumber<kShapeFacts[kShape].uses[kSlot] != 0, kSlot>(values.numbers[kSlot]), ...);
   }
   template <bool kUsed, std::size_t kSlot>
-  char* writeNumber(char* p, std::int64_t value) noexcept {
-    if constexpr (!kUsed) return p;
-    char* const end = svgtext::writeInt(p, value);
-    texts_[kSlot] = {p, static_cast<std::size_t>(end - p)};
-    return end;
+  void fillNumber(std::int64_t value) noexcept {
+    if constexpr (kUsed) {
+      if (static_cast<std::uint64_t>(value) < kSmallNumbers.size()) {
+        const SmallNumber& small = kSmallNumbers[static_cast<std::size_t>(value)];
+        std::memcpy(cells_[kSlot], &small, sizeof small);
+        sizes_[kSlot] = small.size;
+      } else {
+        sizes_[kSlot] = written(kSlot, svgtext::writeInt(cells_[kSlot], value));
+      }
+    }
   }
 
-  // The record's texts, each escaped for its slot's context, which is known
-  // at compile time.
   template <std::size_t kShape, std::size_t... kIndex>
-  char* writeTexts(char* p, const SlotValues& values, std::index_sequence<kIndex...>) noexcept {
-    ((p = writeText<kShapeFacts[kShape].used[kFirstText + kIndex], kFirstText + kIndex>(
-          p, values.texts[kIndex])),
+  void fillTexts(const SlotValues& values, std::index_sequence<kIndex...>) noexcept {
+    (fillText<kShapeFacts[kShape].uses[kFirstText + kIndex] != 0, kFirstText + kIndex>(values.texts[kIndex]),
      ...);
-    return p;
   }
   template <bool kUsed, std::size_t kSlot>
-  char* writeText(char* p, std::string_view text) noexcept {
-    if constexpr (!kUsed) return p;
-    char* const end = svgtext::writeEscaped(p, text, kSlotContext[kSlot]);
-    texts_[kSlot] = {p, static_cast<std::size_t>(end - p)};
-    return end;
+  void fillText(std::string_view text) noexcept {
+    if constexpr (!kUsed) {
+      return;
+    } else if constexpr (isLibraryWord(kSlot)) {
+      sizes_[kSlot] = written(kSlot, svgtext::internal::copyInWords(cells_[kSlot], text));
+    } else {
+      Text& at = texts_[kSlot - kFirstText];
+      sizes_[kSlot] = text.size();
+      if constexpr (kSlot == kFont) {
+        defaultFont_ = text == kDefaultFont;
+        if (defaultFont_) return;
+      }
+      if (text.size() <= kShortText && !copyShortChecked<kSlotContext[kSlot]>(cells_[kSlot], text)) {
+        at = {cells_[kSlot], text.size(), true};
+        return;
+      }
+      at = {text.data(), text.size(), false};
+      sizes_[kSlot] = escapedSizeOf(text, kSlotContext[kSlot]);
+    }
+  }
+
+  // Kept out of line: it is rarely called, and inlined its loop would cost
+  // every call the registers it needs.
+  [[gnu::noinline]] static std::size_t escapedSizeOf(std::string_view text, svgtext::Escape context) noexcept {
+    return svgtext::escapedSize(text, context);
   }
 };
 
@@ -213,17 +360,17 @@ struct Pieces {
   }
 
   template <std::size_t kPiece>
-  static char* put(char* out, const WrittenSlots& slots) noexcept {
+  static char* put(char* out, const HoleTexts& slots) noexcept {
     constexpr std::size_t begin = fixedBegin<kPiece>();
     constexpr std::size_t length = fixedEnd<kPiece>() - begin;
     std::memcpy(out, shape.fixed.data() + begin, length);
     out += length;
-    if constexpr (kPiece < kHoles) out = slots.put(out, shape.holes[kPiece].slot);
+    if constexpr (kPiece < kHoles) out = slots.template put<shape.holes[kPiece].slot>(out);
     return out;
   }
 
   template <std::size_t kPiece>
-  static std::size_t size(const WrittenSlots& slots) noexcept {
+  static std::size_t size(const HoleTexts& slots) noexcept {
     constexpr std::size_t length = fixedEnd<kPiece>() - fixedBegin<kPiece>();
     if constexpr (kPiece < kHoles) {
       return length + slots.size(shape.holes[kPiece].slot);
@@ -233,13 +380,29 @@ struct Pieces {
   }
 
   template <std::size_t kFirst, std::size_t... kOffsets>
-  static char* putRange(char* out, const WrittenSlots& slots, std::index_sequence<kOffsets...>) noexcept {
+  static char* putRange(char* out, const HoleTexts& slots, std::index_sequence<kOffsets...>) noexcept {
     ((out = put<kFirst + kOffsets>(out, slots)), ...);
     return out;
   }
   template <std::size_t kFirst, std::size_t... kOffsets>
-  static std::size_t sizeOfRange(const WrittenSlots& slots, std::index_sequence<kOffsets...>) noexcept {
+  static std::size_t sizeOfRange(const HoleTexts& slots, std::index_sequence<kOffsets...>) noexcept {
     return (std::size_t{0} + ... + size<kFirst + kOffsets>(slots));
+  }
+
+  // How far past its end the range of pieces [kFirst, kLast) writes at
+  // most: what a hole's blocks write past its text and the fixed text after
+  // it in the range does not cover. Known at compile time, and none for the
+  // documents without an icon, so that their string is sized once.
+  template <std::size_t kFirst, std::size_t kLast>
+  static constexpr std::size_t spareRoom() noexcept {
+    const std::size_t end = fixedEnd<kLast - 1>();
+    std::size_t spare = 0;
+    for (std::size_t piece = kFirst; piece < kLast && piece < kHoles; ++piece) {
+      const std::size_t overrun = HoleTexts::overrunOf(shape.holes[piece].slot);
+      const std::size_t room = end - shape.holes[piece].offset;
+      if (overrun > room && overrun - room > spare) spare = overrun - room;
+    }
+    return spare;
   }
 
   // The head ends with the fixed text before the icon's hole; without an
@@ -249,43 +412,85 @@ struct Pieces {
                                               : kCount;
   using Head = std::make_index_sequence<kHeadEnd>;
   using Tail = std::make_index_sequence<kCount - kHeadEnd>;
+  static constexpr std::size_t kHeadSpare = spareRoom<0, kHeadEnd>();
+  static constexpr std::size_t kTailSpare = kHeadEnd < kCount ? spareRoom<kHeadEnd, kCount>() : 0;
 
-  static std::size_t headSize(const WrittenSlots& slots) noexcept { return sizeOfRange<0>(slots, Head{}); }
-  static std::size_t tailSize(const WrittenSlots& slots) noexcept {
+  static std::size_t headSize(const HoleTexts& slots) noexcept { return sizeOfRange<0>(slots, Head{}); }
+  static std::size_t tailSize(const HoleTexts& slots) noexcept {
     return sizeOfRange<kHeadEnd>(slots, Tail{});
   }
-  static char* putHead(char* out, const WrittenSlots& slots) noexcept {
+  static char* putHead(char* out, const HoleTexts& slots) noexcept {
     return putRange<0>(out, slots, Head{});
   }
-  static char* putTail(char* out, const WrittenSlots& slots) noexcept {
+  static char* putTail(char* out, const HoleTexts& slots) noexcept {
     return putRange<kHeadEnd>(out, slots, Tail{});
   }
 };
 
 // Each shape's pieces behind plain function pointers, one row per shape.
 struct ShapeWriter {
-  void (*fill)(WrittenSlots&, const SlotValues&);
-  std::size_t (*headSize)(const WrittenSlots&) noexcept;
-  std::size_t (*tailSize)(const WrittenSlots&) noexcept;
-  char* (*putHead)(char*, const WrittenSlots&) noexcept;
-  char* (*putTail)(char*, const WrittenSlots&) noexcept;
+  void (*fill)(HoleTexts&, const BadgeRecord&, const Geometry&) noexcept;
+  std::size_t (*headSize)(const HoleTexts&) noexcept;
+  std::size_t (*tailSize)(const HoleTexts&) noexcept;
+  char* (*putHead)(char*, const HoleTexts&) noexcept;
+  char* (*putTail)(char*, const HoleTexts&) noexcept;
+  std::size_t headSpare;
+  std::size_t tailSpare;
 };
 template <std::size_t kShape>
 constexpr ShapeWriter writerOf() {
   using P = Pieces<kShape>;
-  return {[](WrittenSlots& slots, const SlotValues& values) { slots.fill<kShape>(values); }, &P::headSize,
-          &P::tailSize, &P::putHead, &P::putTail};
+  return {[](HoleTexts& slots, const BadgeRecord& badge, const Geometry& g) noexcept {
+            slots.fill<kShape>(badge, g);
+          },
+          &P::headSize, &P::tailSize, &P::putHead, &P::putTail, P::kHeadSpare, P::kTailSpare};
 }
 constexpr ShapeWriter kWriters[4] = {writerOf<0>(), writerOf<1>(), writerOf<2>(), writerOf<3>()};
+// Without an icon, a document is sized once.
+static_assert(kWriters[0].headSpare == 0 && kWriters[2].headSpare == 0);
 
-const ShapeWriter& writerFor(const BadgeRecord& badge, Revision revision) noexcept {
-  return kWriters[(traitsOf(revision).shadowFilters ? 2 : 0) + (badge.image_path.empty() ? 0 : 1)];
+// A prepared badge's document in the revisions' shapes, its hole texts
+// made: the part before the icon's text (all of it without an icon) and
+// the part after.
+class ShapedDocument {
+ public:
+  explicit ShapedDocument(const PreparedBadge& prepared) noexcept
+      : shape_(kWriters[(traitsOf(prepared.revision()).shadowFilters ? 2 : 0) +
+                        (prepared.record().image_path.empty() ? 0 : 1)]) {
+    shape_.fill(slots_, prepared.record(), prepared.geometry());
+  }
+
+  std::size_t headSize() const noexcept { return shape_.headSize(slots_); }
+  std::size_t tailSize() const noexcept { return shape_.tailSize(slots_); }
+  // Each writes up to headSpare() or tailSpare() bytes past the end it
+  // returns.
+  char* putHead(char* out) const noexcept { return shape_.putHead(out, slots_); }
+  char* putTail(char* out) const noexcept { return shape_.putTail(out, slots_); }
+  std::size_t headSpare() const noexcept { return shape_.headSpare; }
+  std::size_t tailSpare() const noexcept { return shape_.tailSpare; }
+
+ private:
+  const ShapeWriter& shape_;
+  HoleTexts slots_;
+};
+
+// Makes `out` the `size` bytes that `put` writes at its start, returning
+// their end, and up to `spare` bytes past it. The resize zero-fills only
+// what out did not hold yet, and the room past the end, where there must
+// be some, is cut off again. Capacity is kept, so a string that held a
+// document as large takes the next one without allocating.
+template <class Put>
+void replaceContents(std::string& out, std::size_t size, std::size_t spare, Put put) {
+  out.resize(size + spare);
+  [[maybe_unused]] const char* const end = put(out.data());
+  assert(end == out.data() + size);
+  if (spare != 0) out.resize(size);
 }
 
 // Writes the icon's base64 text to a sink piece by piece, the document's
 // head first when the first piece arrives, so that a file that cannot be
 // opened leaves the sink untouched.
-class IconStream final : public PieceSink {
+class IconStream final : public DocumentSink {
  public:
   static constexpr std::size_t kPiece = 768 << 10;  // whole 3-byte groups: the pieces join
   static_assert(kPiece % 3 == 0);
@@ -295,7 +500,7 @@ class IconStream final : public PieceSink {
         head_(head),
         text_(std::make_unique_for_overwrite<char[]>(svgtext::encodedSize(kPiece))) {}
 
-  void take(std::string_view piece) override {
+  void write(std::string_view piece) override {
     if (!headWritten_) {
       sink_.write(head_);
       headWritten_ = true;
@@ -311,41 +516,37 @@ class IconStream final : public PieceSink {
   bool headWritten_ = false;
 };
 
+// The revisions' writer: the text before the icon's hole, the icon's base64
+// text straight from the file's bytes (so they are the only other copy
+// held), the rest.
+void writeDocument(const PreparedBadge& prepared, std::string& out) {
+  const ShapedDocument document(prepared);
+  const std::string& iconPath = prepared.record().image_path;
+  if (iconPath.empty()) {
+    replaceContents(out, document.headSize(), document.headSpare(),
+                    [&](char* p) { return document.putHead(p); });
+    return;
+  }
+  const FileBytes icon = readIcon(iconPath);
+  const std::size_t size = document.headSize() + svgtext::encodedSize(icon.size) + document.tailSize();
+  // The head's blocks reach at most into the icon's text or the tail, which
+  // are written after them.
+  replaceContents(out, size, std::max(document.headSpare(), document.tailSpare()), [&](char* p) {
+    return document.putTail(svgtext::writeEncoded(document.putHead(p), icon.view()));
+  });
+}
+
 }  // namespace
 }  // namespace internal
 
 std::string toSvg(const Badge& badge, Revision revision) {
-  const BadgeRecord& b = internal::recordOf(badge, "toSvg");
-  if (internal::traitsOf(revision).wellFormedTexts && !internal::hasWellFormedTexts(b)) {
-    return toSvg(internal::withWellFormedTexts(b), revision);
-  }
-  const internal::Geometry g = internal::computeGeometry(b, revision);
-  const internal::ShapeWriter& shape = internal::writerFor(b, revision);
-  internal::WrittenSlots slots;
-  shape.fill(slots, internal::slotValues(b, g));
-
   std::string out;
-  if (b.image_path.empty()) {
-    const std::size_t size = shape.headSize(slots);
-    out.resize(size + internal::kBlock);
-    [[maybe_unused]] const char* end = shape.putHead(out.data(), slots);
-    assert(end == out.data() + size);
-    out.resize(size);
-    return out;
-  }
-
-  // The icon's text goes straight into the document, between the fixed
-  // text before its hole and the rest, so the file's bytes are the only
-  // other copy held.
-  const internal::FileBytes icon = internal::readIcon(b.image_path);
-  const std::size_t size = shape.headSize(slots) + svgtext::encodedSize(icon.size) + shape.tailSize(slots);
-  out.resize(size + internal::kBlock);
-  char* p = shape.putHead(out.data(), slots);
-  p = svgtext::writeEncoded(p, icon.view());
-  [[maybe_unused]] const char* end = shape.putTail(p, slots);
-  assert(end == out.data() + size);
-  out.resize(size);
+  toSvg(badge, revision, out);
   return out;
+}
+
+void toSvg(const Badge& badge, Revision revision, std::string& out) {
+  internal::writeDocument(internal::PreparedBadge(badge, revision, "toSvg"), out);
 }
 
 void toSvg(const Badge& badge, Revision revision, DocumentSink& sink) {
@@ -355,24 +556,15 @@ void toSvg(const Badge& badge, Revision revision, DocumentSink& sink) {
 namespace internal {
 
 StreamedDocument::StreamedDocument(const Badge& badge, Revision revision) {
-  prepare(recordOf(badge, "toSvg"), revision);
-}
-
-void StreamedDocument::prepare(const BadgeRecord& b, Revision revision) {
-  if (traitsOf(revision).wellFormedTexts && !hasWellFormedTexts(b)) {
-    return prepare(*withWellFormedTexts(b), revision);
-  }
-  const Geometry g = computeGeometry(b, revision);
-  const ShapeWriter& shape = writerFor(b, revision);
-  WrittenSlots slots;
-  shape.fill(slots, slotValues(b, g));
-
-  head_.assign(shape.headSize(slots) + kBlock, '\0');
-  head_.resize(static_cast<std::size_t>(shape.putHead(head_.data(), slots) - head_.data()));
-  if (b.image_path.empty()) return;
-  tail_.assign(shape.tailSize(slots) + kBlock, '\0');
-  tail_.resize(static_cast<std::size_t>(shape.putTail(tail_.data(), slots) - tail_.data()));
-  icon_ = openIcon(b.image_path);
+  const PreparedBadge prepared(badge, revision, "toSvg");
+  const ShapedDocument document(prepared);
+  replaceContents(head_, document.headSize(), document.headSpare(),
+                  [&](char* p) { return document.putHead(p); });
+  const std::string& iconPath = prepared.record().image_path;
+  if (iconPath.empty()) return;
+  replaceContents(tail_, document.tailSize(), document.tailSpare(),
+                  [&](char* p) { return document.putTail(p); });
+  icon_ = openIcon(iconPath);
   hasIcon_ = true;
 }
 

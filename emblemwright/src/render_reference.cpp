@@ -10,22 +10,17 @@
 #include "emblemwright/svgtext/base64.hpp"
 #include "emblemwright/svgtext/convert.hpp"
 #include "emblemwright/svgtext/serialise.hpp"
-#include "geometry.hpp"
 #include "icon.hpp"
-#include "null_badge.hpp"
+#include "prepared_badge.hpp"
 #include "revision_traits.hpp"
 #include "slots.hpp"
-#include "well_formed.hpp"
 
 namespace emblemwright::internal {
 
 std::string toSvgThroughTree(const Badge& badge, Revision revision) {
-  const BadgeRecord& b = recordOf(badge, "toSvg");
-  if (traitsOf(revision).wellFormedTexts && !hasWellFormedTexts(b)) {
-    return toSvgThroughTree(withWellFormedTexts(b), revision);
-  }
-  const Geometry g = computeGeometry(b, revision);
-  const SlotValues values = slotValues(b, g);
+  const PreparedBadge prepared(badge, revision, "toSvg");
+  const BadgeRecord& b = prepared.record();
+  const SlotValues values = slotValues(b, prepared.geometry());
   const bool icon = !b.image_path.empty();
 
   std::array<std::string, kSlotCount> owned;

@@ -22,8 +22,6 @@ class StreamedDocument {
   void writeTo(DocumentSink& sink);
 
  private:
-  void prepare(const BadgeRecord& badge, Revision revision);
-
   std::string head_;
   std::string tail_;
   platform::Handle icon_;

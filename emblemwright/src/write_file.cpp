@@ -3,10 +3,13 @@
 // fails before the file is touched, so it leaves an existing badge as it
 // was and creates no file. A badge with an icon is then streamed where the
 // store goes through a temporary file, and made whole where it writes in
-// place, so that a read error there still touches nothing.
+// place, so that a read error there still touches nothing. A Store keeps one
+// session of the store for all its badges; write makes one for each.
+#include <memory>
 #include <string>
 
 #include "emblemwright/render.hpp"
+#include "emblemwright/store.hpp"
 #include "file_io.hpp"
 #include "null_badge.hpp"
 #include "streamed_document.hpp"
@@ -31,14 +34,36 @@ class BadgeDocument final : public internal::DocumentSource {
   mutable internal::StreamedDocument stream_;
 };
 
+void storeBadge(internal::StoreSession& session, const Badge& badge, std::string_view filename,
+                Revision revision) {
+  if (internal::recordOf(badge, "toSvg").image_path.empty()) {
+    const std::string text = toSvg(badge, revision);
+    session.store(filename, internal::WholeDocument(text));
+    return;
+  }
+  session.store(filename, BadgeDocument(badge, revision));
+}
+
 }  // namespace
 
 void write(const Badge& badge, std::string_view filename, Revision revision) {
-  if (internal::recordOf(badge, "toSvg").image_path.empty()) {
-    internal::storeFile(filename, toSvg(badge, revision));
-    return;
-  }
-  internal::storeFile(filename, BadgeDocument(badge, revision));
+  write(badge, filename, revision, StoreOptions{});
 }
+
+void write(const Badge& badge, std::string_view filename, Revision revision, const StoreOptions& options) {
+  internal::StoreSession session(options.sync, false);
+  storeBadge(session, badge, filename, revision);
+  session.finish();
+}
+
+Store::Store(StoreOptions options) : session_(std::make_unique<internal::StoreSession>(options.sync, true)) {}
+
+Store::~Store() = default;
+
+void Store::write(const Badge& badge, std::string_view filename, Revision revision) {
+  storeBadge(*session_, badge, filename, revision);
+}
+
+void Store::finish() { session_->finish(); }
 
 }  // namespace emblemwright

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "emblemwright/failure/failure.hpp"
 #include "geometry.hpp"
@@ -79,6 +80,38 @@ TEST(Geometry, WorkedRows) {
     EXPECT_EQ(g.labelTextX, c.labelTextX);
     EXPECT_EQ(g.valueTextX, c.valueTextX);
     EXPECT_EQ(g.textY, c.textY);
+  }
+}
+
+// The names front ends write are told by a comparison, any other text by a
+// search for both words: the two must agree, and a text of a name's length
+// that is not the name must still be searched.
+TEST(Geometry, StyleLookOfNamesAndOtherTexts) {
+  struct Case {
+    int line;
+    std::string_view style;
+    bool square, plastic;
+  };
+  const Case kCases[] = {
+      {__LINE__, "flat", false, false},          {__LINE__, "plastic", false, true},
+      {__LINE__, "flat-square", true, false},    {__LINE__, "flat square", true, false},
+      {__LINE__, "for-the-badge", false, false}, {__LINE__, "social", false, false},
+      {__LINE__, "", false, false},              {__LINE__, "square", true, false},
+      {__LINE__, "plastic square", true, true},  {__LINE__, "square plastic", true, true},
+      {__LINE__, "Square", false, false},        {__LINE__, "PLASTIC", false, false},
+      {__LINE__, "flat-Square", false, false},   {__LINE__, "plasticsquare", true, true},
+      {__LINE__, "plastik", false, false},       {__LINE__, "xsquarex", true, false},
+      {__LINE__, "squar", false, false},         {__LINE__, "plasti", false, false},
+      {__LINE__, "plastic ", false, true},       {__LINE__, "flat squares", true, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const emblemwright::internal::StyleLook look = emblemwright::internal::styleLook(c.style);
+    EXPECT_EQ(look.square, c.square);
+    EXPECT_EQ(look.plastic, c.plastic);
+    const emblemwright::internal::StyleLook searched = emblemwright::internal::searchedLook(c.style);
+    EXPECT_EQ(searched.square, c.square);
+    EXPECT_EQ(searched.plastic, c.plastic);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -282,6 +283,7 @@ TEST(Render, StreamStopsAtTheSinksFailure) {
 TEST(Render, NullBadgeRaisesValueError) {
   const Badge none;
   CollectingSink sink;
+  std::string into = "kept";
   testsupport::TempDir dir;
   struct Case {
     int line;
@@ -290,8 +292,11 @@ TEST(Render, NullBadgeRaisesValueError) {
   };
   const Case kCases[] = {
       {__LINE__, "toSvg", [&] { (void)toSvg(none, Revision::v3); }},
+      {__LINE__, "toSvg", [&] { toSvg(none, Revision::v1, into); }},
       {__LINE__, "toSvg", [&] { emblemwright::toSvg(none, Revision::v2, sink); }},
       {__LINE__, "toSvg", [&] { emblemwright::write(none, dir.file("out.svg"), Revision::v1); }},
+      {__LINE__, "suggestWidth", [&] { (void)emblemwright::suggestWidth(none, Revision::v2); }},
+      {__LINE__, "suggestWidth", [&] { (void)emblemwright::suggestWidth(none, Revision::fitted); }},
       {__LINE__, "setFont", [&] { emblemwright::setFont(none, "x"); }},
       {__LINE__, "setFontSize", [&] { emblemwright::setFontSize(none, 3); }},
       {__LINE__, "setIcon", [&] { emblemwright::setIcon(none, "a.png"); }},
@@ -303,6 +308,103 @@ TEST(Render, NullBadgeRaisesValueError) {
   }
   EXPECT_FALSE(testsupport::exists(dir.file("out.svg")));
   EXPECT_EQ(sink.pieces, 0u);
+  EXPECT_EQ(into, "kept");
+}
+
+// Every entry of the renderer takes the one entry step: the same badge
+// fails the same way through each, before any output is touched, and the
+// fitted layout's mended texts are what suggestWidth measures too.
+TEST(Render, EveryEntryTakesTheOneEntryStep) {
+  using Entry = std::function<void(const Badge&, Revision)>;
+  testsupport::TempDir dir;
+  const std::string target = dir.file("out.svg");
+  std::string into = "kept";
+  CollectingSink sink;
+  const Entry kEntries[] = {
+      [](const Badge& b, Revision r) { (void)toSvg(b, r); },
+      [&](const Badge& b, Revision r) { toSvg(b, r, into); },
+      [&](const Badge& b, Revision r) { emblemwright::toSvg(b, r, sink); },
+      [&](const Badge& b, Revision r) { emblemwright::write(b, target, r); },
+      [](const Badge& b, Revision r) { (void)emblemwright::suggestWidth(b, r); },
+  };
+  const auto overflowing = [](std::int64_t fontSize, std::int64_t width) {
+    const Badge badge = newBadge("a", "b", "flat", "#000", "#fff", "#fff", "#000", width, 20);
+    emblemwright::setFontSize(badge, fontSize);
+    return badge;
+  };
+  struct Case {
+    int line;
+    Badge badge;
+    Revision revision;
+  };
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const Case kCases[] = {
+      {__LINE__, overflowing(kMin, 100), Revision::v1},
+      {__LINE__, overflowing(12, kMin), Revision::v2},
+      {__LINE__, overflowing(kMin + 3, 100), Revision::v3},
+      {__LINE__, overflowing(kMax / 4, 100), Revision::fitted},
+  };
+  for (const Case& c : kCases) {
+    for (std::size_t entry = 0; entry < std::size(kEntries); ++entry) {
+      SCOPED_TRACE(testing::Message() << "line " << c.line << ", entry " << entry);
+      testsupport::expectFailure([&] { kEntries[entry](c.badge, c.revision); }, "OverflowError",
+                                 "over- or underflow", "sysFatal");
+    }
+  }
+  EXPECT_FALSE(testsupport::exists(target));
+  EXPECT_EQ(sink.pieces, 0u);
+  EXPECT_EQ(into, "kept");
+
+  // Control bytes and invalid UTF-8 are drawn as U+FFFD in the fitted
+  // layout; the width suggested is the width drawn.
+  for (const std::string& label : {std::string("l\x01\x02\x03\x04"), std::string("\xFF\xFE\xFF"),
+                                   std::string("ok\xE2\x82")}) {
+    SCOPED_TRACE(testing::PrintToString(label));
+    const Badge badge = emblemwright::makeBadge({.label = label, .value = "passing"});
+    const std::string document = toSvg(badge, Revision::fitted);
+    EXPECT_EQ(document.substr(0, document.find("\" ")),
+              "<svg width=\"" + std::to_string(emblemwright::suggestWidth(badge, Revision::fitted)));
+  }
+}
+
+// The buffer form replaces what the string held, and keeps its capacity,
+// whatever the string held before: a longer document, a shorter one, one
+// with an icon, escapes, or nothing.
+TEST(Render, BufferFormReplacesTheStringAndKeepsItsCapacity) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("icon.png"), std::string(3000, 'i'));
+  Badge withIcon = newBadge("icon", "v", "flat square", "#000", "#fff", "#fff", "#000", 70, 20);
+  emblemwright::setIcon(withIcon, dir.file("icon.png"), "#abc");
+  Badge escaped = newBadge("R&D's <1>", "\"q\"", "plastic", "a\"b", "<c>", "it's", "&amp;", 90, 20);
+  Badge longTexts = newBadge(std::string(300, 'l'), std::string(500, 'v'), "flat", "#555", "#4c1",
+                             "#fff", "#fff", 900, 20);
+  emblemwright::setFont(longTexts, std::string(70, 'f'));
+  struct Case {
+    int line;
+    Badge badge;
+    Revision revision;
+  };
+  const Case kCases[] = {
+      {__LINE__, cliDefaultBadge(), Revision::v2}, {__LINE__, longTexts, Revision::v3},
+      {__LINE__, shadowBadge(), Revision::v3},     {__LINE__, withIcon, Revision::v1},
+      {__LINE__, escaped, Revision::v3},           {__LINE__, cliDefaultBadge(), Revision::fitted},
+      {__LINE__, withIcon, Revision::fitted},      {__LINE__, cliDefaultBadge(), Revision::v2},
+  };
+  std::string into;
+  std::size_t capacity = into.capacity();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    toSvg(c.badge, c.revision, into);
+    EXPECT_EQ(into, toSvg(c.badge, c.revision));
+    EXPECT_GE(into.capacity(), capacity);
+    capacity = into.capacity();
+  }
+  // A failure leaves the string as it was.
+  const std::string before = into;
+  emblemwright::setIcon(withIcon, dir.file("missing.png"));
+  EXPECT_THROW(toSvg(withIcon, Revision::v2, into), failure::IOError);
+  EXPECT_EQ(into, before);
 }
 
 }  // namespace

@@ -83,15 +83,22 @@ class StringSink final : public emblemwright::DocumentSink {
   std::string text;
 };
 
-enum class Path { filled, streamed, tree };
+enum class Path { filled, into, streamed, tree };
 
-// The result of rendering, or the failure's type and message.
+// The result of rendering, or the failure's type and message. The buffer
+// form writes into one string for the whole test, so that every document
+// replaces one of another size.
 std::string outcome(const Badge& badge, Revision revision, Path path) {
+  static std::string reused;
   try {
     if (path == Path::streamed) {
       StringSink sink;
       emblemwright::toSvg(badge, revision, sink);
       return sink.text;
+    }
+    if (path == Path::into) {
+      emblemwright::toSvg(badge, revision, reused);
+      return reused;
     }
     return path == Path::tree ? emblemwright::internal::toSvgThroughTree(badge, revision)
                               : emblemwright::toSvg(badge, revision);
@@ -126,17 +133,19 @@ TEST(Template, EqualsTheTreeForRandomBadges) {
     for (Revision revision : {Revision::v1, Revision::v2, Revision::v3, Revision::fitted}) {
       const std::string expected = outcome(badge, revision, Path::tree);
       ASSERT_EQ(outcome(badge, revision, Path::filled), expected);
+      ASSERT_EQ(outcome(badge, revision, Path::into), expected);
       ASSERT_EQ(outcome(badge, revision, Path::streamed), expected);
     }
   }
 }
 
-// The filler writes the slot texts into a stack buffer sized for their
-// worst-case escapes and moves to the heap beyond it. Each text of the
-// record walks, one byte at a time, across lengths that take the buffer's
-// edge (2 KiB over six bytes per text byte, less what the other slots
-// hold) with plain and escaped bytes, against the reference path.
-TEST(Template, EveryTextSlotAcrossTheStackBufferEdge) {
+// The filler copies a short text into a cell in one or two words (bytes
+// under four, four to seven, eight to sixteen) and leaves a longer one in
+// the record, and it recognises the default font by its bytes. Each text of
+// the record walks, one byte at a time, across those lengths and across
+// long ones, with plain and escaped bytes at either end, against the
+// reference path; the font also as the default font cut short and grown.
+TEST(Template, EveryTextSlotAcrossTheFillersLengths) {
   using emblemwright::BadgeRecord;
   constexpr std::string BadgeRecord::*kTexts[] = {
       &BadgeRecord::label,
@@ -153,19 +162,30 @@ TEST(Template, EveryTextSlotAcrossTheStackBufferEdge) {
   testsupport::writeFile(dir.file("icon.png"), "PNG");
   for (std::size_t field = 0; field < std::size(kTexts); ++field) {
     for (const char filler : {'a', '&', '\''}) {
-      for (std::size_t length = 200; length <= 380; ++length) {
+      for (std::size_t length = 0; length <= 380; length += length < 40 || length >= 200 ? 1 : 40) {
         SCOPED_TRACE(testing::Message() << "field " << field << " filler " << filler << " length " << length);
         Badge badge = emblemwright::newBadge("", "", "", "", "", "", "", 1, 1);
         emblemwright::setFont(badge, "");
         std::string text(length, filler);
-        text.front() = '"';
-        text.back() = '<';
+        if (length >= 2) {
+          text.front() = '"';
+          text.back() = '<';
+        }
         (*badge).*kTexts[field] = text;
         if (length % 2 == 0) emblemwright::setIcon(badge, dir.file("icon.png"), "");
         for (Revision revision : {Revision::v1, Revision::v3, Revision::fitted}) {
           ASSERT_EQ(outcome(badge, revision, Path::filled), outcome(badge, revision, Path::tree));
         }
       }
+    }
+  }
+  const std::string font(emblemwright::kDefaultFont);
+  for (const std::string& text : {font, font.substr(0, font.size() - 1), font + "x", "x" + font.substr(1)}) {
+    SCOPED_TRACE(text);
+    Badge badge = emblemwright::newBadge("l", "v", "", "", "", "", "", 1, 1);
+    emblemwright::setFont(badge, text);
+    for (Revision revision : {Revision::v2, Revision::v3}) {
+      ASSERT_EQ(outcome(badge, revision, Path::filled), outcome(badge, revision, Path::tree));
     }
   }
 }

@@ -239,15 +239,18 @@ TEST(OutputFaults, FullFileSystemKeepsThePreviousBadge) {
     bool fill;            // no free block left
     std::string name, icon;
     bool succeeds;
+    // No room for the new badge beside the old one, which is kept: the
+    // replacement is what failed, and the message says so.
+    bool besideTheOld;
   };
   const Case kCases[] = {
-      {__LINE__, "size=256k", true, "CLI.svg", "", false},
-      {__LINE__, "size=1m", false, "CLI.svg", "large.png", false},
-      {__LINE__, "size=256k", true, longName, "small.png", false},
+      {__LINE__, "size=256k", true, "CLI.svg", "", false, true},
+      {__LINE__, "size=1m", false, "CLI.svg", "large.png", false, true},
+      {__LINE__, "size=256k", true, longName, "small.png", false, true},
       // No inode left for a temporary file: the badge is written in place,
       // and only once the room for all of it is reserved.
-      {__LINE__, "size=256k,nr_inodes=3", true, "CLI.svg", "small.png", false},
-      {__LINE__, "size=256k,nr_inodes=2", false, "CLI.svg", "small.png", true},
+      {__LINE__, "size=256k,nr_inodes=3", true, "CLI.svg", "small.png", false, false},
+      {__LINE__, "size=256k,nr_inodes=2", false, "CLI.svg", "small.png", true, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -265,7 +268,8 @@ TEST(OutputFaults, FullFileSystemKeepsThePreviousBadge) {
       expectSuccess(run);
       EXPECT_TRUE(readFile(dir.file("after")) == referenceDocument(badgeArgs));
     } else {
-      expectReport(run, "raiseEIO", errnoMessage(ENOSPC) + " [IOError]");
+      const std::string replacing = c.besideTheOld ? "cannot replace `" + c.name + "`: " : "";
+      expectReport(run, "raiseEIO", replacing + errnoMessage(ENOSPC) + " [IOError]");
       EXPECT_EQ(readFile(dir.file("after")), kPrevious);
     }
     std::vector<std::string> left;
@@ -395,39 +399,53 @@ TEST(SignalFaults, CtrlCDuringALargeBadgeLeavesAWholeFile) {
 }
 
 // `ulimit -v` so low that a 64 MiB icon cannot be read, or read but not
-// encoded, where the badge is written in place (a second hard link) and so
-// made whole first: "out of memory" without a line feed, status 1, badge
-// kept. Through a temporary file the same icon streams in far less.
+// encoded, in memory. A badge streams through a temporary file, or, written
+// in place (a second hard link), through an unnamed file beside it, in far
+// less. Only where the folder takes no file at all (read-only, for a user
+// it applies to) is the document written in place made whole in memory:
+// "out of memory" without a line feed, status 1, badge kept.
 TEST(MemoryFaults, AddressSpaceLimitGivesOutOfMemory) {
   if (faults::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under ulimit -v";
+  const faults::Unprivileged user;
+  if (!user.unusable().empty()) GTEST_SKIP() << user.unusable();
   TempDir icons;
+  user.own(icons.path());
   const std::string icon = icons.file("icon.png");
   constexpr off_t kIconSize = 64 * 1024 * 1024;
   makeSparseFile(icon, kIconSize);
+  user.own(icon);
   const std::string reference = icons.file("reference.svg");
   expectSuccess(runProgram(kBadgeCli, {"--image_path=" + icon, "--filename=" + reference}, icons.path()));
   struct Case {
     int line;
     off_t limit;  // bytes of address space
-    bool inPlace;
+    bool hardLinked, readOnlyFolder;
   };
-  const Case kCases[] = {
-      {__LINE__, kIconSize / 2, true}, {__LINE__, kIconSize * 3 / 2, true}, {__LINE__, kIconSize / 2, false}};
+  const Case kCases[] = {{__LINE__, kIconSize / 2, true, false},
+                         {__LINE__, kIconSize * 3 / 2, true, false},
+                         {__LINE__, kIconSize / 2, false, false},
+                         {__LINE__, kIconSize / 2, false, true},
+                         {__LINE__, kIconSize * 3 / 2, false, true}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     TempDir dir;
+    user.own(dir.path());
     writeFile(dir.file("CLI.svg"), kPrevious);
+    user.own(dir.file("CLI.svg"));
     std::vector<std::string> names = {"CLI.svg"};
-    if (c.inPlace) {
+    if (c.hardLinked) {
       std::filesystem::create_hard_link(dir.file("CLI.svg"), dir.file("link.svg"));
       names.push_back("link.svg");
     }
-    const RunResult run = runProgram(kShell,
-                                     {"-c", R"(ulimit -v "$1" && shift && exec "$@")", "sh",
-                                      std::to_string(c.limit / 1024), kBadgeCli, "--image_path=" + icon},
-                                     dir.path());
+    if (c.readOnlyFolder) {
+      ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    }
+    const RunResult run = user.run(kShell,
+                                   {"-c", R"(ulimit -v "$1" && shift && exec "$@")", "sh",
+                                    std::to_string(c.limit / 1024), kBadgeCli, "--image_path=" + icon},
+                                   dir.path());
     EXPECT_EQ(run.out, "");
-    if (c.inPlace) {
+    if (c.readOnlyFolder) {
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.err, "out of memory");
       EXPECT_TRUE(readFile(dir.file("CLI.svg")) == kPrevious);

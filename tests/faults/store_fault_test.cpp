@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,39 +107,56 @@ void give(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
   ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path << ": " << std::strerror(errno);
 }
 
-// Sets fs.protected_symlinks to 1 for the test and restores it. The setting
-// is the machine's, and ./test.sh runs the suites of several builds at
-// once: a lock held from before the setting is read until after it is
-// restored keeps a second copy of this test from reading the first one's
-// value and restoring it under it.
-class ProtectedSymlinks {
+// "shared" in `dir`: root's, sticky and world-writable, as /tmp is; `dir`
+// open to every user.
+std::string sharedFolderIn(const TempDir& dir) {
+  give(dir.path(), 0, 0, 0755);
+  const std::string shared = dir.file("shared");
+  std::filesystem::create_directory(shared);
+  give(shared, 0, 0, 01777);
+  return shared;
+}
+
+// Sets a kernel setting (fs.protected_symlinks is "fs/protected_symlinks")
+// to `value` for the test and restores it. The setting is the machine's,
+// and ./test.sh runs the suites of several builds at once: a lock of the
+// setting's own, held from before it is read until after it is restored,
+// keeps a second copy of a test from reading the first one's value and
+// restoring it under it. A test that holds several takes them in one order.
+class KernelSetting {
  public:
-  ProtectedSymlinks() : lock_(::open(kLock, O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
-    std::ifstream in(kSetting);
+  KernelSetting(const std::string& name, const std::string& value)
+      : path_("/proc/sys/" + name), lock_(lockFor(name)) {
+    std::ifstream in(path_);
     std::getline(in, saved_);
-    if (saved_ == "1") return;
-    std::ofstream out(kSetting);
-    out << "1\n";
+    if (saved_ == value) return;
+    std::ofstream out(path_);
+    out << value << "\n";
     out.flush();
     if (!out) {
-      unusable_ = "fs.protected_symlinks is " + saved_ + " and cannot be set here";
-      saved_.clear();
+      unusable_ = name + " is " + saved_ + " and cannot be set to " + value + " here";
       return;
     }
     changed_ = true;
   }
-  ProtectedSymlinks(const ProtectedSymlinks&) = delete;
-  ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
-  ~ProtectedSymlinks() {
-    if (changed_) std::ofstream(kSetting) << saved_ << "\n";
+  KernelSetting(const KernelSetting&) = delete;
+  KernelSetting& operator=(const KernelSetting&) = delete;
+  ~KernelSetting() {
+    if (changed_) std::ofstream(path_) << saved_ << "\n";
     if (lock_ >= 0) ::close(lock_);  // which releases the lock
   }
   const std::string& unusable() const noexcept { return unusable_; }
 
  private:
-  static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
-  static constexpr const char* kLock = "/tmp/emblemwright-protected-symlinks.lock";
+  static int lockFor(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '.');
+    const int fd = ::open(("/tmp/emblemwright-" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+                          0600);
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+    return fd;
+  }
+
+  std::string path_;
   int lock_;
   std::string saved_, unusable_;
   bool changed_ = false;
@@ -147,7 +167,7 @@ class ProtectedSymlinks {
 // store. A's own link there is followed as usual.
 TEST(StoreFaults, LinkPlantedInAStickyFolderIsRefusedByTheKernel) {
   if (const std::string why = whyNoOtherUsers(); !why.empty()) GTEST_SKIP() << why;
-  const ProtectedSymlinks protection;
+  const KernelSetting protection("fs/protected_symlinks", "1");
   if (!protection.unusable().empty()) GTEST_SKIP() << protection.unusable();
   struct Case {
     int line;
@@ -158,10 +178,7 @@ TEST(StoreFaults, LinkPlantedInAStickyFolderIsRefusedByTheKernel) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     TempDir dir;
-    give(dir.path(), 0, 0, 0755);
-    const std::string shared = dir.file("shared"), own = dir.file("a.svg");
-    std::filesystem::create_directory(shared);
-    give(shared, 0, 0, 01777);
+    const std::string shared = sharedFolderIn(dir), own = dir.file("a.svg");
     writeFile(own, kPrevious);
     give(own, kUserA.uid, kUserA.gid, 0644);
     std::filesystem::create_symlink(own, shared + "/badge.svg");
@@ -182,6 +199,111 @@ TEST(StoreFaults, LinkPlantedInAStickyFolderIsRefusedByTheKernel) {
     EXPECT_TRUE(std::filesystem::is_symlink(shared + "/badge.svg"));
     EXPECT_EQ(listDir(shared), std::vector<std::string>{"badge.svg"});
     EXPECT_EQ(statOf(own).st_uid, kUserA.uid);
+  }
+}
+
+// With fs.protected_regular and fs.protected_fifos set, the kernel refuses
+// `echo x > name` when `name`, in a sticky world-writable folder such as
+// /tmp, is a regular file or FIFO of someone who is neither the caller nor
+// the folder's owner: a file planted for a victim's badge. emblem must be
+// refused the same (and so never make root's badge the planter's by giving
+// a renamed file the planted file's owner), while a user's own file there,
+// and a file in a folder that is not sticky, are written as before.
+TEST(StoreFaults, FilesPlantedInASharedFolderAreRefusedByTheKernel) {
+  if (const std::string why = whyNoOtherUsers(); !why.empty()) GTEST_SKIP() << why;
+  const KernelSetting regular("fs/protected_regular", "1");
+  if (!regular.unusable().empty()) GTEST_SKIP() << regular.unusable();
+  const KernelSetting fifos("fs/protected_fifos", "1");
+  if (!fifos.unusable().empty()) GTEST_SKIP() << fifos.unusable();
+  const std::string kPlanted = "planted by B";
+  enum class Writer { userA, root };
+  enum class Kind { file, fifo, fileThroughLink };
+  struct Case {
+    int line;
+    Writer writer;
+    Kind kind;
+    User owner;  // of the file in the shared folder
+    bool refused;
+  };
+  const Case kCases[] = {
+      {__LINE__, Writer::userA, Kind::file, kUserB, true},
+      {__LINE__, Writer::userA, Kind::fifo, kUserB, true},
+      {__LINE__, Writer::root, Kind::file, kUserB, true},
+      {__LINE__, Writer::root, Kind::fifo, kUserB, true},
+      // A's own link names the planted file: the kernel's rule applies where
+      // the link leads.
+      {__LINE__, Writer::userA, Kind::fileThroughLink, kUserB, true},
+      {__LINE__, Writer::userA, Kind::file, kUserA, false},
+      {__LINE__, Writer::root, Kind::file, User{0, 0, ""}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    const std::string shared = sharedFolderIn(dir), own = dir.file("own");
+    std::filesystem::create_directory(own);
+    give(own, kUserA.uid, kUserA.gid, 0755);
+    const std::string planted = shared + "/badge.svg";
+    // Made anew before each writer: with the settings on, even the test
+    // (root) may not rewrite it in place.
+    auto plant = [&] {
+      std::filesystem::remove(planted);
+      if (c.kind == Kind::fifo) {
+        ASSERT_EQ(::mkfifo(planted.c_str(), 0666), 0) << std::strerror(errno);
+      } else {
+        writeFile(planted, kPlanted);
+      }
+      give(planted, c.owner.uid, c.owner.gid, 0666);
+    };
+    std::string name = "shared/badge.svg";
+    if (c.kind == Kind::fileThroughLink) {
+      std::filesystem::create_symlink(planted, own + "/badge.svg");
+      ASSERT_EQ(::lchown((own + "/badge.svg").c_str(), kUserA.uid, kUserA.gid), 0);
+      name = "own/badge.svg";
+    }
+    // A reader on the FIFO, as the planter would keep one: it gets nothing.
+    // A writer that was refused never let it see an end; an open without
+    // O_CREAT (dd's nocreat, not waiting for a reader) does.
+    const std::string script = c.kind == Kind::fifo ? R"(cat shared/badge.svg > own/captured &
+reader=$!
+"$@"
+status=$?
+while kill -0 $reader 2> /dev/null; do
+  dd if=/dev/null of=shared/badge.svg conv=nocreat,notrunc oflag=nonblock status=none 2> /dev/null
+  sleep 0.01
+done
+exit $status)"
+                                                    : R"("$@")";
+    std::vector<std::string> args = {"-c", script, "sh"};
+    // What `>` meets, then what emblem does.
+    for (const std::string& program : {std::string("redirect"), std::string("emblem")}) {
+      SCOPED_TRACE(program);
+      plant();
+      std::vector<std::string> all = args;
+      if (program == "redirect") {
+        all.insert(all.end(), {kShell, "-c", ": > \"$0\"", name});
+      } else {
+        all.insert(all.end(), {EMBLEM, "build", "passing", "-o", name});
+      }
+      const RunResult run = c.writer == Writer::root ? runProgram(kShell, all, dir.path())
+                                                     : runAs(kUserA, kShell, all, dir.path());
+      if (program == "redirect") {
+        EXPECT_EQ(run.status != 0, c.refused) << run.err;
+        continue;
+      }
+      if (c.refused) {
+        expectReport(run, "cannot open `" + name + "` for writing: " + errnoMessage(EACCES));
+        if (c.kind == Kind::fifo) {
+          EXPECT_EQ(readFile(own + "/captured"), "");
+        } else {
+          EXPECT_EQ(readFile(planted), kPlanted);
+        }
+      } else {
+        expectSuccess(run);
+        EXPECT_EQ(readFile(planted).rfind("<svg ", 0), 0u);
+      }
+      EXPECT_EQ(statOf(planted).st_uid, c.owner.uid);
+      EXPECT_EQ(listDir(shared), std::vector<std::string>{"badge.svg"});
+    }
   }
 }
 
@@ -314,6 +436,160 @@ TEST(StoreFaults, HardLinksShareTheNewBytes) {
   EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"e.svg", "e2.svg"}));
 }
 
+// Two emblem runs at once on a hard-linked name, which is written in place:
+// each waits for the other to finish, so the file always ends as one whole
+// badge, whichever came last, never a mix of the two cut at either length.
+// Started together the two rarely meet inside their few microseconds in
+// place, so rows also hold the first run between its write and its cut
+// (strace delays the cut) and start the second once the first has written.
+TEST(StoreFaults, TwoWritersInPlaceLeaveOneWholeBadge) {
+  const std::string strace = EMBLEMWRIGHT_STRACE;
+  TempDir dir;
+  writeFile(dir.file("e.svg"), kPrevious);
+  ASSERT_EQ(::link(dir.file("e.svg").c_str(), dir.file("e2.svg").c_str()), 0);
+  // Badges of different lengths, so that a cut at the wrong one shows.
+  const std::vector<std::string> shortBadge = {"a", "b"};
+  const std::vector<std::string> longBadge = {"a much longer label", "and a much longer value"};
+  for (const auto* texts : {&shortBadge, &longBadge}) {
+    const RunResult run = runProgram(EMBLEM, {(*texts)[0], (*texts)[1], "-o", "-"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    writeFile(dir.file(texts == &shortBadge ? "short.ref" : "long.ref"), run.out);
+  }
+  struct Case {
+    int line;
+    int rounds;
+    bool holdTheFirst;
+  };
+  const Case kCases[] = {{__LINE__, 200, false}, {__LINE__, 5, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    if (c.holdTheFirst && strace.empty()) GTEST_SKIP() << "strace is missing";
+    const std::string first = c.holdTheFirst
+                                  ? "\"$1\" -f -qq -o /dev/null -E ASAN_OPTIONS=detect_leaks=0 "
+                                    "-e trace=ftruncate -e inject=ftruncate:delay_enter=300000 \"$0\""
+                                  : "\"$0\"";
+    const std::string untilWritten = c.holdTheFirst
+                                         ? "until cmp -s -n 60 e.svg long.ref; do sleep 0.002; done\n"
+                                         : "";
+    const RunResult rounds = runProgram(kShell,
+                                        {"-c", R"(bad=0
+i=0
+while [ $i -lt $2 ]; do
+  )" + first + R"( "a much longer label" "and a much longer value" -o e.svg & first=$!
+  )" + untilWritten + R"(  "$0" a b -o e.svg & second=$!
+  wait $first || bad=$((bad + 1000))
+  wait $second || bad=$((bad + 1000))
+  cmp -s e.svg short.ref || cmp -s e.svg long.ref || bad=$((bad + 1))
+  printf old > e.svg
+  i=$((i + 1))
+done
+echo $bad)",
+                                         EMBLEM, strace, std::to_string(c.rounds)},
+                                        dir.path());
+    EXPECT_EQ(rounds.status, 0) << rounds.err;
+    EXPECT_EQ(rounds.out, "0\n") << "rounds that left a file neither badge (thousands: a failed run)";
+    EXPECT_EQ(statOf(dir.file("e.svg")).st_nlink, 2u);
+    EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"e.svg", "e2.svg", "long.ref", "short.ref"}));
+  }
+}
+
+// `-o /dev/stdout` (or another name of standard output or error) while
+// that stream is a regular file: the badge goes where the stream is, as
+// with `-o -`, so what the caller wrote before and after stays in the file.
+// Renaming over the file, as for any other name, would leave the caller's
+// later output to an unlinked file; writing it from its start would cut
+// what came before.
+TEST(StoreFaults, StandardStreamNamedAsTheOutputKeepsTheCallersOutput) {
+  TempDir dir;
+  const RunResult reference = runProgram(EMBLEM, {"a", "b", "-o", "-"}, dir.path());
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  const std::string badge = reference.out;
+  struct Case {
+    int line;
+    std::string program, name, redirection, before;
+  };
+  const Case kCases[] = {
+      {__LINE__, EMBLEM, "/dev/stdout", ">", ""},     {__LINE__, EMBLEM, "/dev/fd/1", ">", ""},
+      {__LINE__, EMBLEM, "/proc/self/fd/1", ">", ""}, {__LINE__, EMBLEM, "/dev/stdout", ">>", "BEFORE\n"},
+      {__LINE__, EMBLEM, "/dev/stderr", "2>", ""},    {__LINE__, kBadgeCli, "/dev/stdout", ">", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    writeFile(dir.file("f"), c.before);
+    const std::string stream = c.redirection == "2>" ? " >&2" : "";
+    const bool badgeCli = c.program == kBadgeCli;
+    const std::string run = badgeCli ? R"("$0" "--filename=$1")" : R"("$0" a b -o "$1")";
+    const RunResult result = runProgram(
+        kShell,
+        {"-c",
+         "{ echo HEADER" + stream + "; " + run + "; echo FOOTER" + stream + "; } " + c.redirection + " f",
+         c.program, c.name},
+        dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(readFile(dir.file("f")) ==
+                c.before + "HEADER\n" + (badgeCli ? defaultDocument() : badge) + "FOOTER\n")
+        << readFile(dir.file("f"));
+    EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"f"});
+  }
+}
+
+// The peak resident memory, in KiB, of badge_cli run with `args` in `dir`,
+// and the status it ended with. A child's peak counts the pages it shared
+// with this process before its exec, so the caller compares it with this
+// process's own peak.
+struct PeakRun {
+  int status = -1;
+  long peakKiB = 0;
+};
+PeakRun runMeasuringPeak(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<std::string> all = {kBadgeCli};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  PeakRun result;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.peakKiB = usage.ru_maxrss;
+  }
+  return result;
+}
+
+long ownPeakKiB() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A badge with a large icon over a hard-linked file, which is written in
+// place: the document must be whole before a byte of the file changes, but
+// it is made in an unnamed file beside it and copied in, so memory does not
+// grow with the icon (it was 2.3 times the icon). Both names show the new
+// badge, and nothing else is left in the folder.
+TEST(StoreFaults, InPlaceWriteOfALargeIconKeepsMemoryFlat) {
+  const LargeIcon icon(200 * 1024 * 1024);
+  TempDir dir;
+  writeFile(dir.file("e.svg"), kPrevious);
+  ASSERT_EQ(::link(dir.file("e.svg").c_str(), dir.file("e2.svg").c_str()), 0);
+  const PeakRun run = runMeasuringPeak({"--image_path=" + icon.path(), "--filename=e.svg"}, dir.path());
+  ASSERT_EQ(run.status, 0);
+  EXPECT_TRUE(sameBytes(dir.file("e.svg"), icon.reference()));
+  EXPECT_TRUE(sameBytes(dir.file("e2.svg"), icon.reference()));
+  EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"e.svg", "e2.svg"}));
+  RecordProperty("peak KiB", std::to_string(run.peakKiB));
+  // The sanitizers keep freed memory aside for a while, on purpose.
+  if (faults::kAddressSanitizer) return;
+  EXPECT_LT(run.peakKiB - ownPeakKiB(), 16 * 1024) << "peak " << run.peakKiB << " KiB";
+}
+
 // A dangling link names where the badge goes: a run that fails leaves
 // nothing there, and the link stays.
 TEST(StoreFaults, DanglingLinkFailureLeavesNothing) {
@@ -387,13 +663,33 @@ bool namespacesUsable(std::string& why) {
   return true;
 }
 
-// Runs `script` in user and mount namespaces of its own with $0 badge_cli,
-// $1 the test folder (holding "mnt"); a status of 90 means a mount failed.
+// Runs `script` in user and mount namespaces of its own with $0 `program`
+// (badge_cli unless named), $1 the test folder (holding "mnt"); a status of
+// 90 means a mount failed.
 RunResult inNamespaces(const std::string& script, const std::string& dir,
-                       const std::vector<std::string>& args) {
-  std::vector<std::string> all = {"-rm", kShell, "-c", script, kBadgeCli, dir};
+                       const std::vector<std::string>& args, const std::string& program = kBadgeCli) {
+  std::vector<std::string> all = {"-rm", kShell, "-c", script, program, dir};
   all.insert(all.end(), args.begin(), args.end());
   return runProgram(EMBLEMWRIGHT_UNSHARE, all, dir);
+}
+
+// Runs `run` (a shell command; $0 `program`, $2 the previous badge) in a
+// small tmpfs of its own, mounted on "mnt" of `dir`, after `setUp` and with
+// the rest of its room filled; leaves its listing in "listing" and the file
+// b.svg in "after". A status of 90 means the mount failed.
+RunResult onAFullFileSystem(const TempDir& dir, const std::string& setUp, const std::string& run,
+                            const std::string& program) {
+  std::filesystem::create_directory(dir.file("mnt"));
+  return inNamespaces(R"(mount -t tmpfs -o size=256k tmpfs "$1/mnt" || exit 90
+cd "$1/mnt" || exit 91
+)" + setUp + R"(
+dd if=/dev/zero of=filler bs=4096 2>/dev/null
+)" + run + R"(
+status=$?
+ls -A > ../listing
+cat b.svg > ../after 2> /dev/null
+exit $status)",
+                      dir.path(), {kPrevious}, program);
 }
 
 // A full tmpfs through a dangling link: ENOSPC, and no file left at the
@@ -402,19 +698,27 @@ TEST(StoreFaults, FullFileSystemThroughADanglingLinkLeavesNothing) {
   std::string why;
   if (!namespacesUsable(why)) GTEST_SKIP() << why;
   TempDir dir;
-  std::filesystem::create_directory(dir.file("mnt"));
-  const RunResult run = inNamespaces(R"(mount -t tmpfs -o size=256k tmpfs "$1/mnt" || exit 90
-cd "$1/mnt" || exit 91
-ln -s target.svg link.svg
-dd if=/dev/zero of=filler bs=4096 2>/dev/null
-"$0" --filename=link.svg
-status=$?
-ls -A > ../listing
-exit $status)",
-                                     dir.path(), {});
+  const RunResult run = onAFullFileSystem(dir, "ln -s target.svg link.svg", R"("$0" --filename=link.svg)",
+                                          kBadgeCli);
   if (run.status == 90) GTEST_SKIP() << "cannot mount a tmpfs: " << run.err;
   expectReport(run, errnoMessage(ENOSPC));
   EXPECT_EQ(readFile(dir.file("listing")), "filler\nlink.svg\n");
+}
+
+// A disk with room for the new badge only in place of the old one: the old
+// badge is kept (the new one might not have fitted after all), and the
+// message says that the replacement failed, naming the file, as emblem's
+// other messages about its output do.
+TEST(StoreFaults, NoRoomBesideTheOldBadgeIsReportedAsAFailedReplacement) {
+  std::string why;
+  if (!namespacesUsable(why)) GTEST_SKIP() << why;
+  TempDir dir;
+  const RunResult run = onAFullFileSystem(dir, R"(printf '%s' "$2" > b.svg)",
+                                          R"("$0" build passing -o b.svg)", EMBLEM);
+  if (run.status == 90) GTEST_SKIP() << "cannot mount a tmpfs: " << run.err;
+  expectReport(run, "cannot replace `b.svg`: " + errnoMessage(ENOSPC));
+  EXPECT_EQ(readFile(dir.file("after")), kPrevious);
+  EXPECT_EQ(readFile(dir.file("listing")), "b.svg\nfiller\n");
 }
 
 // A bind-mounted output file, the usual container pattern: it cannot be
@@ -559,6 +863,190 @@ TEST(StoreFaults, BatchListsItsDirectoryOnce) {
   EXPECT_FALSE(std::filesystem::exists(dir.file(".b250.svg.tmp-" + dead + "-0")));
   EXPECT_TRUE(std::filesystem::exists(dir.file(".b250.svg.tmp-" + live + "-0")));
   EXPECT_TRUE(std::filesystem::exists(dir.file("b299.svg")));
+}
+
+// Lines for a batch: `count` badges into the folder "out", each value
+// `prefix` and the line's number.
+std::string batchLines(int count, const std::string& prefix = "") {
+  std::string lines;
+  for (int i = 0; i < count; ++i) {
+    lines += R"({"label": "n", "value": ")" + prefix + std::to_string(i) + R"(", "output": "out/)" +
+             std::to_string(i) + ".svg\"}\n";
+  }
+  return lines;
+}
+
+// What an interrupted batch leaves in "out": whole badges only, no
+// temporary file. Returns how many badges hold a value starting with
+// `prefix`.
+std::size_t expectWholeBadgesOnly(const std::string& folder, const std::string& prefix = "") {
+  std::size_t withPrefix = 0;
+  for (const std::string& name : listDir(folder)) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(name.front(), '.');
+    const std::string badge = readFile(folder + "/" + name);
+    EXPECT_EQ(badge.rfind("<svg ", 0), 0u);
+    EXPECT_TRUE(badge.ends_with("</svg>"));
+    const std::string value = ">" + prefix + name.substr(0, name.find('.')) + "<";
+    withPrefix += badge.find(value) != std::string::npos;
+  }
+  return withPrefix;
+}
+
+// Makes the folder "out" of `dir` anew, empty, or, for a run that replaces
+// badges, holding those the batch `lines` writes.
+void emptyOutFolder(const TempDir& dir, const std::string& lines) {
+  std::filesystem::remove_all(dir.file("out"));
+  std::filesystem::create_directory(dir.file("out"));
+  if (lines.empty()) return;
+  const RunResult run = runProgram(EMBLEM, {"--batch", lines}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// A batch stores its badges one after another in one process, holding
+// interrupts only while a file is incomplete. A signal that arrives while
+// the 50th badge's temporary file is written (strace injects it there; it
+// is delivered as that write returns) waits until that badge is whole and
+// renamed into place, then ends the run as the signal would: Ctrl-C with
+// its message and status 1, SIGTERM and SIGHUP by their default action.
+// Exactly 50 new badges are there, each whole, and no temporary file.
+TEST(StoreFaults, InterruptedBatchLeavesWholeBadgesOnly) {
+  const std::string strace = EMBLEMWRIGHT_STRACE;
+  if (strace.empty()) GTEST_SKIP() << "strace is missing";
+  TempDir dir;
+  writeFile(dir.file("new.jsonl"), batchLines(100));
+  writeFile(dir.file("old.jsonl"), batchLines(100, "old"));
+  struct Case {
+    int line;
+    const char* signal;
+    bool replacing;  // else into an empty folder
+    int status;
+    std::string err;  // how standard error ends
+  };
+  const Case kCases[] = {
+      {__LINE__, "SIGINT", false, 1, "SIGINT: Interrupted by Ctrl-C.\n"},
+      {__LINE__, "SIGTERM", false, 128 + SIGTERM, ""},
+      {__LINE__, "SIGHUP", false, 128 + SIGHUP, ""},
+      {__LINE__, "SIGINT", true, 1, "SIGINT: Interrupted by Ctrl-C.\n"},
+      {__LINE__, "SIGTERM", true, 128 + SIGTERM, ""},
+  };
+  const std::vector<std::string> tracing = {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=write"};
+  auto prepare = [&](bool replacing) { emptyOutFolder(dir, replacing ? "old.jsonl" : ""); };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    // Which write is the 50th badge's temporary file, from a run that is
+    // not interrupted: every write of the run counts, the sanitizers' own
+    // included, and a replacing batch writes its first badge twice, as it
+    // tries the name as new before it finds the old badge.
+    prepare(c.replacing);
+    std::vector<std::string> probe = tracing;
+    probe.insert(probe.end(), {"-y", "-o", "probe", EMBLEM, "--batch", "new.jsonl"});
+    ASSERT_EQ(runProgram(strace, probe, dir.path()).status, 0);
+    const int wanted = c.replacing ? 51 : 50;
+    int writes = 0, temporaryWrites = 0;
+    std::istringstream trace(readFile(dir.file("probe")));
+    for (std::string line; std::getline(trace, line) && temporaryWrites < wanted;) {
+      if (line.rfind("write(", 0) != 0) continue;
+      ++writes;
+      // A temporary file (".0.svg.tmp-…") or an unnamed one ("#1234").
+      temporaryWrites += line.find("/out/.") != std::string::npos || line.find("/out/#") != std::string::npos;
+    }
+    ASSERT_EQ(temporaryWrites, wanted);
+    const std::string when = std::to_string(writes);
+    prepare(c.replacing);
+    std::vector<std::string> injected = tracing;
+    injected.insert(injected.end(), {"-o", "/dev/null", "-e",
+                                     "inject=write:signal=" + std::string(c.signal) + ":when=" + when, EMBLEM,
+                                     "--batch", "new.jsonl"});
+    const RunResult run = runProgram(strace, injected, dir.path());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(run.err.ends_with(c.err)) << run.err;
+    EXPECT_EQ(run.err.find(" written, "), std::string::npos) << run.err;
+    EXPECT_EQ(expectWholeBadgesOnly(dir.file("out")), 50u);
+    EXPECT_EQ(listDir(dir.file("out")).size(), c.replacing ? 100u : 50u);
+  }
+}
+
+// The system calls a batch makes, counted by name, from strace's record.
+std::map<std::string, int> callsOfBatch(const std::string& strace, const std::string& dir,
+                                        const std::string& lines) {
+  const RunResult run = runProgram(
+      strace, {"-qq", "-o", "calls", "-E", "ASAN_OPTIONS=detect_leaks=0", EMBLEM, "--batch", lines}, dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Memory the allocator maps is not the store's doing.
+  const std::vector<std::string> kMemory = {"brk", "madvise", "mmap", "mprotect", "mremap", "munmap"};
+  std::map<std::string, int> counts;
+  std::istringstream trace(readFile(dir + "/calls"));
+  for (std::string line; std::getline(trace, line);) {
+    const std::size_t open = line.find('(');
+    if (open == std::string::npos || open == 0) continue;
+    const std::string call = line.substr(0, open);
+    if (std::find(kMemory.begin(), kMemory.end(), call) == kMemory.end()) ++counts[call];
+  }
+  return counts;
+}
+
+// What a batch's store costs per badge, as the difference between a batch
+// of 200 badges and one of 100 (the start-up and the end cancel): a new
+// badge takes the least that storing a file safely takes, a file made
+// without a name, written, given its name and closed, and nothing else; a
+// replaced one no signal set-up, no process id, no second look at its
+// folder and no probe before it is opened.
+TEST(StoreFaults, BatchSystemCallsPerBadge) {
+  const std::string strace = EMBLEMWRIGHT_STRACE;
+  if (strace.empty()) GTEST_SKIP() << "strace is missing";
+  TempDir dir;
+  writeFile(dir.file("100.jsonl"), batchLines(100));
+  writeFile(dir.file("200.jsonl"), batchLines(200));
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing" : "new");
+    std::map<std::string, int> perBadge[2];
+    for (int run = 0; run < 2; ++run) {
+      const std::string lines = run == 0 ? "100.jsonl" : "200.jsonl";
+      emptyOutFolder(dir, replacing ? lines : "");
+      perBadge[run] = callsOfBatch(strace, dir.path(), lines);
+    }
+    std::map<std::string, int> added;
+    for (const auto& [call, count] : perBadge[1]) {
+      const int more = count - perBadge[0][call];
+      if (more != 0) added[call] = more;
+    }
+    if (!replacing) {
+      // An unnamed file made, written, given its name and closed.
+      EXPECT_EQ(added, (std::map<std::string, int>{
+                           {"close", 100}, {"linkat", 100}, {"openat", 100}, {"write", 100}}));
+    } else {
+      for (const char* call : {"rt_sigaction", "rt_sigprocmask", "getpid", "renameat2", "lstat"})
+        EXPECT_EQ(added.count(call), 0u) << call;
+      EXPECT_EQ(added["openat"], 200) << "the badge and its temporary file only";
+    }
+  }
+}
+
+// Between two badges a batch holds nothing: one waiting for its next line
+// ends at a signal at once, not when the line comes.
+TEST(StoreFaults, BatchWaitingForInputEndsAtASignal) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("out"));
+  writeFile(dir.file("lines.jsonl"), batchLines(5));
+  // The producer keeps the pipe open for a minute: a batch that ignored the
+  // signal would end only then, with status 0.
+  const RunResult run = runProgram(kShell,
+                                   {"-c", R"sh(mkfifo in
+(cat lines.jsonl; exec sleep 60) > in 2> /dev/null &
+producer=$!
+"$0" --batch in &
+pid=$!
+while [ "$(ls out | wc -l)" -lt 5 ]; do sleep 0.05; done
+kill -s TERM "$pid"
+wait "$pid"
+status=$?
+kill "$producer"
+exit $status)sh",
+                                    EMBLEM},
+                                   dir.path());
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+  EXPECT_EQ(expectWholeBadgesOnly(dir.file("out")), 5u);
 }
 
 // SIGKILL at points over a large badge's run may leave its temporary file

@@ -175,6 +175,21 @@ TEST(IconSet, AProgramFindsTheSetBesideItsInstalledTree) {
             "made-up set 2: GitHub\n");
 }
 
+// emblem's twin, installed in libexec/emblemwright, finds the set of the
+// tree it is installed in as emblem does.
+TEST(IconSet, TheTwinFindsTheSetOfItsInstalledTree) {
+  testsupport::TempDir tree;
+  const std::string twin = tree.file("bin/" TWIN_FROM_BIN "/emblem_dynamic");
+  std::filesystem::create_directories(std::filesystem::path(twin).parent_path());
+  std::filesystem::copy_file(ICON_SET_PROBE, twin);
+  const std::string icons = tree.file("bin/" ICONS_FROM_PROGRAM);
+  std::filesystem::create_directories(icons);
+  testsupport::writeFile(icons + "/index.tsv",
+                         "# made-up set 2: slug, hex, title\ngithub\t181717\tGitHub\toctocat\n");
+  testsupport::writeFile(icons + "/github.svg", "<svg viewBox=\"0 0 24 24\"/>");
+  EXPECT_EQ(testsupport::runProgram(twin, {"github"}, tree.path()).out, "made-up set 2: GitHub\n");
+}
+
 TEST(LogoColour, WhatEachAskMeans) {
   const NamedIcon github{"github", "GitHub", "181717", "<svg/>"};
   struct Case {

@@ -23,17 +23,17 @@ TEST(HttpHead, ReadsTheFieldsTheServiceActsOn) {
   };
   const Case kCases[] = {
       {__LINE__, "GET /a HTTP/1.1\r\nHost: x\r\n\r\n", "/a", true, false, 0},
-      {__LINE__, "GET /a HTTP/1.1\nHost: x\n\n", "/a", true, false, 0},  // bare LF
-      {__LINE__, "\r\nGET /a HTTP/1.1\r\n\r\n", "/a", true, false, 0},   // an empty line first
+      {__LINE__, "GET /a HTTP/1.1\nHost: x\n\n", "/a", true, false, 0},            // bare LF
+      {__LINE__, "\r\nGET /a HTTP/1.1\r\nHost: x\r\n\r\n", "/a", true, false, 0},  // an empty line first
       {__LINE__, "GET /a HTTP/1.0\r\n\r\n", "/a", false, false, 0},
       {__LINE__, "GET /a HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", "/a", true, false, 0},
-      {__LINE__, "GET /a HTTP/1.1\r\nConnection: TE, close\r\n\r\n", "/a", false, false, 0},
-      {__LINE__, "HEAD /a?b=c HTTP/1.1\r\nContent-Length: 000\r\n\r\n", "/a?b=c", true, false, 0},
-      {__LINE__, "POST /a HTTP/1.1\r\nContent-Length: 5\r\n\r\n", "/a", true, true, 0},
-      {__LINE__, "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "/a", true, true, 0},
-      {__LINE__, "GET /a HTTP/1.1\r\nIf-None-Match: \"x\"\r\nif-none-match:\"y\"\r\n\r\n", "/a", true, false,
-       2},
-      {__LINE__, "GET /caf\xc3\xa9 HTTP/1.1\r\n\r\n", "/caf\xc3\xa9", true, false, 0},
+      {__LINE__, "GET /a HTTP/1.1\r\nHost: x\r\nConnection: TE, close\r\n\r\n", "/a", false, false, 0},
+      {__LINE__, "HEAD /a?b=c HTTP/1.1\r\nHost: x\r\nContent-Length: 000\r\n\r\n", "/a?b=c", true, false, 0},
+      {__LINE__, "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\n", "/a", true, true, 0},
+      {__LINE__, "POST /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n", "/a", true, true, 0},
+      {__LINE__, "GET /a HTTP/1.1\r\nHost: x\r\nIf-None-Match: \"x\"\r\nif-none-match:\"y\"\r\n\r\n", "/a",
+       true, false, 2},
+      {__LINE__, "GET /caf\xc3\xa9 HTTP/1.1\r\nHost: x\r\n\r\n", "/caf\xc3\xa9", true, false, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -96,7 +96,7 @@ TEST(HttpHead, RejectsMalformedHeads) {
 
 TEST(HttpHead, LimitsFallExactlyAtTheirSizes) {
   const std::string longest(kMaxTargetBytes, 'a');
-  const std::string atLimit = "GET /" + longest.substr(1) + " HTTP/1.1\r\n\r\n";
+  const std::string atLimit = "GET /" + longest.substr(1) + " HTTP/1.1\r\nHost: x\r\n\r\n";
   EXPECT_EQ(parseHead(atLimit).status, HeadStatus::complete);
   const std::string over = "GET /" + longest + " HTTP/1.1\r\n\r\n";
   EXPECT_EQ(parseHead(over).status, HeadStatus::targetTooLong);
@@ -104,12 +104,67 @@ TEST(HttpHead, LimitsFallExactlyAtTheirSizes) {
   EXPECT_EQ(parseHead("GET /" + longest).status, HeadStatus::targetTooLong);
 
   // Header bytes count every field line and the empty line that ends them.
-  const std::string start = "GET / HTTP/1.1\r\n";
-  const std::string filler = "X: " + std::string(kMaxHeaderBytes - 2 - 5, 'v') + "\r\n";
+  const std::string start = "GET / HTTP/1.1\r\nHost: x\r\n";
+  const std::string filler = "X: " + std::string(kMaxHeaderBytes - 2 - 5 - 9, 'v') + "\r\n";
   EXPECT_EQ(parseHead(start + filler + "\r\n").status, HeadStatus::complete);
-  const std::string tooMuch = "X: " + std::string(kMaxHeaderBytes - 2 - 4, 'v') + "\r\n";
+  const std::string tooMuch = "X: " + std::string(kMaxHeaderBytes - 2 - 4 - 9, 'v') + "\r\n";
   EXPECT_EQ(parseHead(start + tooMuch + "\r\n").status, HeadStatus::headersTooLarge);
   EXPECT_EQ(parseHead(start + std::string(kMaxHeaderBytes + 1, 'x')).status, HeadStatus::headersTooLarge);
+}
+
+TEST(HttpHead, HostIsNeededOnceInHttp11) {
+  struct Case {
+    int line;
+    std::string bytes;
+    HeadStatus status;
+    std::string problem;
+  };
+  const Case kCases[] = {
+      {__LINE__, "GET /a HTTP/1.1\r\n\r\n", HeadStatus::malformed, "missing Host header"},
+      {__LINE__, "GET /a HTTP/1.1\r\nHost: x\r\nHost: x\r\n\r\n", HeadStatus::malformed,
+       "more than one Host header"},
+      {__LINE__, "GET /a HTTP/1.1\r\nHost: x\r\nhOST: y\r\n\r\n", HeadStatus::malformed,
+       "more than one Host header"},
+      {__LINE__, "GET /a HTTP/1.1\r\nHost: a b\r\n\r\n", HeadStatus::malformed, "malformed Host header"},
+      {__LINE__, "GET /a HTTP/1.1\r\nHost: x/y\r\n\r\n", HeadStatus::malformed, "malformed Host header"},
+      {__LINE__, "GET /a HTTP/1.1\r\nHost: u@x\r\n\r\n", HeadStatus::malformed, "malformed Host header"},
+      {__LINE__, "GET /a HTTP/1.1\r\nHost: x\r\n\r\n", HeadStatus::complete, ""},
+      {__LINE__, "GET /a HTTP/1.1\r\nhost:127.0.0.1:8080\r\n\r\n", HeadStatus::complete, ""},
+      {__LINE__, "GET /a HTTP/1.1\r\nHost: [::1]:8080\r\n\r\n", HeadStatus::complete, ""},
+      {__LINE__, "GET /a HTTP/1.1\r\nHost:\r\n\r\n", HeadStatus::complete, ""},  // an empty authority
+      {__LINE__, "GET /a HTTP/1.0\r\n\r\n", HeadStatus::complete, ""},           // 1.0 had no Host rule
+      {__LINE__, "GET /a HTTP/1.0\r\nHost: x\r\nHost: y\r\n\r\n", HeadStatus::malformed,
+       "more than one Host header"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const auto p = parseHead(c.bytes);
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_EQ(p.problem, c.problem);
+  }
+}
+
+TEST(HttpHead, AbsoluteFormTargetsAreReadAsTheirPath) {
+  struct Case {
+    int line;
+    std::string target, origin;
+  };
+  const Case kCases[] = {
+      {__LINE__, "http://example.org/badge/a/b", "/badge/a/b"},
+      {__LINE__, "HTTP://example.org:8080/badge/a/b?style=plastic", "/badge/a/b?style=plastic"},
+      {__LINE__, "https://[::1]:8443/healthz", "/healthz"},
+      {__LINE__, "http://example.org?x=1", "?x=1"},
+      {__LINE__, "http://example.org", ""},
+      {__LINE__, "/http://example.org/a", "/http://example.org/a"},  // origin form, kept whole
+      {__LINE__, "ftp://example.org/a", "ftp://example.org/a"},      // no scheme of ours: no route
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const std::string bytes = "GET " + c.target + " HTTP/1.1\r\nHost: x\r\n\r\n";  // the views point here
+    const auto p = parseHead(bytes);
+    ASSERT_EQ(p.status, HeadStatus::complete) << p.problem;
+    EXPECT_EQ(p.head.target, c.origin);
+  }
 }
 
 }  // namespace

@@ -16,8 +16,10 @@ using emblem::serve::parseHead;
 using emblem::serve::ServiceConfig;
 
 TEST(Respond, EntityTagsAreQuotedHashesOfTheBytes) {
-  EXPECT_EQ(entityTag(""), "\"cbf29ce484222325\"");  // the FNV-1a offset basis
-  EXPECT_EQ(entityTag("a"), "\"af63dc4c8601ec8c\"");
+  // XXH64's known answers; a badge is hashed through its 32-byte lanes.
+  EXPECT_EQ(entityTag(""), "\"ef46db3751d8e999\"");
+  EXPECT_EQ(entityTag("a"), "\"d24ec4f1a98c6e5b\"");
+  EXPECT_EQ(entityTag("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUV"), "\"ccd0efa35257ee0a\"");
   EXPECT_NE(entityTag("<svg/>"), entityTag("<svg />"));
 }
 
@@ -54,8 +56,8 @@ std::string answerTo(const std::string& request, const ServiceConfig& config = {
 }
 
 TEST(Respond, HeadIsGetWithoutTheBody) {
-  const std::string get = answerTo("GET /badge/a/b HTTP/1.1\r\n\r\n");
-  const std::string head = answerTo("HEAD /badge/a/b HTTP/1.1\r\n\r\n");
+  const std::string get = answerTo("GET /badge/a/b HTTP/1.1\r\nHost: x\r\n\r\n");
+  const std::string head = answerTo("HEAD /badge/a/b HTTP/1.1\r\nHost: x\r\n\r\n");
   const std::size_t end = get.find("\r\n\r\n") + 4;
   EXPECT_EQ(head, get.substr(0, end));
   EXPECT_EQ(
@@ -67,11 +69,12 @@ TEST(Respond, HeadIsGetWithoutTheBody) {
 TEST(Respond, UnknownIconsAreRefusedAndKnownOnesAreTheOperatorsFiles) {
   ServiceConfig config;
   config.icons["logo"] = "icons/logo.png";
-  const std::string unknown = answerTo("GET /badge/a/b?icon=..%2Fetc%2Fpasswd HTTP/1.1\r\n\r\n", config);
+  const std::string unknown = answerTo("GET /badge/a/b?icon=..%2Fetc%2Fpasswd HTTP/1.1\r\nHost: x\r\n\r\n",
+                                       config);
   EXPECT_EQ(unknown.substr(0, 12), "HTTP/1.1 400");
   // The known name reaches the library as the operator's path; that file
   // does not exist here, which the client learns only as a 500.
-  const std::string known = answerTo("GET /badge/a/b?icon=logo HTTP/1.1\r\n\r\n", config);
+  const std::string known = answerTo("GET /badge/a/b?icon=logo HTTP/1.1\r\nHost: x\r\n\r\n", config);
   EXPECT_EQ(known.substr(0, 12), "HTTP/1.1 500");
   EXPECT_EQ(known.find("icons/logo.png"), std::string::npos);
 }
@@ -89,34 +92,53 @@ TEST(Respond, CachedAnswersAreTheDrawnOnes) {
     answer(parse.head, false, config, "Wed, 30 Dec 2026 10:00:00 GMT", out, c);
     return out;
   };
-  const std::string get = "GET /badge/a/b/red HTTP/1.1\r\n\r\n";
+  const std::string get = "GET /badge/a/b/red HTTP/1.1\r\nHost: x\r\n\r\n";
   const std::string drawn = answerWith(get, nullptr);
-  EXPECT_EQ(answerWith(get, &cache), drawn);  // drawn and kept
-  EXPECT_EQ(answerWith(get, &cache), drawn);  // from the cache
+  EXPECT_EQ(answerWith(get, &cache), drawn);  // drawn, not kept yet
+  EXPECT_EQ(cache.find("/badge/a/b/red"), nullptr);
+  EXPECT_EQ(answerWith(get, &cache), drawn);  // drawn again, and kept
   ASSERT_NE(cache.find("/badge/a/b/red"), nullptr);
+  EXPECT_EQ(answerWith(get, &cache), drawn);  // from the cache
   // The method is still checked, and HEAD and 304 still apply.
-  EXPECT_EQ(answerWith("POST /badge/a/b/red HTTP/1.1\r\n\r\n", &cache).substr(0, 12), "HTTP/1.1 405");
-  EXPECT_EQ(answerWith("HEAD /badge/a/b/red HTTP/1.1\r\n\r\n", &cache),
+  EXPECT_EQ(answerWith("POST /badge/a/b/red HTTP/1.1\r\nHost: x\r\n\r\n", &cache).substr(0, 12),
+            "HTTP/1.1 405");
+  EXPECT_EQ(answerWith("HEAD /badge/a/b/red HTTP/1.1\r\nHost: x\r\n\r\n", &cache),
             drawn.substr(0, drawn.find("\r\n\r\n") + 4));
   const std::string tag = cache.find("/badge/a/b/red")->tag;
-  EXPECT_EQ(
-      answerWith("GET /badge/a/b/red HTTP/1.1\r\nIf-None-Match: " + tag + "\r\n\r\n", &cache).substr(0, 12),
-      "HTTP/1.1 304");
+  EXPECT_EQ(answerWith("GET /badge/a/b/red HTTP/1.1\r\nHost: x\r\nIf-None-Match: " + tag + "\r\n\r\n", &cache)
+                .substr(0, 12),
+            "HTTP/1.1 304");
   // Errors are not kept.
-  answerWith("GET /badge/a/b/nocolour HTTP/1.1\r\n\r\n", &cache);
+  for (int i = 0; i < 2; ++i) answerWith("GET /badge/a/b/nocolour HTTP/1.1\r\nHost: x\r\n\r\n", &cache);
   EXPECT_EQ(cache.find("/badge/a/b/nocolour"), nullptr);
 }
 
 TEST(Respond, TheCacheStaysWithinItsBudget) {
   emblem::serve::BadgeCache cache(64 * 1024);
-  for (int i = 0; i < 1000; ++i) cache.put("/badge/n/" + std::to_string(i), std::string(1000, 'x'), "\"t\"");
+  for (int i = 0; i < 1000; ++i) {
+    for (int twice = 0; twice < 2; ++twice)  // kept the second time
+      cache.put("/badge/n/" + std::to_string(i), std::string(1000, 'x'), "\"t\"");
+  }
   int kept = 0;
   for (int i = 0; i < 1000; ++i) kept += cache.find("/badge/n/" + std::to_string(i)) != nullptr;
   EXPECT_GT(kept, 0);
   EXPECT_LE(kept, 64);
   EXPECT_NE(cache.find("/badge/n/999"), nullptr);          // the newest survive a reset
-  cache.put("/big", std::string(8 * 1024, 'x'), "\"t\"");  // over a sixteenth of the budget
+  for (int twice = 0; twice < 2; ++twice)
+    cache.put("/big", std::string(8 * 1024, 'x'), "\"t\"");  // over a sixteenth of the budget
   EXPECT_EQ(cache.find("/big"), nullptr);
+}
+
+// A flood of URLs asked for once used to start the cache over every few
+// hundred badges, so the popular ones were drawn again and again.
+TEST(Respond, UrlsAskedForOnceDoNotPushOutTheOthers) {
+  emblem::serve::BadgeCache cache(64 * 1024);
+  for (int twice = 0; twice < 2; ++twice) cache.put("/badge/popular/1", std::string(1000, 'x'), "\"t\"");
+  ASSERT_NE(cache.find("/badge/popular/1"), nullptr);
+  for (int i = 0; i < 10000; ++i)
+    cache.put("/badge/once/" + std::to_string(i), std::string(1000, 'x'), "\"t\"");
+  EXPECT_NE(cache.find("/badge/popular/1"), nullptr);
+  EXPECT_EQ(cache.find("/badge/once/9999"), nullptr);
 }
 
 }  // namespace

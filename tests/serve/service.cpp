@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,13 +37,20 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-Service::Service(const std::vector<std::string>& args) {
+Service::Service(const std::vector<std::string>& args, OpenFileLimits limits) {
   int errPipe[2];
   if (::pipe(errPipe) != 0) throw std::runtime_error("pipe");
   const std::string logPath = dir_.file("access.log");
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
+    if (limits.soft || limits.hard) {
+      rlimit l{};
+      ::getrlimit(RLIMIT_NOFILE, &l);
+      if (limits.hard) l.rlim_max = static_cast<rlim_t>(*limits.hard);
+      if (limits.soft) l.rlim_cur = static_cast<rlim_t>(*limits.soft);
+      if (::setrlimit(RLIMIT_NOFILE, &l) != 0) ::_exit(126);
+    }
     const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(log, STDOUT_FILENO);
     ::dup2(errPipe[1], STDERR_FILENO);
@@ -77,6 +85,7 @@ Service::Service(const std::vector<std::string>& args) {
     throw std::runtime_error("emblem serve did not start: " + err);
   }
   port_ = std::stoi(err.substr(at + marker.size()));
+  startLine_ = err.substr(0, err.find('\n'));
 }
 
 Service::~Service() {

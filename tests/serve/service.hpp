@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -14,10 +16,15 @@ namespace servetest {
 
 using namespace std::chrono_literals;
 
+// The open-file limits a service starts with; unset ones are inherited.
+struct OpenFileLimits {
+  std::optional<std::uint64_t> soft{}, hard{};
+};
+
 // `emblem serve --listen 127.0.0.1:0 ARGS...`, its access log in a file.
 class Service {
  public:
-  explicit Service(const std::vector<std::string>& args = {});
+  explicit Service(const std::vector<std::string>& args = {}, OpenFileLimits limits = {});
   ~Service();
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
@@ -30,11 +37,15 @@ class Service {
   // Whether the process has ended within `limit`, and its status then.
   bool exited(std::chrono::milliseconds limit, int& status);
   std::string accessLog() const;
+  // The first line it wrote on standard error ("... listening on ...").
+  const std::string& startLine() const noexcept { return startLine_; }
+  pid_t pid() const noexcept { return pid_; }
 
  private:
   testsupport::TempDir dir_;
   pid_t pid_ = -1;
   int port_ = 0;
+  std::string startLine_;
 };
 
 struct Response {

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -181,7 +182,7 @@ TEST_F(ServiceTest, OtherMethodsAre405) {
   }
   // A body is never read: the answer comes, then the connection closes.
   RawClient raw(service().port());
-  raw.send("POST /healthz HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello");
+  raw.send("POST /healthz HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello");
   const auto answers = raw.readResponses(1);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].status, 405);
@@ -251,7 +252,7 @@ TEST_F(ServiceTest, PipelinedRequestsAreAnsweredInOrder) {
                                  "/badge/a/b/nocolour"};
   std::string all;
   for (const std::string& t : targets) all += get(t);
-  all += "HEAD /badge/three/3 HTTP/1.1\r\n\r\n";
+  all += "HEAD /badge/three/3 HTTP/1.1\r\nHost: x\r\n\r\n";
   ASSERT_TRUE(raw.send(all));
   const auto answers = raw.readResponses(6, {false, false, false, false, false, true});
   ASSERT_EQ(answers.size(), 6u);
@@ -281,6 +282,40 @@ TEST_F(ServiceTest, ManyPipelinedRequestsInOneWrite) {
   }
 }
 
+TEST_F(ServiceTest, Http11NeedsOneHostAndTakesTheAbsoluteForm) {
+  struct Case {
+    int line;
+    std::string request;
+    int status;
+    std::string body;  // when not empty, the body expected
+  };
+  const std::string badge = emblemBytes({.label = "abs", .value = "form"});
+  const Case kCases[] = {
+      {__LINE__, "GET /healthz HTTP/1.1\r\n\r\n", 400, "missing Host header\n"},
+      {__LINE__, "GET /healthz HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400, "more than one Host header\n"},
+      {__LINE__, "GET /healthz HTTP/1.1\r\nHost: a\r\nHOST: a\r\n\r\n", 400, "more than one Host header\n"},
+      {__LINE__, "GET /healthz HTTP/1.1\r\nHost: a b\r\n\r\n", 400, "malformed Host header\n"},
+      {__LINE__, "GET /healthz HTTP/1.0\r\n\r\n", 200, "ok\n"},
+      {__LINE__, "GET http://127.0.0.1/badge/abs/form HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200, badge},
+      {__LINE__, "GET http://badges.example:8080/badge/abs-form-blue.svg HTTP/1.1\r\nHost: x\r\n\r\n", 200,
+       badge},
+      {__LINE__, "GET http://127.0.0.1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 404, "not found\n"},
+      {__LINE__, "GET http://127.0.0.1/badge/abs/form HTTP/1.1\r\n\r\n", 400, "missing Host header\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    RawClient raw(service().port());
+    ASSERT_TRUE(raw.send(c.request));
+    const auto answers = raw.readResponses(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].status, c.status);
+    EXPECT_EQ(answers[0].body, c.body);
+    if (c.status == 400) {
+      EXPECT_TRUE(raw.closedWithin(2s));
+    }
+  }
+}
+
 TEST_F(ServiceTest, KeepAliveAndConnectionClose) {
   RawClient raw(service().port());
   for (int i = 0; i < 3; ++i) {
@@ -289,7 +324,7 @@ TEST_F(ServiceTest, KeepAliveAndConnectionClose) {
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].header("connection"), "");
   }
-  raw.send("GET /healthz HTTP/1.1\r\nConnection: close\r\n\r\n");
+  raw.send("GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   const auto last = raw.readResponses(1);
   ASSERT_EQ(last.size(), 1u);
   EXPECT_EQ(last[0].header("connection"), "close");
@@ -348,7 +383,139 @@ TEST(Service, ConnectionsOverTheLimitAre503) {
   const auto refused = c.readResponses(1);
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].status, 503);
+  EXPECT_EQ(refused[0].header("retry-after"), "1");
+  EXPECT_EQ(refused[0].header("connection"), "close");
+  // Written like every other answer.
+  EXPECT_EQ(refused[0].header("server"), "emblem");
+  EXPECT_EQ(refused[0].header("x-content-type-options"), "nosniff");
+  EXPECT_EQ(refused[0].header("cache-control"), "no-store");
+  EXPECT_FALSE(refused[0].header("date").empty());
+  EXPECT_EQ(refused[0].body, "too many clients\n");
   EXPECT_TRUE(c.closedWithin(2s));
+}
+
+// The usual soft limit of open files is far below the default
+// --max-connections: the service raises it to the hard limit, and takes no
+// more connections than the descriptors then hold, so that one more client
+// is told 503 instead of waiting for a descriptor that never frees.
+TEST(Service, ConnectionsFitTheOpenFileLimit) {
+  constexpr std::uint64_t kSoft = 64, kHard = 100;
+  Service service({"--threads", "1", "--access-log", "off"}, {.soft = kSoft, .hard = kHard});
+  const std::string& line = service.startLine();
+  const std::size_t at = line.find(", up to ");
+  ASSERT_NE(at, std::string::npos) << line;
+  const int room = std::stoi(line.substr(at + 8));
+  EXPECT_GT(room, static_cast<int>(kSoft) - 10) << line;  // the soft limit was raised
+  EXPECT_LT(room, static_cast<int>(kHard)) << line;       // room left for the listener and logs
+  EXPECT_NE(line.find("connections (not 10000: the open-file limit is 100)"), std::string::npos) << line;
+  const std::string limits = testsupport::readFile("/proc/" + std::to_string(service.pid()) + "/limits");
+  EXPECT_NE(limits.find("Max open files            100                  100"), std::string::npos) << limits;
+
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (int i = 0; i < room; ++i) held.push_back(std::make_unique<RawClient>(service.port()));
+  ASSERT_TRUE(held.back()->send(get("/healthz")));
+  ASSERT_EQ(held.back()->readResponses(1).size(), 1u);  // the last one that fits is served
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    RawClient extra(service.port());
+    const auto refused = extra.readResponses(1);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].status, 503);
+    EXPECT_TRUE(extra.closedWithin(2s));
+  }
+  // A connection that ends makes room again.
+  held.front().reset();
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    RawClient next(service.port());
+    next.send(get("/healthz"));
+    const auto answers = next.readResponses(1);
+    served = answers.size() == 1 && answers[0].status == 200;
+    if (!served) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(served);
+}
+
+// Kilobytes of the service's resident memory.
+long residentKiB(pid_t pid) {
+  const std::string status = testsupport::readFile("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+}
+
+// The first whole number after `key` in `text`, or -1.
+long numberAfter(const std::string& text, const std::string& key) {
+  const std::size_t at = text.find(key);
+  if (at == std::string::npos) return -1;
+  const std::size_t digit = text.find_first_of("0123456789", at + key.size());
+  return digit == std::string::npos ? -1 : std::stol(text.substr(digit));
+}
+
+// A client may hold an unfinished head of up to the limits (a target of
+// 8 KiB, 16 KiB of fields) for the header timeout. The deployment's memory
+// limit must hold its --max-connections of them, measured on the real
+// server, beside its drawn-badge caches.
+TEST(Service, TheManifestsMemoryHoldsItsConnectionsAtTheirWorst) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "ASan's shadow memory and redzones are not the service's";
+#endif
+  const std::string manifest = testsupport::readFile(EMBLEMWRIGHT_SOURCE "/deploy/emblem-serve.yaml");
+  const long maxConnections = numberAfter(manifest, "\"--max-connections\",");
+  const long threads = numberAfter(manifest, "\"--threads\",");
+  const long limitMiB = numberAfter(manifest, "limits: {cpu: \"2\", memory:");
+  ASSERT_GT(maxConnections, 0) << "the manifest must set --max-connections";
+  ASSERT_GT(threads, 0);
+  ASSERT_GT(limitMiB, 0);
+
+  constexpr int kClients = 300;
+  Service service({"--threads", "1", "--header-timeout", "60", "--access-log", "off"});
+  curl({service.url("/badge/warm/up")});
+  const long before = residentKiB(service.pid());
+  const std::string worst = "GET /" + std::string(8191, 'a') +
+                            " HTTP/1.1\r\nHost: x\r\nX: " + std::string(16384 - 12, 'v');
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<RawClient>(service.port()));
+    ASSERT_TRUE(clients.back()->send(worst));
+  }
+  // Read by the service when its memory stops growing.
+  long after = residentKiB(service.pid());
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(100ms);
+    const long now = residentKiB(service.pid());
+    if (now == after && i >= 3) break;
+    after = now;
+  }
+  const double perConnectionKiB = static_cast<double>(after - before) / kClients;
+  EXPECT_GT(perConnectionKiB, 16.0);  // the heads were held, so the measure is real
+  const double cachesKiB = static_cast<double>(threads) * 1024;  // --cache-kb's default, per thread
+  const double neededMiB = (static_cast<double>(before) + cachesKiB +
+                            perConnectionKiB * static_cast<double>(maxConnections)) /
+                           1024;
+  EXPECT_LE(neededMiB, static_cast<double>(limitMiB))
+      << perConnectionKiB << " KiB per connection, " << before << " KiB at rest";
+  for (const auto& c : clients) EXPECT_FALSE(c->closedWithin(0ms));  // none was refused
+}
+
+TEST(Service, SilentConnectionsAreHeldOnlyTheHeaderTimeout) {
+  Service service({"--header-timeout", "2", "--idle-timeout", "60", "--access-log", "off"});
+  RawClient silent(service.port()), late(service.port());
+  std::this_thread::sleep_for(1500ms);
+  // A first byte late in the header timeout does not start it again: the
+  // connection's time runs from its opening, so it ends half a second on,
+  // not two.
+  ASSERT_TRUE(late.send("GET /healthz HTTP/1.1\r\nHo"));
+  EXPECT_TRUE(late.closedWithin(1200ms));
+  EXPECT_TRUE(silent.closedWithin(2s));  // not the idle timeout's minute
+  EXPECT_EQ(silent.readAll(100ms), "");
+  // Once a request has been answered, waiting for the next is the idle
+  // timeout's business.
+  RawClient kept(service.port());
+  kept.send(get("/healthz"));
+  ASSERT_EQ(kept.readResponses(1).size(), 1u);
+  EXPECT_FALSE(kept.closedWithin(2500ms));
+  const std::string m = curl({service.url("/metrics")}).body;
+  EXPECT_NE(m.find("emblem_connections_timed_out_total 2\n"), std::string::npos) << m;
 }
 
 TEST(Service, SigtermDrainsRequestsInFlightThenExits0) {
@@ -370,6 +537,52 @@ TEST(Service, SigtermDrainsRequestsInFlightThenExits0) {
   EXPECT_EQ(answers[0].header("connection"), "close");
   EXPECT_EQ(answers[0].body, emblemBytes({.label = "drain", .value = "ok"}));
   stopper.join();
+}
+
+// Requests that had arrived when SIGTERM came (in a kept-alive
+// connection's buffer, pipelined behind another, or on a connection not yet
+// accepted) are all answered, the last on each with Connection: close.
+TEST(Service, DrainAnswersEveryRequestThatHadArrived) {
+  Service service({"--threads", "1", "--drain-seconds", "5", "--access-log", "off"});
+  constexpr int kKept = 40, kFresh = 20;
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < kKept; ++i) {
+    clients.push_back(std::make_unique<RawClient>(service.port()));
+    ASSERT_TRUE(clients.back()->send(get("/healthz")));
+    ASSERT_EQ(clients.back()->readResponses(1).size(), 1u);
+  }
+  std::vector<int> expected;
+  for (int i = 0; i < kKept; ++i) {
+    const std::string one = get("/badge/kept/" + std::to_string(i));
+    const int count = i % 2 == 0 ? 1 : 3;
+    std::string bytes;
+    for (int j = 0; j < count; ++j) bytes += one;
+    ASSERT_TRUE(clients[static_cast<std::size_t>(i)]->send(bytes));
+    expected.push_back(count);
+  }
+  for (int i = 0; i < kFresh; ++i) {
+    clients.push_back(std::make_unique<RawClient>(service.port()));
+    ASSERT_TRUE(clients.back()->send(get("/badge/fresh/" + std::to_string(i))));
+    expected.push_back(1);
+  }
+  // Every byte above is in the service's socket buffers now: loopback
+  // delivers within send.
+  std::jthread stopper([&] { EXPECT_EQ(service.stop(SIGTERM, 10s), 0); });
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto count = static_cast<std::size_t>(expected[i]);
+    const auto answers = clients[i]->readResponses(count, {}, 5s);
+    ASSERT_EQ(answers.size(), count);
+    for (std::size_t j = 0; j < count; ++j) {
+      EXPECT_EQ(answers[j].status, 200);
+      // Only the last may close (an answer given before the signal was
+      // handled is followed by the close alone).
+      if (j + 1 < count) {
+        EXPECT_EQ(answers[j].header("connection"), "");
+      }
+    }
+    EXPECT_TRUE(clients[i]->closedWithin(3s));
+  }
 }
 
 TEST(Service, DrainingEndsAfterDrainSecondsAtTheLatest) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file_io.hpp"
@@ -184,6 +185,31 @@ TEST(WindowsFileIo, HardLinksShareTheNewBytes) {
   storeFile(first, "new");
   EXPECT_EQ(readIcon(first).view(), "new");
   EXPECT_EQ(readIcon(second).view(), "new");
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"e.svg", "e2.svg"}));
+}
+
+// A file written in place while another writer holds it locked: the store
+// waits for the lock instead of writing between that writer's bytes.
+TEST(WindowsFileIo, InPlaceWriteWaitsForAnotherWritersLock) {
+  TempDir dir;
+  const std::string first = dir.file("e.svg"), second = dir.file("e2.svg");
+  storeFile(first, "old");
+  ASSERT_TRUE(CreateHardLinkW(widen(second).c_str(), widen(first).c_str(), nullptr));
+  const HANDLE other = CreateFileW(widen(first).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  OVERLAPPED whole{};
+  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+  std::thread releaser([other] {
+    Sleep(300);
+    OVERLAPPED range{};
+    UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &range);
+  });
+  storeFile(first, "new, and longer than the old bytes");
+  releaser.join();
+  CloseHandle(other);
+  EXPECT_EQ(readIcon(second).view(), "new, and longer than the old bytes");
   EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"e.svg", "e2.svg"}));
 }
 

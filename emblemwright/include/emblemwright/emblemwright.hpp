@@ -12,6 +12,7 @@
 #include "emblemwright/palette.hpp"          // resolveColor
 #include "emblemwright/render.hpp"           // toSvg, write, suggestWidth
 #include "emblemwright/revision.hpp"         // Revision, kCurrentRevision
+#include "emblemwright/store.hpp"            // StoreOptions, Store, write with options
 #include "emblemwright/styles.hpp"           // the style and layout names
 #include "emblemwright/failure/failure.hpp"  // ValueError, OverflowError, IOError, ...
 #include "emblemwright/metrics/measure.hpp"  // measureText

@@ -8,6 +8,7 @@
 #include "emblemwright/badge.hpp"
 #include "emblemwright/export.hpp"
 #include "emblemwright/revision.hpp"
+#include "emblemwright/sink.hpp"  // DocumentSink
 
 namespace emblemwright {
 
@@ -18,6 +19,13 @@ namespace emblemwright {
 // IOError "cannot open icon `PATH`: errno: N `text`" when the icon
 // cannot be opened and "errno: N `text`" when it cannot be read.
 EMBLEMWRIGHT_API std::string toSvg(const Badge& badge, Revision revision = kCurrentRevision);
+
+// The same text written into `out`, whose contents it replaces. `out`
+// keeps its capacity, so a caller that renders many badges into one string
+// allocates only when a document outgrows every earlier one. Raises what
+// toSvg raises, and then leaves `out` as it was.
+// @pre out is none of the badge's own strings
+EMBLEMWRIGHT_API void toSvg(const Badge& badge, Revision revision, std::string& out);
 
 // The width at which the value text, measured in the default font, ends
 // inside the badge drawn in `revision`, with the fitted layout's padding
@@ -30,21 +38,9 @@ EMBLEMWRIGHT_API std::string toSvg(const Badge& badge, Revision revision = kCurr
 // avoids it, since the value box then starts one font size before the
 // label extent, past the label text (a trailing space is not drawn); ask
 // for the width after padding.
-// Raises what toSvg raises, the icon's IOError excepted: the icon is not read.
+// Raises what toSvg raises (a null badge with procname "suggestWidth"), the
+// icon's IOError excepted: the icon is not read.
 EMBLEMWRIGHT_API std::int64_t suggestWidth(const Badge& badge, Revision revision = kCurrentRevision);
-
-// Where a streamed document goes: a file, a socket, a hash.
-class EMBLEMWRIGHT_API DocumentSink {
- public:
-  // The next bytes of the document; may raise, which ends the rendering.
-  virtual void write(std::string_view bytes) = 0;
-
- protected:
-  DocumentSink() = default;
-  DocumentSink(const DocumentSink&) = default;
-  DocumentSink& operator=(const DocumentSink&) = default;
-  ~DocumentSink() = default;
-};
 
 // Hands the bytes of toSvg(badge, revision) to `sink`, in order: the part
 // before the icon, then the icon's base64 text made piece by piece while

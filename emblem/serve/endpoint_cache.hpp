@@ -1,0 +1,93 @@
+// Endpoint documents by URL, kept for as long as they ask (and at least the
+// operator's --max-age), within a byte budget. Requests for a URL whose
+// fetch is under way wait for that fetch instead of starting their own, so
+// a popular badge costs its document's server one request per period
+// however many readers load it at once.
+#pragma once
+
+#include <boost/asio/any_io_executor.hpp>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "endpoint_document.hpp"
+#include "endpoint_fetch.hpp"
+
+namespace emblem::serve {
+
+using EndpointClock = std::chrono::steady_clock;
+
+// A document as it was read, or why it could not be: "timeout", "invalid
+// json: line 1, column 9: ...". Shared, never changed after it is made.
+struct EndpointEntry {
+  std::optional<EndpointDocument> document;
+  std::string problem;
+  EndpointClock::time_point expires;
+  int maxAgeSeconds = 0;  // what the badge's Cache-Control may promise
+};
+
+// How long documents and failures are kept.
+struct EndpointTimes {
+  std::chrono::seconds least{300};    // the operator's --max-age: a document is kept at least this long
+  std::chrono::seconds most{86400};   // never longer, whatever it asks
+  std::chrono::seconds failure{10};   // a failed fetch, so a broken server is not asked at every request
+};
+
+// The entry for a document read from `body`, or the fetch's problem.
+std::shared_ptr<const EndpointEntry> entryFor(const FetchOutcome& outcome, const EndpointTimes& times,
+                                              EndpointClock::time_point now);
+
+class EndpointCache {
+ public:
+  using Done = std::function<void(std::shared_ptr<const EndpointEntry>)>;
+
+  EndpointCache(Fetcher& fetcher, EndpointTimes times, std::size_t budgetBytes);
+
+  // The entry for `url` when one is kept and has not expired (a hit).
+  std::shared_ptr<const EndpointEntry> fresh(const std::string& url);
+
+  // Fetches `url`, or joins the fetch under way, and calls `done` on
+  // `executor` with the new entry.
+  void fetch(const std::string& url, boost::asio::any_io_executor executor, Done done);
+
+  struct Counts {
+    std::uint64_t fetches, hits, failures;
+  };
+  Counts counts() const noexcept;
+  std::size_t bytes() const;
+
+ private:
+  struct Waiter {
+    boost::asio::any_io_executor executor;
+    Done done;
+  };
+  struct Slot {
+    std::shared_ptr<const EndpointEntry> entry;
+    std::vector<Waiter> waiters;
+    bool fetching = false;
+    std::size_t bytes = 0;
+    std::list<std::string>::iterator age;  // in age_, newest last
+  };
+
+  void finished(const std::string& url, const FetchOutcome& outcome);
+  void keepWithinBudget();
+
+  Fetcher& fetcher_;
+  EndpointTimes times_;
+  std::size_t budget_;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, Slot> slots_;
+  std::list<std::string> age_;
+  std::size_t bytes_ = 0;
+  std::atomic<std::uint64_t> fetches_{0}, hits_{0}, failures_{0};
+};
+
+}  // namespace emblem::serve

@@ -1,0 +1,95 @@
+// One fstatat per request finds whether the file changed; only then is it
+// opened and read. What a missing name gives is not kept, so requests for
+// made-up names cannot grow the memory.
+#include "endpoint_folder.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace emblem::serve {
+namespace {
+
+// Documents kept at once; past it the record starts over.
+constexpr std::size_t kMaxKnown = 10000;
+
+std::shared_ptr<const EndpointEntry> problemEntry(std::string problem, const EndpointTimes& times) {
+  FetchOutcome outcome;
+  outcome.problem = std::move(problem);
+  return entryFor(outcome, times, EndpointClock::now());
+}
+
+}  // namespace
+
+bool isDocumentName(std::string_view name) noexcept {
+  if (name.empty() || name.size() > 128 || name.front() == '.') return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+EndpointFolder::EndpointFolder(const std::string& dir, EndpointTimes times, std::size_t maxBytes)
+    : dir_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), times_(times), maxBytes_(maxBytes) {
+  if (dir_ < 0) throw std::runtime_error("cannot open `" + dir + "`: " + std::strerror(errno));
+}
+
+EndpointFolder::~EndpointFolder() { ::close(dir_); }
+
+std::shared_ptr<const EndpointEntry> EndpointFolder::read(std::string_view name) {
+  const std::string file = std::string(name) + ".json";
+  struct stat st{};
+  if (::fstatat(dir_, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return problemEntry("no such document", times_);
+  if (!S_ISREG(st.st_mode)) return problemEntry("not a regular file", times_);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = known_.find(file);
+    if (it != known_.end() && it->second.seconds == st.st_mtim.tv_sec &&
+        it->second.nanoseconds == st.st_mtim.tv_nsec && it->second.size == st.st_size &&
+        it->second.device == st.st_dev && it->second.inode == st.st_ino) {
+      return it->second.entry;
+    }
+  }
+
+  // O_NOFOLLOW and O_NONBLOCK: a link or a FIFO swapped in after the
+  // fstatat is refused or cannot stall the worker.
+  const int fd = ::openat(dir_, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return problemEntry("no such document", times_);
+  struct stat opened{};
+  FetchOutcome outcome;
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    outcome.problem = "not a regular file";
+  } else if (static_cast<unsigned long long>(opened.st_size) > maxBytes_) {
+    outcome.problem = "document too large";
+  } else {
+    outcome.body.resize(maxBytes_ + 1);
+    std::size_t got = 0;
+    while (got < outcome.body.size()) {
+      const ssize_t n = ::read(fd, outcome.body.data() + got, outcome.body.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n < 0) outcome.problem = "cannot read the document";
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    outcome.body.resize(got);
+    if (got > maxBytes_) outcome.problem = "document too large";
+  }
+  ::close(fd);
+  const std::shared_ptr<const EndpointEntry> entry = entryFor(outcome, times_, EndpointClock::now());
+
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (known_.size() >= kMaxKnown) known_.clear();
+  Known& k = known_[file];
+  k = {opened.st_mtim.tv_sec, opened.st_mtim.tv_nsec, opened.st_size, opened.st_dev, opened.st_ino, entry};
+  return entry;
+}
+
+}  // namespace emblem::serve

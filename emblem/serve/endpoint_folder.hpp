@@ -1,0 +1,49 @@
+// Endpoint documents from a folder the operator's CI writes into
+// (--endpoint-dir): /endpoint/NAME reads NAME.json there. Only plain names
+// reach the folder ([A-Za-z0-9._-], not starting with a dot), the file is
+// opened relative to the folder opened at start-up and never through a
+// symbolic link, and only a regular file of a bounded size is read. A
+// document is read again only when its file changed.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "endpoint_cache.hpp"
+
+namespace emblem::serve {
+
+// Whether `name` may name a document: 1-128 of [A-Za-z0-9._-], not
+// starting with a dot (so neither "." nor ".." nor hidden files).
+bool isDocumentName(std::string_view name) noexcept;
+
+class EndpointFolder {
+ public:
+  // Opens `dir`; raises std::runtime_error saying why when it cannot.
+  EndpointFolder(const std::string& dir, EndpointTimes times, std::size_t maxBytes);
+  ~EndpointFolder();
+  EndpointFolder(const EndpointFolder&) = delete;
+  EndpointFolder& operator=(const EndpointFolder&) = delete;
+
+  // The document NAME.json as it is now, or why it cannot be read
+  // ("no such document", "invalid json: ..."). `name` must pass
+  // isDocumentName.
+  std::shared_ptr<const EndpointEntry> read(std::string_view name);
+
+ private:
+  struct Known {
+    long long seconds = 0, nanoseconds = 0, size = -1;
+    unsigned long long device = 0, inode = 0;
+    std::shared_ptr<const EndpointEntry> entry;
+  };
+  int dir_;
+  EndpointTimes times_;
+  std::size_t maxBytes_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, Known> known_;
+};
+
+}  // namespace emblem::serve

@@ -1,0 +1,182 @@
+// The fully static emblem hands the service and batches to its dynamically
+// linked twin, found next to it or in libexec/emblemwright, and keeps a plain
+// SVG run, or everything when it has no twin. What runs is read from the
+// running process itself: /proc/PID/exe names the file the process
+// executes, and an exec keeps the process id.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program started with a pipe on its standard input and its standard
+// error, killed and reaped when dropped.
+class Running {
+ public:
+  Running(const std::string& program, const std::vector<std::string>& args, const std::string& dir) {
+    int in[2];
+    int err[2];
+    if (::pipe(in) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], STDIN_FILENO);
+      ::dup2(err[1], STDERR_FILENO);
+      ::close(in[0]);
+      ::close(in[1]);
+      ::close(err[0]);
+      ::close(err[1]);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(err[1]);
+    input_ = in[1];
+    errors_ = err[0];
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+  ~Running() {
+    closeInput();
+    if (errors_ >= 0) ::close(errors_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void send(const std::string& bytes) const {
+    ASSERT_EQ(::write(input_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+  // Standard error up to its first line end.
+  std::string firstErrorLine() const {
+    std::string line;
+    char c;
+    while (::read(errors_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+  // The file the process executes now.
+  std::string executable() const {
+    char target[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(pid_) + "/exe";
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+  }
+  // The exit status, once the process has ended by itself.
+  int wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int errors_ = -1;
+};
+
+bool waitFor(const fs::path& file) {
+  for (int i = 0; i < 1000 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return fs::exists(file);
+}
+
+// A copy of the programs in a tree of their own: bin/emblem, and the twin
+// at `twin` below the tree (nowhere when empty).
+std::string layOut(const testsupport::TempDir& dir, const std::string& twin) {
+  const fs::path root = dir.path();
+  fs::create_directories(root / "bin");
+  fs::copy_file(EMBLEM, root / "bin/emblem");
+  if (!twin.empty()) {
+    fs::create_directories((root / twin).parent_path());
+    fs::copy_file(EMBLEM_DYNAMIC, root / twin);
+  }
+  return (root / "bin/emblem").string();
+}
+
+// A batch read from standard input: once its first badge is written, the
+// process that wrote it is still waiting for more lines.
+std::string batchRunsIn(const std::string& emblem, const testsupport::TempDir& dir) {
+  Running batch(emblem, {"--batch", "-"}, dir.path());
+  batch.send(R"({"label": "a", "value": "b", "output": "first.svg"})" "\n");
+  EXPECT_TRUE(waitFor(fs::path(dir.path()) / "first.svg"));
+  const std::string running = batch.executable();
+  batch.closeInput();
+  EXPECT_EQ(batch.wait(), 0);
+  return running;
+}
+
+TEST(Twin, BatchesAndTheServiceRunInTheTwinNextToTheProgram) {
+  testsupport::TempDir dir;
+  EXPECT_EQ(batchRunsIn(EMBLEM, dir), fs::canonical(EMBLEM_DYNAMIC).string());
+
+  Running service(EMBLEM, {"serve", "--listen", "127.0.0.1:0", "--access-log", "off"}, dir.path());
+  EXPECT_NE(service.firstErrorLine().find("listening on 127.0.0.1:"), std::string::npos);
+  EXPECT_EQ(service.executable(), fs::canonical(EMBLEM_DYNAMIC).string());
+}
+
+TEST(Twin, APlainRunStaysInTheStaticProgram) {
+  testsupport::TempDir dir;
+  const fs::path icon = fs::path(dir.path()) / "icon.fifo";
+  ASSERT_EQ(::mkfifo(icon.c_str(), 0600), 0);
+  // The run waits in the open of its icon until a writer comes; a writer
+  // that does not wait gets in only once the run is there, past any
+  // handing over.
+  Running plain(EMBLEM, {"build", "passing", "--icon", icon.string(), "-o", "plain.svg"}, dir.path());
+  int writer = -1;
+  for (int i = 0; i < 1000 && writer < 0; ++i) {
+    writer = ::open(icon.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(writer, 0);
+  const std::string running = plain.executable();
+  ASSERT_EQ(::write(writer, "PNG", 3), 3);
+  ::close(writer);
+  EXPECT_EQ(plain.wait(), 0);
+  EXPECT_EQ(running, fs::canonical(EMBLEM).string());
+  EXPECT_TRUE(fs::exists(fs::path(dir.path()) / "plain.svg"));
+}
+
+TEST(Twin, FoundInLibexecOfAnInstalledTree) {
+  testsupport::TempDir tree;
+  const std::string emblem = layOut(tree, "libexec/emblemwright/emblem_dynamic");
+  testsupport::TempDir work;
+  EXPECT_EQ(batchRunsIn(emblem, work),
+            fs::canonical(fs::path(tree.path()) / "libexec/emblemwright/emblem_dynamic").string());
+}
+
+TEST(Twin, WithoutOneEverythingRunsInTheStaticProgram) {
+  testsupport::TempDir tree;
+  const std::string emblem = layOut(tree, "");
+  testsupport::TempDir work;
+  EXPECT_EQ(batchRunsIn(emblem, work), fs::canonical(emblem).string());
+
+  Running service(emblem, {"serve", "--listen", "127.0.0.1:0", "--access-log", "off"}, work.path());
+  EXPECT_NE(service.firstErrorLine().find("listening on 127.0.0.1:"), std::string::npos);
+  EXPECT_EQ(service.executable(), fs::canonical(emblem).string());
+}
+
+}  // namespace
