@@ -1,7 +1,7 @@
 # emblem serve in a container: built in a Debian stage, run on an empty
-# base that holds only the program, the shared libraries it loads, the
-# fonts and configuration its PNG texts need and the named icon set, as an
-# unprivileged user.
+# base that holds only the program and its twin, the shared libraries they
+# load, the fonts and configuration PNG texts need and the named icon set,
+# as an unprivileged user.
 #
 #   podman build -t emblem-serve -f Containerfile .
 #   podman run --rm --read-only -p 8080:8080 emblem-serve
@@ -16,11 +16,12 @@
 #   podman run -v ./icons:/icons:ro ... emblem-serve --icons /icons
 ARG BUILD_BASE=debian:bookworm-slim
 FROM ${BUILD_BASE} AS build
-# What the build needs: the compiler and tools, Boost.Asio for the service,
-# CLI11 and nlohmann-json for emblem's options and batches, librsvg and
-# libpng for PNG, DejaVu Sans for PNG texts, Python to index the named icon
-# set. Only what the base lacks is fetched.
-ARG BUILD_PACKAGES="cmake ninja-build g++ pkgconf python3 libboost-dev libcli11-dev nlohmann-json3-dev librsvg2-dev libpng-dev fonts-dejavu-core"
+# What the build needs: the compiler and tools, Boost.Asio and OpenSSL for
+# the service (with the CA certificates its fetches check), CLI11 and
+# nlohmann-json for emblem's options and batches, librsvg and libpng for
+# PNG, DejaVu Sans for PNG texts, Python to index the named icon set. Only
+# what the base lacks is fetched.
+ARG BUILD_PACKAGES="cmake ninja-build g++ pkgconf python3 libboost-dev libssl-dev ca-certificates libcli11-dev nlohmann-json3-dev librsvg2-dev libpng-dev fonts-dejavu-core"
 RUN missing=""; \
     for p in $BUILD_PACKAGES; do \
       dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"; \
@@ -31,17 +32,18 @@ RUN missing=""; \
     fi
 WORKDIR /src
 COPY . .
-# Only the program and the named icon set (made from icons/simple-icons
-# where ./setup.sh fetched it): no tests, no benchmarks. An optimised build
-# links the program statically where it can; what it still loads is
-# collected below.
+# Only the program, its dynamically linked twin where the program is
+# linked statically (it serves and draws PNG), and the named icon set (made
+# from icons/simple-icons where ./setup.sh fetched it): no tests, no
+# benchmarks. What the twin loads is collected below.
 RUN cmake -S . -B /build -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBLEMWRIGHT_BUILD_TESTS=OFF \
- && cmake --build /build --target emblem emblemwright_icons \
- && strip /build/emblem/emblem \
+ && twin=$(ninja -C /build -t query emblem_dynamic >/dev/null 2>&1 && echo emblem_dynamic || true) \
+ && cmake --build /build --target emblem $twin emblemwright_icons \
+ && strip /build/emblem/emblem* \
  && /build/emblem/emblem serve --help >/dev/null
-# The icon set lies beside the program as in an install, in
-# ../share/emblemwright/icons from the program's folder.
-RUN scripts/container_root.sh /build/emblem/emblem /build/share/emblemwright/icons /root-fs
+# Laid out as an install is: the twin in ../libexec/emblemwright and the
+# icon set in ../share/emblemwright/icons from the program's folder.
+RUN scripts/container_root.sh /root-fs /build/share/emblemwright/icons /build/emblem/emblem /build/emblem/emblem_dynamic
 
 FROM scratch
 COPY --from=build /root-fs/ /

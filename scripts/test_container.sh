@@ -116,6 +116,12 @@ esac
 echo "== what the image holds"
 "${podman[@]}" export "$id" | tar -t | sed 's|^\./||; s|/$||' | sort >"$work/files"
 expected=(usr/bin/emblem etc/fonts/fonts.conf usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+# The twin, and the C library it loads, where the program hands runs to one.
+if grep -qx usr/libexec/emblemwright/emblem_dynamic "$work/files"; then
+  grep -Eq '(^|/)libc\.so\.6$' "$work/files" ||
+    fail "the image has the twin but not the C library it loads"
+  echo "   the program, its twin and $(grep -c '\.so[.0-9]*$' "$work/files") shared libraries"
+fi
 # The named icon set, where the checkout has it (./setup.sh fetches it).
 [ -f icons/simple-icons/package.json ] && expected+=(usr/share/emblemwright/icons/index.tsv)
 for file in "${expected[@]}"; do
