@@ -27,10 +27,12 @@ export CTEST_PARALLEL_LEVEL=$cores
 export CMAKE_BUILD_PARALLEL_LEVEL=$(((cores + 1) / 2 + 1))
 background="nice -n 10"
 logs=build/test-logs
-# ccache, where installed, compiles a source again only when it changed;
-# the base folder makes a clone in another folder hit the same cache.
+# ccache, where installed, compiles a source again only when it changed.
+# The base folder, and leaving the working folder out of what debug builds
+# are keyed by, make a clone in another folder hit the same cache (its
+# debug information may then name the folder that compiled it first).
 if command -v ccache >/dev/null; then
-  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
 fi
 rm -rf "$logs"
 mkdir -p "$logs"
