@@ -32,7 +32,11 @@ build_nice=()
 if [[ $parts == *" fuzz "* ]]; then
   echo "== fuzz targets: build and replay the seed corpus"
   cmake --preset fuzz -B "$build_root/fuzz" >/dev/null
-  "${build_nice[@]}" cmake --build "$build_root/fuzz"
+  # The targets alone: the programs are built and tested by the other
+  # presets, and clang++ 14 cannot compile the service's coroutines with
+  # the sanitizers on ("Cannot represent a difference across sections").
+  # shellcheck disable=SC2086  # one word per target
+  "${build_nice[@]}" cmake --build "$build_root/fuzz" --target $targets
   ctest --test-dir "$build_root/fuzz" -L fuzz --output-on-failure
 
   echo "== fuzz targets: ${fuzz_seconds} s each"
