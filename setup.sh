@@ -17,7 +17,7 @@ install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchma
   libclang-rt-14-dev valgrind libxml2-utils librsvg2-bin python3 groff-base pkgconf \
   acl attr strace util-linux procps wrk \
   libcli11-dev nlohmann-json3-dev libsimdjson-dev \
-  libboost-dev curl chromium libpng-dev \
+  libboost-dev libssl-dev curl chromium libpng-dev \
   fonts-dejavu-core python3-fonttools libharfbuzz-bin unicode-data w3c-sgml-lib librsvg2-dev \
   podman runc mmdebstrap ccache
 # npm, unless a Node.js build that brings its own is there already.
