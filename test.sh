@@ -89,7 +89,11 @@ start release release_suite
 start clang preset clang
 start asan preset asan
 start fuzz env EMBLEMWRIGHT_BUILD_NICENESS=10 scripts/test_hardening.sh fuzz
-start windows $background scripts/test_windows.sh
+# Wine now and then fails to start a test program, with no output at all,
+# when many start at once on a loaded machine (seen twice in a dozen runs,
+# a different test each time, none failing when run alone): half the cores'
+# worth of Wine processes at a time.
+start windows $background scripts/test_windows.sh -j "$(((cores + 1) / 2))"
 start container $background scripts/test_container.sh
 start deploy $background scripts/check_deploy.sh
 
