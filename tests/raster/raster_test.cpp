@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,9 @@
 #include "emblemwright/svgtext/base64.hpp"
 #include "expect_failure.hpp"
 #include "files.hpp"
-#include "geometry.hpp"
+#include "fitted_badge.hpp"
+#include "fitted_geometry.hpp"
+#include "fitted_texts.hpp"
 #include "png_pixels.hpp"
 #include "run_program.hpp"
 #include "xml_reader.hpp"
@@ -28,7 +31,8 @@ namespace {
 using emblemwright::raster::toPng;
 using testsupport::Picture;
 
-// A channel above this (of 255) over black is a glyph pixel.
+// A pixel that changes by more than this (the sum over its channels, of
+// 255 each) when a text is left out is that text's ink.
 constexpr int kInk = 96;
 
 // The picture in PNG bytes, read by libpng rather than by the cairo and
@@ -41,13 +45,6 @@ Picture decoded(std::string_view png) {
 
 std::int64_t widthOf(const Picture& p) { return p.width; }
 std::int64_t heightOf(const Picture& p) { return p.height; }
-
-// A channel of the pixel at (x, y) laid over black, as the gallery is read:
-// 0 red, 1 green.
-int overBlack(const Picture& p, int x, int y, int channel) {
-  const testsupport::Rgba& c = p.at(static_cast<unsigned>(x), static_cast<unsigned>(y));
-  return (channel == 0 ? c.r : c.g) * c.a / 255;
-}
 
 bool samePixels(const Picture& a, const Picture& b) {
   return a.width == b.width && a.height == b.height &&
@@ -123,16 +120,17 @@ emblemwright::Badge galleryBadge(const GalleryBadge& g, std::string_view style) 
 }
 
 // Where the icon ends in user units, 0 without one: its pixels are neither text.
-std::int64_t iconEnd(const std::string& svg) {
-  const xmlread::Result doc = xmlread::read(svg);
+double iconEnd(const std::string& svg) {
+  // The fitted layout writes empty elements as `<tag .../>`.
+  const xmlread::Result doc = xmlread::read(svg, "/>");
   EXPECT_TRUE(doc.ok) << doc.error;
-  std::int64_t end = 0;
+  double end = 0;
   const auto visit = [&](const auto& self, const xmlread::Node& node) -> void {
     if (!node.isText && node.text == "image") {
-      std::int64_t x = 0, width = 0;
+      double x = 0, width = 0;
       for (const auto& [name, value] : node.attributes) {
-        if (name == "x") x = std::stoll(value);
-        if (name == "width") width = std::stoll(value);
+        if (name == "x") x = std::stod(value);
+        if (name == "width") width = std::stod(value);
       }
       end = std::max(end, x + width);
     }
@@ -147,18 +145,28 @@ struct Ink {
   int last = -1;
 };
 
-// The columns holding label (red) or value (green) glyph pixels right of `from`.
-Ink inkOf(const Picture& p, int channel, int from) {
+// The columns where `drawn` differs from `base` at `from` and right of it:
+// the ink of the text that `base` was drawn without.
+Ink inkBetween(const Picture& base, const Picture& drawn, int from) {
   Ink ink;
-  for (int y = 0; y < static_cast<int>(p.height); ++y) {
-    for (int x = from; x < static_cast<int>(p.width); ++x) {
-      const bool glyph = overBlack(p, x, y, channel) > kInk && overBlack(p, x, y, 1 - channel) <= kInk;
-      if (!glyph) continue;
+  for (int y = 0; y < static_cast<int>(drawn.height); ++y) {
+    for (int x = from; x < static_cast<int>(drawn.width); ++x) {
+      const testsupport::Rgba& a = base.at(static_cast<unsigned>(x), static_cast<unsigned>(y));
+      const testsupport::Rgba& b = drawn.at(static_cast<unsigned>(x), static_cast<unsigned>(y));
+      const int difference = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
+      if (difference <= kInk) continue;
       if (ink.first < 0 || x < ink.first) ink.first = x;
       ink.last = std::max(ink.last, x);
     }
   }
   return ink;
+}
+
+// The sizes the fitted layout draws `badge` with.
+emblemwright::internal::FittedGeometry fittedGeometryOf(const emblemwright::Badge& badge) {
+  return emblemwright::internal::readFitted(*badge, [](const emblemwright::internal::FittedBadge& fitted) {
+    return emblemwright::internal::fittedGeometry(fitted);
+  });
 }
 
 std::string styleTrace(std::string_view style, int scale) {
@@ -175,15 +183,21 @@ TEST(RasterGallery, EachTextStaysInsideItsPartInEveryStyle) {
         SCOPED_TRACE(testing::Message() << "line " << g.line << ": " << g.name);
         const emblemwright::Badge badge = galleryBadge(g, style.name);
         const std::string svg = emblemwright::toSvg(badge, emblemwright::Revision::fitted);
-        const auto geometry = emblemwright::internal::computeGeometry(*badge, emblemwright::Revision::fitted);
+        const auto geometry = fittedGeometryOf(badge);
         const Picture p = decoded(toPng(svg, scale));
         ASSERT_EQ(widthOf(p), geometry.width * scale);
         ASSERT_EQ(heightOf(p), geometry.height * scale);
 
         const int from = static_cast<int>(iconEnd(svg) * scale);
-        const int edge = static_cast<int>(geometry.valueBoxX * scale);
-        const Ink label = inkOf(p, 0, from);
-        const Ink value = inkOf(p, 1, from);
+        // A badge with no value is the label part alone.
+        const int edge = static_cast<int>((geometry.value.drawn ? geometry.value.x : geometry.width) * scale);
+        // Each text's ink is what drawing without it changes, in whatever
+        // colours the style gives it.
+        const auto without = [&](std::int64_t anchor) {
+          return decoded(toPng(testsupport::withoutTextsAt(svg, anchor), scale));
+        };
+        const Ink label = inkBetween(without(geometry.label.textX), p, from);
+        const Ink value = inkBetween(without(geometry.value.textX), p, from);
         EXPECT_EQ(label.first >= 0, !g.label.empty()) << "label pixels drawn";
         EXPECT_EQ(value.first >= 0, !g.value.empty()) << "value pixels drawn";
         // A text cut off by an edge leaves glyph pixels in the unit next
@@ -232,7 +246,7 @@ TEST(RasterSize, IsTheDocumentsSizeTimesTheScale) {
   for (int scale = emblemwright::raster::kMinScale; scale <= emblemwright::raster::kMaxScale; ++scale) {
     SCOPED_TRACE(scale);
     const emblemwright::Badge badge = galleryBadge(kGallery[0], "flat");
-    const auto geometry = emblemwright::internal::computeGeometry(*badge, emblemwright::Revision::fitted);
+    const auto geometry = fittedGeometryOf(badge);
     const Picture p = decoded(toPng(emblemwright::toSvg(badge, emblemwright::Revision::fitted), scale));
     EXPECT_EQ(widthOf(p), geometry.width * scale);
     EXPECT_EQ(heightOf(p), geometry.height * scale);
