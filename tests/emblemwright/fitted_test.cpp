@@ -833,6 +833,8 @@ TEST(FittedDocument, Goldens) {
         .value = "1.2k",
         .style = "social",
         .image_path = png,
+        // The path is where the checkout is, and a hash of it would be too.
+        .id_suffix = "stars",
         .links = {"https://x.org/stars"}}},
       {"fitted_value_only_readable.svg",
        {.label = "", .value = "passing", .style = "flat", .value_color = "#dfb317", .value_text_color = ""}},

@@ -20,6 +20,7 @@
 #include "emblemwright/render.hpp"
 #include "emblemwright/svgtext/convert.hpp"
 #include "files.hpp"
+#include "fitted_texts.hpp"
 #include "fitted_badge.hpp"
 #include "fitted_geometry.hpp"
 #include "png_pixels.hpp"
@@ -81,15 +82,7 @@ Image rasterise(const std::string& svg, int zoom, std::string_view page) {
   return readPng(dir.file("out.png"));
 }
 
-// The document with the <text> elements anchored at `anchor` (thousandths)
-// taken out.
-std::string withoutTextsAt(std::string svg, std::int64_t anchor) {
-  const std::string start = "<text x=\"" + svgtext::thousandthsToStr(anchor) + "\"";
-  for (std::size_t at; (at = svg.find(start)) != std::string::npos;) {
-    svg.erase(at, svg.find("</text>", at) + 7 - at);
-  }
-  return svg;
-}
+using testsupport::withoutTextsAt;
 
 // The document on a canvas `extra` units wider than the badge, so that
 // anything drawn past its right edge shows.
