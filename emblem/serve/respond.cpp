@@ -96,6 +96,7 @@ std::string shortProblem(std::string_view problem) {
 }
 
 constexpr std::string_view kSvg = "image/svg+xml; charset=utf-8";
+constexpr std::string_view kPng = "image/png";
 constexpr std::string_view kText = "text/plain; charset=utf-8";
 
 // 200, or 304 when the client holds these bytes already.
@@ -110,7 +111,7 @@ Answer answerBadge(const RequestHead& head, bool close, std::string_view date, c
   Reply reply;
   reply.close = close;
   reply.omitBody = head.method == "HEAD";
-  reply.contentType = kSvg;
+  reply.contentType = badge.png ? kPng : kSvg;
   reply.body = badge.body;
   reply.etag = badge.tag;
   reply.cacheControl = std::string_view(cacheControl, static_cast<std::size_t>(end - cacheControl));
@@ -187,6 +188,11 @@ BadgeCache::Entry drawBadge(const Route& route, const ServiceConfig& config) {
   attachLogo(badge, *config.logos);
   BadgeCache::Entry drawn;
   drawn.body = emblemwright::toSvg(emblemwright::makeBadge(badge.options), badge.layout);
+  if (badge.png) {
+    if (config.png == nullptr) throw UsageError("no PNG output in this service");
+    drawn.body = config.png(drawn.body, badge.pngScale);
+    drawn.png = true;
+  }
   drawn.tag = entityTag(drawn.body);
   // A badge may ask to be kept longer, never for less than the operator
   // allows and never for more than a day.

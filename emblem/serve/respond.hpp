@@ -23,6 +23,9 @@ struct ServiceConfig {
   // The only way a path reaches a badge.
   std::map<std::string, std::string, std::less<>> icons{};
   const Metrics* metrics = nullptr;  // for /metrics
+  // Draws a document as PNG at a scale, where the program can (emblem's
+  // png.hpp); null: .png badges are answered 400.
+  std::string (*png)(std::string_view svg, int scale) = nullptr;
   // The named logos, loaded once at start-up (none: no set installed).
   std::shared_ptr<const LogoNames> logos = std::make_shared<LoadedLogos>(std::nullopt);
 };
@@ -40,6 +43,7 @@ class BadgeCache {
     std::string body;
     std::string tag;
     int maxAgeSeconds = 0;  // Cache-Control's max-age
+    bool png = false;       // image/png rather than SVG
   };
   explicit BadgeCache(std::size_t budgetBytes) : budget_(budgetBytes) {}
   const Entry* find(std::string_view target) const;

@@ -201,7 +201,8 @@ bool applyQuery(std::string_view query, Route& route) {
 Route badgeRoute(std::string_view path, std::string_view query) {
   std::string_view rest = path.substr(kBadgePrefix.size());
   if (rest.size() > 4 && rest.ends_with(".svg")) rest.remove_suffix(4);
-  if (rest.size() > 4 && rest.ends_with(".png")) return badRequest("no PNG output in this build");
+  const bool png = rest.size() > 4 && rest.ends_with(".png");
+  if (png) rest.remove_suffix(4);
   // Label, value and colour as the path gives them, still escaped.
   std::array<std::string_view, 3> parts;
   std::size_t count = 0;
@@ -231,6 +232,7 @@ Route badgeRoute(std::string_view path, std::string_view query) {
     if (!decodePathPart(parts[2], route.request.color.emplace(), problem))
       return badRequest(std::move(problem));
   }
+  if (png) route.request.format = "png";
   if (!applyQuery(query, route)) return badRequest(std::move(route.problem));
   return route;
 }
@@ -249,6 +251,7 @@ std::string whyRefused(const Field& field) {
     case Kind::logo: return "no such named icon";
     case Kind::logoColour: return "neither a colour nor brand";
     case Kind::idSuffix: return "not letters, digits, '-', '_' and '.'";
+    case Kind::format: return "neither svg nor png";
     case Kind::text: break;
   }
   return "cannot be used";

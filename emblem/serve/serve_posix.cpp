@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "serve_options.hpp"
+#include "png.hpp"
 #include "serve.hpp"
 #include "server.hpp"
 
@@ -44,6 +45,7 @@ int serveCommand(const serve::ServeOptions& options) {
   config.maxAgeSeconds = options.maxAgeSeconds;
   if (options.iconsDir) config.icons = iconsIn(*options.iconsDir);
   config.logos = std::make_shared<LoadedLogos>(IconSet::installed());
+  if (pngAvailable()) config.png = pngOf;
   return serve::runServer(options, std::move(config));
 }
 

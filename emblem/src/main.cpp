@@ -20,6 +20,7 @@
 #include "logo.hpp"
 #include "options.hpp"
 #include "output.hpp"
+#include "png.hpp"
 #include "printable.hpp"
 #include "serve.hpp"
 #include "twin.hpp"
@@ -87,6 +88,16 @@ void body(int argc, char** argv) {
       return;
     case emblem::Invocation::Mode::badge: break;
   }
+  // PNG is drawn by the twin where this program leaves the rasteriser out;
+  // decided before a document is read from standard input, which the twin
+  // must find unread.
+  if (emblem::drawsPng(invocation->request) && !emblem::pngAvailable()) {
+    emblem::runTwin(argv);
+    leaveWithUsageError("emblem",
+                        emblem::hasTwin() ? "PNG output needs emblem_dynamic, which this installation lacks"
+                                          : "PNG output is not built into this emblem: it needs librsvg",
+                        "Run 'emblem --help' to see every option.\n");
+  }
   try {
     emblem::ResolvedBadge badge;
     std::vector<std::string> warnings;
@@ -109,13 +120,9 @@ void body(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // A plain SVG run costs one look at the words; a run the twin takes ends
-  // here, in the twin, unless this program has none.
-  const emblem::TwinNeed need = emblem::twinNeedOf(argc, argv);
-  if (need != emblem::TwinNeed::none) emblem::runTwin(argv);
-  if (need == emblem::TwinNeed::required) {
-    leaveWithUsageError("emblem", "PNG output needs emblem_dynamic, which this installation lacks",
-                        "Run 'emblem --help' to see every option.\n");
-  }
+  // here, in the twin, unless this program has none. PNG, which the words
+  // cannot tell, is handed over once the parameters are read.
+  if (emblem::twinNeedOf(argc, argv) != emblem::TwinNeed::none) emblem::runTwin(argv);
   const bool serving = argc > 1 && std::strcmp(argv[1], "serve") == 0;
   const int status = frame::run(argc, argv, body,
                                 serving ? frame::Interrupts::leftToBody : frame::Interrupts::reported);

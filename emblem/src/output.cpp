@@ -13,6 +13,7 @@
 #include "emblemwright/render.hpp"
 #include "emblemwright/store.hpp"
 #include "platform.hpp"
+#include "png.hpp"
 
 namespace emblem {
 namespace {
@@ -34,6 +35,13 @@ std::string rendered(const emblemwright::Badge& badge, const ResolvedBadge& reso
 
 std::string errnoText(int error) {
   return "errno: " + std::to_string(error) + " `" + std::strerror(error) + "`";
+}
+
+// The badge as the request asks to see it: its SVG document, or that drawn
+// as PNG.
+std::string drawn(const emblemwright::Badge& badge, const ResolvedBadge& resolved) {
+  std::string svg = rendered(badge, resolved);
+  return resolved.png ? pngOf(svg, resolved.pngScale) : svg;
 }
 
 void writeToStdout(const std::string& svg) {
@@ -59,7 +67,7 @@ void emitThrough(const ResolvedBadge& resolved, const std::string& output, emble
                  FifoOutputs* fifos) {
   const emblemwright::Badge badge = emblemwright::makeBadge(resolved.options);
   if (output == "-") {
-    writeToStdout(rendered(badge, resolved));
+    writeToStdout(drawn(badge, resolved));
     return;
   }
   const internal::FifoOutput fifo = fifos == nullptr || fifos->mayBeFifo(output)
@@ -73,7 +81,7 @@ void emitThrough(const ResolvedBadge& resolved, const std::string& output, emble
   if (fifo.fd >= 0) {
     std::string svg;
     try {
-      svg = rendered(badge, resolved);
+      svg = drawn(badge, resolved);
     } catch (...) {
       internal::writeAndClose(fifo.fd, {});
       throw;
@@ -81,11 +89,20 @@ void emitThrough(const ResolvedBadge& resolved, const std::string& output, emble
     writeToFifo(svg, fifo.fd, output);
     return;
   }
+  // A PNG is drawn whole before the store is asked to keep it.
+  const std::string png = resolved.png ? drawn(badge, resolved) : std::string();
+  const emblemwright::StoreOptions options{.sync = resolved.sync};
   try {
-    if (store != nullptr) {
+    if (resolved.png) {
+      if (store != nullptr) {
+        store->writeDocument(png, output);
+      } else {
+        emblemwright::writeDocument(png, output, options);
+      }
+    } else if (store != nullptr) {
       store->write(badge, output, resolved.layout);
     } else {
-      emblemwright::write(badge, output, resolved.layout, emblemwright::StoreOptions{.sync = resolved.sync});
+      emblemwright::write(badge, output, resolved.layout, options);
     }
   } catch (const failure::IOError& failure) {
     raiseNamed(failure, "cannot write", output);

@@ -46,6 +46,16 @@ std::string_view readableOn(const std::string& background) {
 
 }  // namespace
 
+bool drawsPng(const BadgeRequest& request) {
+  if (request.format) return *request.format == "png";
+  // A format left unset follows the output's name.
+  const std::string_view name = request.output.value_or("-");
+  if (name.size() <= 4) return false;
+  std::string ending(name.substr(name.size() - 4));
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ending == ".png";
+}
+
 ResolvedBadge resolve(const BadgeRequest& request) {
   ResolvedBadge out;
   for (const Field& field : requestFields()) {
@@ -70,6 +80,7 @@ ResolvedBadge resolve(const BadgeRequest& request) {
         field.slot);
   }
   if (out.options.label.empty() && out.options.value.empty()) throw UsageError::nothingToDraw();
+  out.png = drawsPng(request);
   // A text colour left unset is the one that reads on its background.
   emblemwright::BadgeOptions& o = out.options;
   if (!request.text_color) o.value_text_color = readableOn(o.value_color);

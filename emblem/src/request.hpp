@@ -83,6 +83,8 @@ struct BadgeRequest {
   std::optional<std::string> logo_width{};      // decimal
   std::optional<std::string> max_icon_bytes{};  // decimal
   std::optional<std::string> from_json{};       // an endpoint document to take the rest from
+  std::optional<std::string> format{};          // svg or png; unset: by the output's name
+  std::optional<std::string> png_scale{};       // decimal
   std::optional<std::string> output{};          // a file name; "-" standard output
   std::optional<bool> sync{};                   // the file and its folder flushed to the disk
   std::optional<std::string> cache_seconds{};   // decimal; the service's answer, not the drawing
@@ -99,7 +101,13 @@ struct ResolvedBadge {
   std::optional<std::string> logoColour{};  // a colour as a document writes it, or "brand"
   std::size_t maxIconBytes = 0;             // the most bytes a logo or icon may have
   bool sync = false;                        // flushed to the disk before and after the rename
+  bool png = false;                         // drawn as PNG instead of SVG
+  int pngScale = 2;                         // pixels per unit of a PNG
 };
+
+// Whether `request` asks for PNG: its format, or else an output named
+// *.png (in any case). Known before anything is read or resolved.
+bool drawsPng(const BadgeRequest& request);
 
 // Checks every field and builds the options. Raises UsageError for a value
 // a field cannot take (naming the field's row, the value and what the row

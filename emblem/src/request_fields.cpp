@@ -192,6 +192,22 @@ constexpr Field kFields[] = {
      // Read before resolve(), by withDocument (document_request.hpp).
      .apply = [](Value&&, ResolvedBadge&) {},
      .metavar = "FILE"},
+    {.name = "format",
+     .kind = Kind::format,
+     .frontEnds = kCommandLine | kBatch,
+     .help = "What to draw the badge as",
+     .defaultShown = "png for an output named *.png, svg otherwise",
+     .slot = &BadgeRequest::format,
+     .apply = [](Value&& v, ResolvedBadge& r) { r.png = v.text == "png"; }},
+    {.name = "png_scale",
+     .kind = Kind::number,
+     .frontEnds = kDrawing,
+     .help = "Pixels per unit of a PNG, for sharp pictures on dense screens",
+     .defaultValue = "2",
+     .least = 1,
+     .most = 8,
+     .slot = &BadgeRequest::png_scale,
+     .apply = [](Value&& v, ResolvedBadge& r) { r.pngScale = static_cast<int>(v.number); }},
     {.name = "output",
      .kind = Kind::path,
      .frontEnds = kCommandLine | kBatch,
@@ -328,6 +344,7 @@ std::string acceptedValues(const Field& field) {
     case Kind::flag: return "true or false";
     case Kind::link: return "an http or https URL, or a relative one; at most " + std::to_string(kMostLinks);
     case Kind::logo: return "a named icon or a data:image/ URI";
+    case Kind::format: return "svg or png";
     case Kind::idSuffix:
       return "at most " + std::to_string(emblemwright::kMaxIdSuffix) +
              " ASCII letters, digits, '-', '_' and '.'";
@@ -349,6 +366,7 @@ std::string_view metavarOf(const Field& field) noexcept {
     case Kind::link: return "URL";
     case Kind::logo: return "NAME";
     case Kind::idSuffix: return "TEXT";
+    case Kind::format: return "FORMAT";
     case Kind::logoColour: return "COLOR";
   }
   return {};
@@ -391,6 +409,10 @@ Value checked(const Field& field, std::string_view given) {
       break;
     case Kind::idSuffix:
       if (!emblemwright::isAcceptedIdSuffix(given)) refuse(field, given);
+      v.text = given;
+      break;
+    case Kind::format:
+      if (given != "svg" && given != "png") refuse(field, given);
       v.text = given;
       break;
     case Kind::logoColour: {

@@ -37,6 +37,7 @@ enum class Kind : std::uint8_t {
   logo,        // a name of the brand icons or a data:image URI, looked up after resolve()
   logoColour,  // a colour, or "brand": the named icon's own
   idSuffix,    // what the library takes to end a document's ids
+  format,      // svg or png
 };
 
 // The front ends a field is taken from, as bits.

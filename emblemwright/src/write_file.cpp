@@ -56,12 +56,22 @@ void write(const Badge& badge, std::string_view filename, Revision revision, con
   session.finish();
 }
 
+void writeDocument(std::string_view document, std::string_view filename, const StoreOptions& options) {
+  internal::StoreSession session(options.sync, false);
+  session.store(filename, internal::WholeDocument(document));
+  session.finish();
+}
+
 Store::Store(StoreOptions options) : session_(std::make_unique<internal::StoreSession>(options.sync, true)) {}
 
 Store::~Store() = default;
 
 void Store::write(const Badge& badge, std::string_view filename, Revision revision) {
   storeBadge(*session_, badge, filename, revision);
+}
+
+void Store::writeDocument(std::string_view document, std::string_view filename) {
+  session_->store(filename, internal::WholeDocument(document));
 }
 
 void Store::finish() { session_->finish(); }

@@ -113,6 +113,64 @@ TEST(EmblemOutput, IconsAreReadWithinABound) {
   EXPECT_EQ(testsupport::readFile(dir.file("keep.svg")), "kept");
 }
 
+// A PNG's width and height from its IHDR chunk; 0 for anything else.
+std::pair<unsigned, unsigned> pngSize(const std::string& png) {
+  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  const auto big = [&](std::size_t at) {
+    unsigned n = 0;
+    for (std::size_t i = 0; i < 4; ++i) n = n << 8 | static_cast<unsigned char>(png[at + i]);
+    return n;
+  };
+  return {big(16), big(20)};
+}
+
+// The width and height of an SVG document's root.
+std::pair<unsigned, unsigned> svgSize(const std::string& svg) {
+  const std::string root = svg.substr(0, svg.find('>'));
+  const auto number = [&](const std::string& name) {
+    const std::size_t at = root.find(" " + name + "=\"");
+    return at == std::string::npos ? 0u
+                                   : static_cast<unsigned>(std::stoul(root.substr(at + name.size() + 3)));
+  };
+  return {number("width"), number("height")};
+}
+
+// PNG by the output's name or by --format, at the scale asked, the same
+// picture wherever it goes, and in a batch line too.
+TEST(EmblemOutput, PngIsDrawnFromTheSameDocument) {
+  TempDir dir;
+  const auto svg = testsupport::runProgram(EMBLEM, {"build", "passing"}, dir.path());
+  const auto [width, height] = svgSize(svg.out);
+  ASSERT_GT(width, 0u);
+  const auto named = testsupport::runProgram(EMBLEM, {"build", "passing", "-o", "b.png"}, dir.path());
+  if (named.status == 2 && named.err.find("PNG output") != std::string::npos) GTEST_SKIP() << named.err;
+  ASSERT_EQ(named.status, 0) << named.err;
+  const std::string png = testsupport::readFile(dir.file("b.png"));
+  EXPECT_EQ(pngSize(png), std::make_pair(width * 2, height * 2));
+  const auto piped = testsupport::runProgram(EMBLEM, {"build", "passing", "--format", "png"}, dir.path());
+  EXPECT_EQ(piped.out, png);
+  const auto small = testsupport::runProgram(
+      EMBLEM, {"build", "passing", "--format=png", "--png-scale", "1", "-o", "b.svg"}, dir.path());
+  EXPECT_EQ(small.status, 0) << small.err;
+  EXPECT_EQ(pngSize(testsupport::readFile(dir.file("b.svg"))), std::make_pair(width, height));
+  const auto upper = testsupport::runProgram(EMBLEM, {"build", "passing", "-o", "B.PNG"}, dir.path());
+  EXPECT_EQ(testsupport::readFile(dir.file("B.PNG")), png);
+
+  testsupport::writeFile(
+      dir.file("b.jsonl"),
+      R"({"label": "build", "value": "passing", "output": "line.png"})"
+      "\n"
+      R"({"label": "build", "value": "passing", "format": "png", "png_scale": 1, "output": "l"})"
+      "\n"
+      R"({"label": "build", "value": "passing", "format": "gif", "output": "g"})"
+      "\n");
+  const auto batch = testsupport::runProgram(EMBLEM, {"--batch", "b.jsonl"}, dir.path());
+  EXPECT_EQ(batch.err,
+            "emblem: line 3: invalid format 'gif': expected svg or png\nemblem: 2 written, 1 failed\n");
+  EXPECT_EQ(testsupport::readFile(dir.file("line.png")), png);
+  EXPECT_EQ(pngSize(testsupport::readFile(dir.file("l"))), std::make_pair(width, height));
+}
+
 // How many times a run flushed a file or folder to the disk.
 int flushesOf(const TempDir& dir, const std::vector<std::string>& args) {
   // LeakSanitizer cannot run under a tracer.

@@ -85,6 +85,10 @@ TEST(Route, TheQueryTakesListsFlagsAndLogos) {
   const auto linked = routeTarget("/badge/a/b?link=https%3A%2F%2Fexample.org&link=docs%2Fci.md");
   EXPECT_EQ(linked.request.link, (std::vector<std::string>{"https://example.org", "docs/ci.md"}));
   EXPECT_EQ(routeTarget("/badge/a/b?cacheSeconds=3600").request.cache_seconds, "3600");
+  EXPECT_EQ(routeTarget("/badge/a-b-blue.png").request.format, "png");
+  EXPECT_EQ(routeTarget("/badge/a-b-blue.png").request.color, "blue");
+  EXPECT_EQ(routeTarget("/badge/a/b.png").request.value, "b");
+  EXPECT_FALSE(routeTarget("/badge/a/b.svg").request.format);
   EXPECT_EQ(routeTarget("/badge/a/b?logo=visual+studio+code").request.logo, "visual studio code");
   EXPECT_EQ(routeTarget("/badge/a/b?logo=data:image/png;base64,ab+c%2Bd=").request.logo,
             "data:image/png;base64,ab+c+d=");
@@ -212,7 +216,6 @@ TEST(Route, RefusesTextThatCannotBeBadgeText) {
       {__LINE__, "/badge/a%00/b", "control character in the text in the path"},
       {__LINE__, "/badge/a/b?style=%", "invalid percent-encoding in style"},
       {__LINE__, "/badge/a/b?%zz=1", "invalid percent-encoding in the query"},
-      {__LINE__, "/badge/a-b-blue.png", "no PNG output in this build"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

@@ -124,6 +124,22 @@ TEST_F(UrlTest, LogosByNameAndByDataUri) {
       << unknown.body;
 }
 
+// A .png path is the same badge drawn as PNG, with an ETag of its own.
+TEST_F(UrlTest, PngPathsGiveThePictureOfTheBadge) {
+  const Response svg = fetch(service(), "/badge/build-passing-green.svg");
+  const Response png = fetch(service(), "/badge/build-passing-green.png");
+  ASSERT_EQ(png.status, 200) << png.body;
+  EXPECT_EQ(png.header("content-type"), "image/png");
+  EXPECT_EQ(png.body, emblemOut({"build", "passing", "--color", "green", "--format", "png"}));
+  EXPECT_NE(png.header("etag"), svg.header("etag"));
+  EXPECT_EQ(fetch(service(), "/badge/build/passing/green.png?pngScale=1").body,
+            emblemOut({"build", "passing", "--color", "green", "--format", "png", "--png-scale", "1"}));
+  const Response revalidated = curl(
+      {"--header", "If-None-Match: " + png.header("etag"), service().url("/badge/build-passing-green.png")});
+  EXPECT_EQ(revalidated.status, 304);
+  EXPECT_EQ(fetch(service(), "/badge/a/b.png?png_scale=9").status, 400);
+}
+
 TEST_F(UrlTest, CacheSecondsSetsMaxAgeWithinTheOperatorsBounds) {
   struct Case {
     int line;

@@ -37,6 +37,12 @@ struct StoreOptions {
 EMBLEMWRIGHT_API void write(const Badge& badge, std::string_view filename, Revision revision,
                             const StoreOptions& options);
 
+// Stores `document`, the bytes of a badge drawn already (as PNG, say), in
+// `filename` with write's guarantees and `options`. Raises what write
+// raises for the file.
+EMBLEMWRIGHT_API void writeDocument(std::string_view document, std::string_view filename,
+                                    const StoreOptions& options = {});
+
 // Many badges in one process: signal dispositions are set once, the process
 // id is read once, and each output folder is opened once, the first time a
 // name in it is stored, and kept open; names are then opened and created
@@ -60,6 +66,8 @@ class EMBLEMWRIGHT_API Store {
   // Renders `badge` in `revision` and stores it in `filename`, as write
   // does, with the Store's options. Raises what write raises.
   void write(const Badge& badge, std::string_view filename, Revision revision = kCurrentRevision);
+  // Stores the bytes of a badge drawn already, as writeDocument does.
+  void writeDocument(std::string_view document, std::string_view filename);
   // With sync, flushes every folder a badge was renamed into since the last
   // finish(); raises IOError "cannot sync folder `FOLDER`: ..." for the
   // first that fails (the others stay to be flushed by the next finish()).
