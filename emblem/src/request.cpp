@@ -49,7 +49,7 @@ std::string_view readableOn(const std::string& background) {
 bool drawsPng(const BadgeRequest& request) {
   if (request.format) return *request.format == "png";
   // A format left unset follows the output's name.
-  const std::string_view name = request.output.value_or("-");
+  const std::string name = request.output.value_or("-");
   if (name.size() <= 4) return false;
   std::string ending(name.substr(name.size() - 4));
   for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

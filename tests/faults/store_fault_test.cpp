@@ -978,10 +978,24 @@ std::map<std::string, int> callsOfBatch(const std::string& strace, const std::st
   const std::vector<std::string> kMemory = {"brk", "madvise", "mmap", "mprotect", "mremap", "munmap"};
   std::map<std::string, int> counts;
   std::istringstream trace(readFile(dir + "/calls"));
+  // A sanitizer's runtime reads /proc/self/maps as it starts, a number of
+  // times that varies with the shared libraries mapped: neither those
+  // opens nor the reads and closes of what they opened are the store's.
+  std::string runtimeFile;  // "3" while the runtime has a file open
   for (std::string line; std::getline(trace, line);) {
     const std::size_t open = line.find('(');
     if (open == std::string::npos || open == 0) continue;
     const std::string call = line.substr(0, open);
+    if (call == "open" && line.find("(\"/proc/self/") == open) {
+      runtimeFile = line.substr(line.rfind(' ') + 1);
+      continue;
+    }
+    if (!runtimeFile.empty() && line.compare(open + 1, runtimeFile.size() + 1, runtimeFile + ",") == 0)
+      continue;
+    if (!runtimeFile.empty() && line.starts_with("close(" + runtimeFile + ")")) {
+      runtimeFile.clear();
+      continue;
+    }
     if (std::find(kMemory.begin(), kMemory.end(), call) == kMemory.end()) ++counts[call];
   }
   return counts;
