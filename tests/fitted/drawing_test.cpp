@@ -6,7 +6,6 @@
 // their background; ids never collide inline; links cover their parts; and
 // the documents are valid SVG 1.1.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chromium.hpp"
 #include "contrast.hpp"
 #include "emblemwright/palette.hpp"
 #include "emblemwright/render.hpp"
@@ -455,18 +455,9 @@ class Chromium {
   int profiles_ = 0;
 
   testsupport::RunResult runWith(std::vector<std::string> extra) {
-    std::vector<std::string> args = {"60",
-                                     CHROMIUM,
-                                     "--headless",
-                                     "--disable-gpu",
-                                     "--disable-quic",
-                                     "--no-first-run",
-                                     "--disable-background-networking",
-                                     "--disable-component-update",
-                                     "--disable-sync",
-                                     "--user-data-dir=" + dir_.file("profile" + std::to_string(profiles_++))};
-    // Chromium's sandbox cannot start for root; as anyone else it stays on.
-    if (::geteuid() == 0) args.insert(args.begin() + 3, "--no-sandbox");
+    std::vector<std::string> args =
+        testsupport::chromiumCommand(CHROMIUM, dir_.file("profile" + std::to_string(profiles_++)));
+    args.insert(args.begin(), "60");
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back("file://" + dir_.file("page.html"));
     return testsupport::runProgram(TIMEOUT, args, dir_.path());

@@ -4,12 +4,12 @@
 // size its document gives, with the colours asked for.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "chromium.hpp"
 #include "files.hpp"
 #include "run_program.hpp"
 #include "service.hpp"
@@ -42,23 +42,11 @@ bool near(const Rgb& p, const Rgb& want) {
          std::abs(p.b - want.b) <= kTolerance;
 }
 
-// Chromium as the tests run it: headless, nothing fetched but the page, a
-// fresh profile; the sandbox cannot start for root, so only root goes
-// without it.
-testsupport::RunResult chromium(const testsupport::TempDir& dir, std::vector<std::string> args) {
-  std::vector<std::string> all = {"60",
-                                  CHROMIUM,
-                                  "--headless",
-                                  "--disable-gpu",
-                                  "--disable-quic",
-                                  "--no-first-run",
-                                  "--disable-background-networking",
-                                  "--disable-component-update",
-                                  "--disable-sync",
-                                  "--user-data-dir=" + dir.file("profile"),
-                                  "--force-device-scale-factor=1",
-                                  "--hide-scrollbars"};
-  if (::geteuid() == 0) all.insert(all.begin() + 2, "--no-sandbox");
+// Chromium in `dir`, stopped after a minute if it has not ended.
+testsupport::RunResult chromium(const testsupport::TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> all = testsupport::chromiumCommand(CHROMIUM, dir.file("profile"));
+  all.insert(all.begin(), "60");
+  all.insert(all.end(), {"--force-device-scale-factor=1", "--hide-scrollbars"});
   all.insert(all.end(), args.begin(), args.end());
   return testsupport::runProgram(TIMEOUT, all, dir.path());
 }
