@@ -281,7 +281,11 @@ bool splitName(const std::string& name, std::string& folder, std::string& base) 
 }
 
 int openFolder(const std::string& name, Folder& folder) {
-  Handle dir(openRetrying(name.c_str(), O_PATH | O_DIRECTORY));
+  // Opened for reading, the one descriptor also lists the folder for
+  // leftovers and flushes it; a folder the user may search but not read is
+  // opened as a path only, and those two steps then open it again.
+  Handle dir(openRetrying(name.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!dir.valid() && errno == EACCES) dir = Handle(openRetrying(name.c_str(), O_PATH | O_DIRECTORY));
   if (!dir.valid()) return errno;
   struct stat info {};
   if (::fstat(fdOf(dir), &info) != 0) return errno;
@@ -423,23 +427,36 @@ void removeEntry(const Folder& folder, const std::string& name) noexcept {
 
 std::vector<std::string> entriesStartingWith(const Folder& folder, const std::string& prefix) {
   std::vector<std::string> names;
-  // An O_PATH descriptor cannot be listed; a directory the user may write
-  // but not read simply shows nothing.
-  const int fd = ::openat(fdOf(folder.directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return names;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return names;
+  // The folder's own descriptor is read where it can be; a path-only one
+  // cannot, and a folder the user may write but not read shows nothing.
+  Handle reopened;
+  int fd = fdOf(folder.directory);
+  // Small, on the stack: the usual folder fits at once, and a large one is
+  // listed once per process.
+  alignas(dirent64) char buffer[4096];
+  ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+  if (got < 0 && errno == EBADF) {
+    reopened = Handle(openAtRetrying(fd, ".", O_RDONLY | O_DIRECTORY));
+    if (!reopened.valid()) return names;
+    fd = fdOf(reopened);
+    got = ::getdents64(fd, buffer, sizeof buffer);
   }
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
-    struct stat info {};
-    if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-      names.emplace_back(name);
+  for (; got > 0; got = ::getdents64(fd, buffer, sizeof buffer)) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+      // The type the folder records for the entry spares a look at each;
+      // a file system that records none is asked.
+      bool regular = entry->d_type == DT_REG;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat info {};
+        regular = ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+      }
+      if (regular) names.emplace_back(name);
+    }
   }
-  ::closedir(dir);
   return names;
 }
 
@@ -452,19 +469,23 @@ int flushData(const Handle& file) {
 }
 
 int flushFolder(const Folder& folder) {
-  // An O_PATH descriptor cannot be flushed; one opened for reading can.
-  const int fd = openAtRetrying(fdOf(folder.directory), ".", O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return errno;
-  int error = 0;
-  while (::fsync(fd) != 0) {
-    if (errno == EINTR) continue;
-    // A file system that cannot flush a directory (EINVAL) has no more to
-    // give than what it already did.
-    if (errno != EINVAL) error = errno;
-    break;
+  // A path-only descriptor cannot be flushed (EBADF); one opened for
+  // reading can, and the folder is opened so for it.
+  Handle reopened;
+  int fd = fdOf(folder.directory);
+  int result;
+  while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
   }
-  ::close(fd);
-  return error;
+  if (result != 0 && errno == EBADF) {
+    reopened = Handle(openAtRetrying(fd, ".", O_RDONLY | O_DIRECTORY));
+    if (!reopened.valid()) return errno;
+    fd = fdOf(reopened);
+    while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
+    }
+  }
+  // A file system that cannot flush a directory (EINVAL) has no more to
+  // give than what it already did.
+  return result == 0 || errno == EINVAL ? 0 : errno;
 }
 
 std::uint64_t currentProcessId() noexcept { return static_cast<std::uint64_t>(::getpid()); }
