@@ -228,10 +228,14 @@ int nameAsNew(const Handle& file, const Place& place);
 // buffer of fixed size; 0, the errno, or kTookNothing.
 int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size);
 
-// Makes `name` in `folder`, failing when it exists. `forNewName`: the usual
-// permissions (0666 less the umask, default ACLs), else owner-only until
-// keepIdentity gives it those of the file it replaces.
-Opened createTemporary(const Folder& folder, const std::string& name, bool forNewName);
+// Makes `name` in `folder`, failing when it exists, with the permission
+// bits `permissions` less the umask (or as a default ACL gives them):
+// kNewFilePermissions for a file that is to be new, and for one that is to
+// replace a file that file's own, so that it is never open to anyone the old
+// one was not, before keepIdentity gives it exactly the old mode. Windows
+// takes no permission bits.
+constexpr std::uint32_t kNewFilePermissions = 0666;
+Opened createTemporary(const Folder& folder, const std::string& name, std::uint32_t permissions);
 // Gives `to` the owner, group, mode and extended attributes of `from`,
 // whose facts are `fromFacts` (the hidden and similar flags on Windows); 0
 // or the errno.

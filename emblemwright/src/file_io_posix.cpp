@@ -346,9 +346,9 @@ bool placeOfLinked(const Handle& file, Folder& folder, std::string& base) {
          sameFile(entry, info);
 }
 
-Opened createTemporary(const Folder& folder, const std::string& name, bool forNewName) {
+Opened createTemporary(const Folder& folder, const std::string& name, std::uint32_t permissions) {
   return openedFrom(openAtRetrying(fdOf(folder.directory), name.c_str(), O_WRONLY | O_CREAT | O_EXCL,
-                                   forNewName ? 0666 : 0600));
+                                   static_cast<mode_t>(permissions & 0777)));
 }
 
 Opened createUnnamed(const Folder& folder, bool forNewName) {
@@ -403,9 +403,12 @@ int keepIdentity(const Handle& from, const FileFacts& fromFacts, const Handle& t
   const auto gid = static_cast<gid_t>(fromFacts.group);
   // As root any owner can be given; otherwise only a group the user is in,
   // and the owner must already be the user (EPERM sends the store in place).
-  if ((uid != made.st_uid || gid != made.st_gid) && ::fchown(fdOf(to), uid, gid) != 0) return errno;
-  // After fchown, which clears the set-id bits.
-  if (::fchmod(fdOf(to), static_cast<mode_t>(fromFacts.mode & 07777)) != 0) return errno;
+  const bool chowned = uid != made.st_uid || gid != made.st_gid;
+  if (chowned && ::fchown(fdOf(to), uid, gid) != 0) return errno;
+  // After fchown, which clears the set-id bits. A file made with the old
+  // permission bits mostly has them already (the umask took none away).
+  const auto mode = static_cast<mode_t>(fromFacts.mode & 07777);
+  if ((chowned || (made.st_mode & 07777) != mode) && ::fchmod(fdOf(to), mode) != 0) return errno;
   const int error = copyAttributes(fdOf(from), fdOf(to));
   return error == EOPNOTSUPP ? ENOTSUP : error;
 }

@@ -136,11 +136,12 @@ class Temporary {
     if (!name_.empty()) platform::removeEntry(*place_.folder, name_);
   }
   // 0 or the errno of the first attempt that failed other than "exists".
-  int create(bool forNewName) {
+  // `permissions`: as createTemporary takes them.
+  int create(std::uint32_t permissions) {
     const std::string stem = temporaryPrefix(place_.base) + std::to_string(pid_) + "-";
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
       std::string name = stem + std::to_string(attempt);
-      Opened made = platform::createTemporary(*place_.folder, name, forNewName);
+      Opened made = platform::createTemporary(*place_.folder, name, permissions);
       if (made.error == 0) {
         file = std::move(made.file);
         name_ = std::move(name);
@@ -369,7 +370,7 @@ class Storing {
       folder.namesUnnamed = false;
     }
     Temporary temp(place, session_.pid());
-    if (const int error = temp.create(true); error != 0) return error;
+    if (const int error = temp.create(platform::kNewFilePermissions); error != 0) return error;
     if (const int error = writeFlushed(temp.file, text); error != 0) return error;
     if (const int error = temp.file.close(); error != 0) return error;
     if (const int error = platform::renameAsNew(place, temp.name()); error != 0) return error;
@@ -416,7 +417,7 @@ class Storing {
   bool replaceByRename(const Place& place, const Handle& old, const FileFacts& facts) {
     const InterruptsHeld held;
     Temporary temp(place, session_.pid());
-    if (const int error = temp.create(false); error != 0) {
+    if (const int error = temp.create(facts.mode); error != 0) {
       if (refusesNewEntry(error)) return false;
       raiseCannotReplace(path_, error);
     }
@@ -471,7 +472,8 @@ class Storing {
     removeLeftovers(place, session_.pid());
     const InterruptsHeld held;
     Temporary temp(place, session_.pid());
-    if (const int error = temp.create(true); error != 0) raiseCannotOpenForWriting(path_, error);
+    if (const int error = temp.create(platform::kNewFilePermissions); error != 0)
+      raiseCannotOpenForWriting(path_, error);
     writeFresh(temp.file, document_, {}, session_.sync());
     if (const int error = platform::renameOver(place, temp.name()); error != 0)
       raiseCannotOpenForWriting(path_, error);

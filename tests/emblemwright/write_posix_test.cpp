@@ -78,6 +78,36 @@ TEST(Write, ReplacingKeepsPermissionBitsAndLinks) {
   EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"link.svg", "target.svg"}));
 }
 
+// The file that replaces the old one is made with the old permission bits
+// and given the rest afterwards: whatever the umask took away, the set-id
+// and sticky bits, and nothing more than the old file had.
+TEST(Write, ReplacingKeepsTheModeWhateverTheUmask) {
+  struct Case {
+    int line;
+    mode_t mode, umask;
+  };
+  const Case kCases[] = {{__LINE__, 0640, 022}, {__LINE__, 0666, 022}, {__LINE__, 0600, 077},
+                         {__LINE__, 0604, 0},   {__LINE__, 0444, 022}, {__LINE__, 02664, 002},
+                         {__LINE__, 0000, 022}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    const std::string target = dir.file("badge.svg");
+    writeFile(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    // A file its owner may not write is not replaced unless root runs.
+    if ((c.mode & 0200) == 0 && !runningAsRoot()) continue;
+    const mode_t mask = ::umask(c.umask);
+    emblemwright::write(plainBadge(), target, Revision::v2);
+    ::umask(mask);
+    EXPECT_EQ(readFile(target), emblemwright::toSvg(plainBadge(), Revision::v2));
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{"badge.svg"});
+  }
+}
+
 TEST(Write, NewFileGetsTheUsualPermissions) {
   TempDir dir;
   const mode_t mask = ::umask(022);
