@@ -279,7 +279,10 @@ bool standardFileId(int stream, FileId& id);
 int writeToStandard(int stream, std::string_view text, bool sync);
 
 // Holds Ctrl-C and termination signals while a file is incomplete; a held
-// one is delivered on the outermost release. Nests.
+// one is delivered on the outermost release. Nests. Outside a run of stores
+// the hold is a signal mask, which also keeps a write past the file size
+// limit or into a pipe nobody reads from ending the process: it fails with
+// EFBIG or EPIPE, and its signal is taken back at the release.
 void holdInterrupts() noexcept;
 void releaseInterrupts() noexcept;
 // True when an interrupt is being held that the outermost release will
@@ -294,7 +297,12 @@ bool interruptPending() noexcept;
 void beginCheapHolds() noexcept;
 void endCheapHolds() noexcept;
 // A write past the file size limit or into a pipe nobody reads fails with
-// EFBIG or EPIPE instead of ending the process. Nests.
+// EFBIG or EPIPE instead of ending the process, for a write outside any
+// interrupt hold: masked for the while, two system calls where it is used,
+// none where the write signals are ignored or held already. Nests.
+void holdWriteSignals() noexcept;
+void releaseWriteSignals() noexcept;
+// The same for as long as a run of stores lasts: ignored once. Nests.
 void ignoreWriteSignals() noexcept;
 void restoreWriteSignals() noexcept;
 
@@ -308,9 +316,9 @@ int flushFolder(const Folder& folder);
 }  // namespace platform
 
 // What a run of stores shares (emblemwright::Store, and each write on its
-// own): the write signals ignored while it lives, the process id that
-// names temporary files, the folders opened so far, and, with `sync`, the
-// folders still to be flushed. One thread at a time.
+// own): for a Store the write signals ignored while it lives, the process id
+// that names temporary files, the folders opened so far, and, with `sync`,
+// the folders still to be flushed. One thread at a time.
 class StoreSession {
  public:
   StoreSession(bool sync, bool manyBadges);

@@ -150,12 +150,42 @@ int copyAttributes(int from, int to) {
 // process's own.
 thread_local int interruptDepth = 0;
 thread_local sigset_t savedMask;
+thread_local int writeHoldDepth = 0;
+thread_local bool writeHoldMasked = false;
+thread_local sigset_t writeHoldSavedMask;
 int writeSignalDepth = 0;
 struct sigaction savedFileSize {};
 struct sigaction savedPipe {};
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::size_t kInterruptCount = sizeof kInterrupts / sizeof kInterrupts[0];
+constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
+
+// A write that failed with EFBIG (past the file size limit) or EPIPE (into
+// a pipe nobody reads) was sent SIGXFSZ or SIGPIPE with it. Where a hold
+// masks those instead of ignoring them, the signal waits, and the hold takes
+// it back before it ends.
+thread_local bool writeSignalSent = false;
+
+int writeFailure(int error) noexcept {
+  if (error == EFBIG || error == EPIPE) writeSignalSent = true;
+  return error;
+}
+
+// Takes back the write signals a failed write sent while they were masked,
+// those the caller had masked itself before (`before`) excepted.
+void discardSentWriteSignals(const sigset_t& before) noexcept {
+  if (!writeSignalSent) return;
+  writeSignalSent = false;
+  sigset_t sent;
+  sigemptyset(&sent);
+  for (int sig : kWriteSignals) {
+    if (sigismember(&before, sig) == 0) sigaddset(&sent, sig);
+  }
+  const struct timespec now {};
+  while (::sigtimedwait(&sent, nullptr, &now) > 0) {
+  }
+}
 
 // The handler-based hold (beginCheapHolds): the dispositions it replaced,
 // whether it replaced each, and what it holds. Atomic, as the handler reads
@@ -386,7 +416,7 @@ int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size) {
                                  static_cast<off_t>(done) + put);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return errno;
+        return writeFailure(errno);
       }
       if (n == 0) return kTookNothing;
       put += n;
@@ -506,7 +536,7 @@ int reserve(const Handle& file, std::uint64_t size) {
   if (size == 0 || size > static_cast<std::uint64_t>(LLONG_MAX)) return 0;
   if (::fallocate(fdOf(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-    return errno;
+    return writeFailure(errno);
   }  // a file system without fallocate is written as it is
   return 0;
 }
@@ -520,7 +550,7 @@ int writeAll(const Handle& file, std::string_view text, bool fromStart) {
     const ssize_t n = ::write(fdOf(file), data, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return writeFailure(errno);
     }
     if (n == 0) return kTookNothing;
     data += n;
@@ -530,7 +560,7 @@ int writeAll(const Handle& file, std::string_view text, bool fromStart) {
 }
 
 void cutTo(const Handle& file, std::uint64_t size) {
-  if (::ftruncate(fdOf(file), static_cast<off_t>(size)) != 0) raiseEIO(errno);
+  if (::ftruncate(fdOf(file), static_cast<off_t>(size)) != 0) raiseEIO(writeFailure(errno));
 }
 
 void lockForWriting(const Handle& file) noexcept {
@@ -563,9 +593,12 @@ void holdInterrupts() noexcept {
     return;
   }
   if (interruptDepth++ > 0) return;
+  // The write signals ride along in the same mask: a single store ignores
+  // them only this way, at no cost of its own.
   sigset_t held;
   sigemptyset(&held);
   for (int sig : kInterrupts) sigaddset(&held, sig);
+  for (int sig : kWriteSignals) sigaddset(&held, sig);
   pthread_sigmask(SIG_BLOCK, &held, &savedMask);
 }
 
@@ -576,6 +609,7 @@ void releaseInterrupts() noexcept {
     return;
   }
   if (--interruptDepth > 0) return;
+  discardSentWriteSignals(savedMask);
   pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
 }
 
@@ -613,6 +647,23 @@ void endCheapHolds() noexcept {
   for (std::size_t i = 0; i < kInterruptCount; ++i) {
     if (replaced[i]) ::sigaction(kInterrupts[i], &before[i], nullptr);
   }
+}
+
+void holdWriteSignals() noexcept {
+  if (writeHoldDepth++ > 0) return;
+  // Ignored for a run of stores, or masked by an interrupt hold already.
+  writeHoldMasked = writeSignalDepth == 0 && interruptDepth == 0;
+  if (!writeHoldMasked) return;
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : kWriteSignals) sigaddset(&held, sig);
+  pthread_sigmask(SIG_BLOCK, &held, &writeHoldSavedMask);
+}
+
+void releaseWriteSignals() noexcept {
+  if (--writeHoldDepth > 0 || !writeHoldMasked) return;
+  discardSentWriteSignals(writeHoldSavedMask);
+  pthread_sigmask(SIG_SETMASK, &writeHoldSavedMask, nullptr);
 }
 
 void ignoreWriteSignals() noexcept {

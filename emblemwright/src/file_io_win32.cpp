@@ -531,6 +531,8 @@ void beginCheapHolds() noexcept {}
 void endCheapHolds() noexcept {}
 
 // Windows has neither SIGPIPE nor SIGXFSZ: a failed write simply fails.
+void holdWriteSignals() noexcept {}
+void releaseWriteSignals() noexcept {}
 void ignoreWriteSignals() noexcept {}
 void restoreWriteSignals() noexcept {}
 

@@ -59,6 +59,9 @@ class Scoped {
   ~Scoped() { leave(); }
 };
 using InterruptsHeld = Scoped<platform::holdInterrupts, platform::releaseInterrupts>;
+// For a write that holds no interrupt (a device, a FIFO, a standard
+// stream, a scratch file): its failure is reported, never a signal's death.
+using WriteSignalsHeld = Scoped<platform::holdWriteSignals, platform::releaseWriteSignals>;
 
 // "`.badge.svg.tmp-`": what every temporary name for `base` starts with.
 std::string temporaryPrefix(const std::string& base) {
@@ -402,6 +405,7 @@ class Storing {
   // `-o -` would put it.
   void writeToStandard(int stream) {
     std::string storage;
+    const WriteSignalsHeld held;
     const int error = platform::writeToStandard(stream, document_.text(storage), session_.sync());
     if (error == platform::kTookNothing) raiseShortWrite();
     if (error != 0) raiseEIO(error);
@@ -409,6 +413,7 @@ class Storing {
 
   void writeDirectly(Handle& file) {
     std::string storage;
+    const WriteSignalsHeld held;
     writeOrRaise(file, document_.text(storage));
     closeOrRaise(file);
   }
@@ -456,7 +461,10 @@ class Storing {
     Opened scratch = platform::createUnnamed(*place.folder, false);
     if (scratch.error != 0) return false;
     ScratchSink sink(scratch.file);
-    document_.writeTo(sink);
+    {
+      const WriteSignalsHeld held;
+      document_.writeTo(sink);
+    }
     if (sink.error() != 0) return false;
     const std::uint64_t size = sink.written();
     writeInPlace(file, size, session_.sync(), [&] {
@@ -524,13 +532,20 @@ void WholeDocument::writeTo(DocumentSink& sink) const { sink.write(text_); }
 
 StoreSession::StoreSession(bool sync, bool manyBadges)
     : sync_(sync), manyBadges_(manyBadges), pid_(platform::currentProcessId()) {
-  platform::ignoreWriteSignals();
-  if (manyBadges_) platform::beginCheapHolds();
+  // A single store masks the write signals where it writes, in the holds
+  // it takes anyway; a run of stores, whose holds mask nothing, ignores them
+  // once for all its badges.
+  if (manyBadges_) {
+    platform::ignoreWriteSignals();
+    platform::beginCheapHolds();
+  }
 }
 
 StoreSession::~StoreSession() {
-  if (manyBadges_) platform::endCheapHolds();
-  platform::restoreWriteSignals();
+  if (manyBadges_) {
+    platform::endCheapHolds();
+    platform::restoreWriteSignals();
+  }
 }
 
 void StoreSession::store(std::string_view path, const DocumentSource& document) {
