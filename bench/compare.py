@@ -78,7 +78,11 @@ class Runs:
 
 def interleaved(commands, rounds, per_round, warmup, env):
     """Runs every command per_round times in each round, one of each in
-    turn, after `warmup` unrecorded runs of each. Each command runs in a
+    turn, after `warmup` unrecorded runs of each. Each pass through the
+    commands starts one command later than the one before, so that no
+    command always follows the same one: what a run leaves behind (its
+    writes on their way to the disk, the caches it filled) falls on every
+    command alike, not always on the one after it. Each command runs in a
     folder of its own, so that it replaces only the file its own previous run
     wrote: a file another program has just written may still be on its way
     to the disk, and replacing it waits for that (a close of the replaced
@@ -103,8 +107,10 @@ def interleaved(commands, rounds, per_round, warmup, env):
         for _ in range(rounds):
             for r in runs.values():
                 r.rounds.append([])
-            for _ in range(per_round):
-                for name in commands:
+            names = list(commands)
+            for i in range(per_round):
+                start = i % len(names)
+                for name in names[start:] + names[:start]:
                     runs[name].rounds[-1].append(run(name))
     finally:
         gc.enable()
