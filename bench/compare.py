@@ -228,8 +228,8 @@ PROGRAMS = (
     # name, config key, arguments, floor key, target against the floor
     ("badge_cli", "badge_cli", ["--label=build", "--value=passing"], "floor", 1.15),
     ("emblem", "emblem", ["build", "passing", "-o", "x.svg"], "emblem_floor", 1.5),
-    # Revision 2 measures no text, so the run never decodes the font table:
-    # what emblem's run is without that decoding.
+    # Revision 2 measures no text: emblem's run without the fitted layout's
+    # measuring.
     ("emblem_r2", "emblem", ["build", "passing", "--layout", "r2", "-o", "r2.svg"], "emblem_r2_floor", None),
 )
 
@@ -248,7 +248,7 @@ def whole_runs(cfg, env, table):
         floor, rename, ours = runs[floor_key], runs[floor_key + "_rename"], runs[name]
         shown = f"{key} {' '.join(args)}" if key == "emblem" else name
         ratios = paired_ratios(ours, floor)
-        table.row(f"{shown} whole run (static PIE, as shipped)", fmt_ns(ours.median_ns()),
+        table.row(f"{shown} whole run (fully static, as shipped)", fmt_ns(ours.median_ns()),
                   f"C floor (static) {fmt_ns(floor.median_ns())}", fmt_spread(ratios),
                   f"≤ {target}×" if target else "", statistics.median(ratios) <= target if target else None)
         if name + "_dynamic" in runs:
@@ -307,12 +307,11 @@ def share(costs, prefix):
 
 # Parts of a run of emblem, by the function whose inclusive count is taken.
 EMBLEM_PARTS = (
-    ("font table decoded at start-up", "metrics::(anonymous namespace)::Tables::Tables"),
     ("options: CLI11 set up and parsing", "emblem::parseArguments"),
     ("CLI11's add_option alone (within the above)", "CLI::App::add_option("),
-    ("static PIE relocating itself", "_dl_relocate_static_pie"),
-    ("iostreams set up (by CLI11's headers)", "std::ios_base::Init::Init"),
-    ("the badge rendered and stored (the font table's decoding included)", "emblemwright::write("),
+    ("relocating itself at start (static PIE only)", "_dl_relocate_static_pie"),
+    ("iostreams set up (by CLI11's headers), the C++ locale's set-up within it", "std::ios_base::Init::Init"),
+    ("the badge rendered and stored", "emblemwright::write("),
 )
 
 
