@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
+#include <span>
 #include <climits>
 #include <string>
 
@@ -26,6 +28,8 @@ constexpr std::size_t kPipeChunk = 64 * 1024;
 // A scratch file is copied in pieces of this size: the memory a document
 // written in place costs, whatever its size.
 constexpr std::size_t kCopyChunk = 1024 * 1024;
+// A large folder is listed in pieces of this size.
+constexpr std::size_t kListChunk = 32 * 1024;
 
 int fdOf(const Handle& handle) noexcept { return static_cast<int>(handle.native()); }
 
@@ -464,19 +468,21 @@ std::vector<std::string> entriesStartingWith(const Folder& folder, const std::st
   // cannot, and a folder the user may write but not read shows nothing.
   Handle reopened;
   int fd = fdOf(folder.directory);
-  // Small, on the stack: the usual folder fits at once, and a large one is
-  // listed once per process.
-  alignas(dirent64) char buffer[4096];
-  ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+  // The usual folder fits in a little room on the stack, which costs no
+  // page of its own; a folder that fills it is read on in large pieces.
+  alignas(dirent64) char small[1024];
+  std::unique_ptr<char[]> large;
+  std::span<char> buffer(small);
+  ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
   if (got < 0 && errno == EBADF) {
     reopened = Handle(openAtRetrying(fd, ".", O_RDONLY | O_DIRECTORY));
     if (!reopened.valid()) return names;
     fd = fdOf(reopened);
-    got = ::getdents64(fd, buffer, sizeof buffer);
+    got = ::getdents64(fd, buffer.data(), buffer.size());
   }
-  for (; got > 0; got = ::getdents64(fd, buffer, sizeof buffer)) {
+  while (got > 0) {
     for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
       at += entry->d_reclen;
       const std::string_view name = entry->d_name;
       if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
@@ -489,6 +495,12 @@ std::vector<std::string> entriesStartingWith(const Folder& folder, const std::st
       }
       if (regular) names.emplace_back(name);
     }
+    // Less room left than a long name takes: the folder may go on.
+    if (!large && buffer.size() - static_cast<std::size_t>(got) < sizeof(dirent64)) {
+      large = std::make_unique_for_overwrite<char[]>(kListChunk);
+      buffer = std::span<char>(large.get(), kListChunk);
+    }
+    got = ::getdents64(fd, buffer.data(), buffer.size());
   }
   return names;
 }
