@@ -10,15 +10,23 @@ cd "$(dirname "$0")"
 . scripts/install_missing.sh
 # Build tools and test tools; CLI11 and nlohmann-json for emblem; Boost.Asio
 # for emblem serve, the clients its tests talk to it with, and wrk for its
-# benchmark.
+# benchmark; the SVG 1.1 document type and the CJK and emoji fonts the
+# fitted layout's drawing tests validate and draw with; librsvg (with cairo)
+# and DejaVu Sans for PNG badges; podman, runc and mmdebstrap to build and
+# run the container image without a registry; ccache, which ./test.sh uses
+# where it is installed.
 install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
   libclang-rt-14-dev valgrind libxml2-utils librsvg2-bin python3 groff-base pkgconf \
   acl attr strace util-linux procps wrk \
   libcli11-dev nlohmann-json3-dev libsimdjson-dev \
-  libboost-dev curl chromium libpng-dev \
-  fonts-dejavu-core python3-fonttools libharfbuzz-bin unicode-data w3c-sgml-lib
+  libboost-dev libssl-dev curl chromium libpng-dev \
+  fonts-dejavu-core python3-fonttools libharfbuzz-bin unicode-data w3c-sgml-lib librsvg2-dev \
+  fonts-wqy-microhei fonts-noto-color-emoji podman runc mmdebstrap ccache
 # npm, unless a Node.js build that brings its own is there already.
 command -v npm >/dev/null || install_missing npm
+# The deployment check's schema tools, from npm, next to it (no network
+# when it runs).
+npm install --prefix deploy/check --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null
 # The named brand icons come from npm (icons/fetch.sh). Without them
 # everything but `--logo NAME` works, so only CI insists on them.
 if ! icons/fetch.sh; then

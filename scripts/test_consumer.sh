@@ -7,6 +7,8 @@
 # as a FetchContent subproject, and checks the man pages of badge_cli and
 # emblem.
 #   scripts/test_consumer.sh      (CXX picks the compiler, as for CMake)
+# EMBLEMWRIGHT_STATIC_BUILD names an optimised static build folder, built
+# already, to install the static libraries from instead of building them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -46,10 +48,17 @@ for kind in static shared; do
   [ "$kind" = shared ] && shared=ON
   build=$work/$kind/build
   prefix=$work/$kind/prefix
-  quiet cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBLEMWRIGHT_WERROR=ON \
-        -DBUILD_SHARED_LIBS=$shared -DEMBLEMWRIGHT_BUILD_TESTS=OFF \
-        -DCMAKE_INSTALL_LIBDIR=lib
-  quiet cmake --build "$build"
+  if [ "$kind" = static ] && [ -n "${EMBLEMWRIGHT_STATIC_BUILD:-}" ]; then
+    # An optimised static build made already (./test.sh's release build).
+    build=$EMBLEMWRIGHT_STATIC_BUILD
+    grep -q '^CMAKE_INSTALL_LIBDIR:PATH=lib$' "$build/CMakeCache.txt" ||
+      fail "$build does not install its libraries into lib/"
+  else
+    quiet cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBLEMWRIGHT_WERROR=ON \
+          -DBUILD_SHARED_LIBS=$shared -DEMBLEMWRIGHT_BUILD_TESTS=OFF \
+          -DCMAKE_INSTALL_LIBDIR=lib
+    quiet cmake --build "$build"
+  fi
   # Installed elsewhere than configured: the package files and the
   # programs' library path must not depend on the prefix.
   quiet cmake --install "$build" --prefix "$prefix"

@@ -1,22 +1,20 @@
-// The fitted layout: the elements of revision 3, with sizes from measured
-// texts. Each part is padding + text + padding, the icon (at the corner
-// radius, where the revisions put it) coming before the label's padding;
-// the badge is the two parts side by side, and a chosen width larger than
-// that goes to the value part. Each text is centred in its part.
+// The fitted layout's geometry. Each part is padding, text, padding, with
+// the logo (margin, logo, gap) leading the first part drawn; the joined
+// styles put the parts side by side in one outline, the bubble style a
+// gutter apart. A chosen width larger than the parts need goes to the value
+// part. Each text is anchored at the middle of the room left for it, so it
+// stays centred in whatever font draws it.
 //
-// Everything is whole user units in int64, every step checked; the text
-// widths are exact fractions of the font size until the centre is rounded,
-// so no floating point decides a position. Heights and the baseline are
-// those of the revisions.
+// Everything is whole units or exact thousandths in int64, every step
+// checked; the text widths are exact fractions of the font size until they
+// are rounded up to whole units, so no floating point decides a position.
+#include "fitted_geometry.hpp"
+
 #include <algorithm>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "checked.hpp"
 #include "emblemwright/metrics/measure.hpp"
-#include "fitted_geometry.hpp"
-#include "geometry.hpp"
 
 namespace emblemwright::internal {
 namespace {
@@ -27,45 +25,34 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) noexcept {
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-// The left x of a text `advance` font units wide at `fontSize`, centred
-// in [left, left + width): the centre minus half the text, to the nearest
-// unit (halves up). In units of 1 / (2 * kUnitsPerEm) until the end.
-std::int64_t centredTextX(std::int64_t left, std::int64_t width, std::int64_t advance,
-                          std::int64_t fontSize) {
-  const std::int64_t doubledCentre = checkedAdd(checkedMul(left, 2), width);
-  const std::int64_t scaled = checkedSub(checkedMul(doubledCentre, metrics::kUnitsPerEm),
-                                         checkedMul(advance, fontSize));
-  return floorDiv(checkedAdd(scaled, metrics::kUnitsPerEm), 2 * metrics::kUnitsPerEm);
+// a / b rounded toward +infinity; b > 0.
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b) noexcept { return -floorDiv(-a, b); }
+
+// numerator / denominator of `length`, to the nearest unit (halves up).
+std::int64_t scaled(std::int64_t length, std::int64_t numerator, std::int64_t denominator) {
+  return floorDiv(checkedAdd(checkedMul(checkedMul(length, numerator), 2), denominator), 2 * denominator);
 }
 
-bool isSvgSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr std::int64_t kMilli = 1000;
 
-// The advance of `text` as a renderer lays it out: a document's text runs
-// have their white space collapsed, so line ends and tabs become spaces
-// (SVG 1.1 renderers drop line ends instead, which is narrower still), runs
-// of them one space, and none is drawn at either end. Most texts have none
-// of that and are measured as they are.
-std::int64_t drawnAdvance(std::string_view text) {
-  // One comparison a byte finds the few bytes worth a closer look.
-  bool plain = true;
-  for (std::size_t i = 0; plain && i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) > ' ') continue;
-    plain = text[i] == ' ' && i != 0 && i + 1 != text.size() && text[i - 1] != ' ';
-  }
-  if (plain) return metrics::textAdvance(text);
-  std::string drawn;
-  bool space = false;
-  for (char c : text) {
-    if (isSvgSpace(c)) {
-      space = !drawn.empty();
-      continue;
-    }
-    if (space) drawn += ' ';
-    space = false;
-    drawn += c;
-  }
-  return metrics::textAdvance(drawn);
+// The ink of a text: its advance at `fontSize` and the letter spacing between
+// its characters, rounded up to whole units. The last character's spacing
+// is not ink, so it is left out.
+std::int64_t textWidth(const FittedText& text, std::int64_t fontSize, std::int64_t spacingMilli) {
+  if (text.empty()) return 0;
+  if (spacingMilli == 0) return ceilDiv(checkedMul(text.advance, fontSize), metrics::kUnitsPerEm);
+  const std::int64_t spaced = checkedMul(
+      checkedMul(std::max<std::int64_t>(text.characters - 1, 0), spacingMilli), metrics::kUnitsPerEm);
+  const std::int64_t drawn = checkedMul(checkedMul(text.advance, fontSize), kMilli);
+  return ceilDiv(checkedAdd(drawn, spaced), metrics::kUnitsPerEm * kMilli);
 }
+
+// A part's width and the room its text is centred in, from its left edge.
+struct PartRoom {
+  std::int64_t width;
+  std::int64_t textStart;
+  std::int64_t padding;  // after the text
+};
 
 }  // namespace
 
@@ -74,56 +61,106 @@ std::int64_t fittedFontSize(const BadgeRecord& badge) noexcept {
 }
 
 std::int64_t fittedPadding(std::int64_t fontSize) {
-  // 5 at 11, to the nearest unit: 4 at 9, 5 at 12, 7 at 16.
-  return floorDiv(checkedAdd(checkedMul(fontSize, 2 * kFittedPadding), kFittedFontSize), 2 * kFittedFontSize);
+  return scaled(kFittedPadding, fontSize, kFittedFontSize);
 }
 
-FittedParts fittedParts(const BadgeRecord& badge, std::int64_t radius) {
-  const std::int64_t fontSize = fittedFontSize(badge);
-  const std::int64_t pad = fittedPadding(fontSize);
-  FittedParts parts{};
-  parts.labelLead = badge.image_path.empty() ? 0 : checkedAdd(radius, badge.height);
-  parts.labelAdvance = drawnAdvance(badge.label);
-  parts.valueAdvance = drawnAdvance(badge.value);
-  parts.labelWidth = checkedAdd(checkedAdd(parts.labelLead, checkedMul(pad, 2)),
-                                metrics::toUserUnits(parts.labelAdvance, fontSize));
-  // The end cap is fontSize wide: a value part narrower than that (an empty value)
-  // would let it cover the label part.
-  parts.valueWidth = std::max(
-      checkedAdd(checkedMul(pad, 2), metrics::toUserUnits(parts.valueAdvance, fontSize)), fontSize);
-  return parts;
-}
+FittedGeometry fittedGeometry(const FittedBadge& badge, bool chosenWidth) {
+  const BadgeRecord& record = badge.record;
+  const FittedStyle& style = badge.style;
+  const std::int64_t chosen = fittedFontSize(record);
+  const auto scale = [chosen](std::int64_t length) {
+    return chosen == kFittedFontSize ? length : scaled(length, chosen, kFittedFontSize);
+  };
+  const bool bubble = style.shape == Shape::bubble;
 
-Geometry fittedGeometry(const BadgeRecord& badge) {
-  const std::int64_t fontSize = fittedFontSize(badge);
-  const std::int64_t height = badge.height;
-  Geometry g{};
-  applyStyle(g, badge.style);
-  const FittedParts parts = fittedParts(badge, g.radius);
-  const std::int64_t natural = checkedAdd(parts.labelWidth, parts.valueWidth);
-  const std::int64_t width = badge.width_set ? std::max(natural, badge.width) : natural;
-  const std::int64_t valueWidth = checkedSub(width, parts.labelWidth);
+  FittedGeometry g{};
+  g.fontSize = scale(style.textSize);
+  g.height = style.heightPercent == 100 ? record.height : scaled(record.height, style.heightPercent, 100);
+  g.letterSpacing = checkedMul(g.fontSize, style.letterSpacing);
+  g.textY = checkedSub(checkedMul(checkedAdd(g.fontSize, g.height), kMilli / 2), kMilli);
 
-  g.width = width;
-  g.height = height;
-  g.fontSize = fontSize;
-  g.iconWidth = badge.image_path.empty() ? 0 : height;
-  g.textPad = fittedPadding(fontSize);
-  g.halfFontSize = fontSize / 2;
-  g.labelExtent = parts.labelWidth;
-  g.valueExtent = valueWidth;
-  g.valueBoxX = parts.labelWidth;
-  // The label box reaches under the value box by the corner radius, so
-  // that its rounded right corners are hidden; the value box stops short
-  // of the end cap's rounded corners, as in the revisions.
-  g.labelBoxWidth = checkedAdd(parts.labelWidth, g.radius);
-  g.valueBoxWidth = checkedSub(checkedSub(width, g.halfFontSize), g.valueBoxX);
-  g.endCapX = checkedSub(width, fontSize);
-  g.labelTextX = centredTextX(parts.labelLead, checkedSub(parts.labelWidth, parts.labelLead),
-                              parts.labelAdvance, fontSize);
-  g.valueTextX = centredTextX(g.valueBoxX, valueWidth, parts.valueAdvance, fontSize);
-  g.textY = textBaseline(fontSize, height);
+  const bool logo = badge.logo.has_value();
+  if (logo) {
+    g.logoHeight = scaled(kLogoHeight, record.height, 20);
+    const FittedLogo& l = *badge.logo;
+    if (record.image_width) {
+      g.logoWidth = *record.image_width;
+    } else if (l.naturalWidth > 0 && l.naturalHeight > 0) {
+      g.logoWidth = std::min(scaled(g.logoHeight, l.naturalWidth, l.naturalHeight),
+                             checkedMul(g.logoHeight, kLogoMaxAspect));
+    } else {
+      g.logoWidth = g.logoHeight;
+    }
+  }
+
+  g.label.drawn = !badge.label.empty() || (logo && bubble);
+  g.value.drawn = !badge.value.empty() || !g.label.drawn;
+  FittedPart* const holder = g.label.drawn ? &g.label : &g.value;
+
+  const auto roomOf = [&](const FittedPart& part, const FittedText& text, std::int64_t padding) {
+    const std::int64_t ink = textWidth(text, g.fontSize, g.letterSpacing);
+    const std::int64_t pad = scale(padding);
+    if (logo && &part == holder) {
+      const std::int64_t margin = scale(style.logoMargin);
+      const std::int64_t lead = checkedAdd(margin, g.logoWidth);
+      if (text.empty()) return PartRoom{checkedAdd(lead, margin), lead, margin};
+      const std::int64_t start = checkedAdd(lead, scale(style.logoGap));
+      return PartRoom{checkedAdd(checkedAdd(start, ink), pad), start, pad};
+    }
+    return PartRoom{checkedAdd(checkedAdd(pad, ink), pad), pad, pad};
+  };
+  const PartRoom labelRoom = roomOf(g.label, badge.label, style.labelPadding);
+  const PartRoom valueRoom = roomOf(g.value, badge.value, style.valuePadding);
+
+  std::int64_t end = 0;
+  if (g.label.drawn) {
+    g.label.width = labelRoom.width;
+    end = g.label.width;
+  }
+  if (g.value.drawn) {
+    g.value.x = g.label.drawn ? checkedAdd(end, bubble ? scale(style.gutter) : 0) : 0;
+    g.value.width = valueRoom.width;
+    end = checkedAdd(g.value.x, g.value.width);
+  }
+  // The bubble shape's boxes are drawn half a unit in, with a stroke.
+  g.width = bubble ? checkedAdd(end, 1) : end;
+  if (chosenWidth && record.width_set && record.width > g.width) {
+    FittedPart& grown = g.value.drawn ? g.value : g.label;
+    grown.width = checkedAdd(grown.width, checkedSub(record.width, g.width));
+    g.width = record.width;
+  }
+
+  // Browsers centre a spaced text with the spacing after its last character
+  // included, so its ink sits half a spacing left of the anchor: the anchor
+  // moves right by as much.
+  const std::int64_t inset = bubble ? kMilli / 2 : 0;
+  const auto place = [&](FittedPart& part, const PartRoom& room) {
+    part.boxX = checkedAdd(checkedMul(part.x, kMilli), inset);
+    part.linkWidth = bubble ? checkedAdd(part.width, 1) : part.width;
+    const std::int64_t textEnd = checkedSub(part.width, room.padding);
+    part.textX = checkedAdd(
+        checkedAdd(part.boxX, checkedMul(checkedAdd(room.textStart, textEnd), kMilli / 2)),
+        g.letterSpacing / 2);
+  };
+  if (g.label.drawn) place(g.label, labelRoom);
+  if (g.value.drawn) place(g.value, valueRoom);
+  if (logo) {
+    g.logoX = checkedAdd(checkedMul(checkedAdd(holder->x, scale(style.logoMargin)), kMilli), inset);
+    g.logoY = checkedMul(checkedSub(g.height, g.logoHeight), kMilli / 2);
+  }
+  if (bubble) {
+    // The pointer is 7 units high around the middle, its notch 5.
+    const std::int64_t middle = checkedMul(g.height, kMilli / 2);
+    g.boxHeight = checkedSub(g.height, 1);
+    g.embossY = checkedAdd(g.textY, kMilli);
+    g.notchY = checkedSub(middle, 2500);
+    g.pointerY = checkedSub(middle, 3500);
+  }
   return g;
+}
+
+std::int64_t fittedNaturalWidth(const BadgeRecord& badge) {
+  return readFitted(badge, [](const FittedBadge& fitted) { return fittedGeometry(fitted, false).width; });
 }
 
 }  // namespace emblemwright::internal

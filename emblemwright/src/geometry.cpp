@@ -74,9 +74,7 @@ Geometry byteCountGeometry(const BadgeRecord& badge, const RevisionTraits& trait
 }  // namespace
 
 Geometry computeGeometry(const BadgeRecord& badge, Revision revision) {
-  const RevisionTraits traits = traitsOf(revision);
-  if (traits.layout == Layout::fitted) return fittedGeometry(badge);
-  return byteCountGeometry(badge, traits);
+  return byteCountGeometry(badge, traitsOf(revision));
 }
 
 }  // namespace emblemwright::internal

@@ -1,7 +1,7 @@
 // Every size and position of a badge, as plain numbers. In the revisions
 // there are no font metrics: a text is as wide as its byte count times a
 // step derived from the font size, and the outer size is whatever the
-// record says. The fitted layout measures its texts (fitted_geometry.cpp).
+// record says. The fitted layout measures its texts (fitted_geometry.hpp).
 #pragma once
 
 #include <cstddef>
@@ -36,12 +36,11 @@ struct Geometry {
   double textY;
 };
 
-// The geometry of `badge` as `revision` draws it.
+// The geometry of `badge` as `revision` draws it; the fitted layout has
+// its own (fitted_geometry.hpp).
 // Raises OverflowError "over- or underflow" (procname "sysFatal").
+// @pre revision is one of v1-v3
 Geometry computeGeometry(const BadgeRecord& badge, Revision revision);
-
-// The fitted layout's geometry (fitted_geometry.cpp). Raises as above.
-Geometry fittedGeometry(const BadgeRecord& badge);
 
 // The words the revisions draw the style's values with: no record text
 // reaches these slots, so none of them ever needs escaping.

@@ -3,7 +3,9 @@
 // suggestWidth and the reference path): the null check, the well-formed
 // texts a layout promises, and the geometry. A layout's writer then starts
 // from what this holds, so no entry can skip a check or disagree with
-// another about the record it draws.
+// another about the record it draws. The fitted layout's entries take its
+// own step instead (readFitted, fitted_badge.hpp), after the same null
+// check.
 #pragma once
 
 #include <string_view>

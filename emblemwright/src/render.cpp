@@ -28,8 +28,10 @@
 #include "emblemwright/svgtext/convert.hpp"
 #include "emblemwright/svgtext/escape.hpp"
 #include "file_io.hpp"
+#include "fitted_document.hpp"
 #include "geometry.hpp"
 #include "icon.hpp"
+#include "null_badge.hpp"
 #include "prepared_badge.hpp"
 #include "revision_traits.hpp"
 #include "slots.hpp"
@@ -546,6 +548,11 @@ std::string toSvg(const Badge& badge, Revision revision) {
 }
 
 void toSvg(const Badge& badge, Revision revision, std::string& out) {
+  // The fitted layout has a writer and an entry step of its own
+  // (fitted_document.cpp, fitted_badge.hpp).
+  if (internal::traitsOf(revision).layout == internal::Layout::fitted) {
+    return internal::writeFittedDocument(internal::recordOf(badge, "toSvg"), out);
+  }
   internal::writeDocument(internal::PreparedBadge(badge, revision, "toSvg"), out);
 }
 
@@ -556,6 +563,12 @@ void toSvg(const Badge& badge, Revision revision, DocumentSink& sink) {
 namespace internal {
 
 StreamedDocument::StreamedDocument(const Badge& badge, Revision revision) {
+  // A fitted document holds its logo whole (logos are small), so it is
+  // streamed as one piece.
+  if (traitsOf(revision).layout == Layout::fitted) {
+    writeFittedDocument(recordOf(badge, "toSvg"), head_);
+    return;
+  }
   const PreparedBadge prepared(badge, revision, "toSvg");
   const ShapedDocument document(prepared);
   replaceContents(head_, document.headSize(), document.headSpare(),

@@ -10,7 +10,9 @@
 #include "emblemwright/svgtext/base64.hpp"
 #include "emblemwright/svgtext/convert.hpp"
 #include "emblemwright/svgtext/serialise.hpp"
+#include "fitted_reference.hpp"
 #include "icon.hpp"
+#include "null_badge.hpp"
 #include "prepared_badge.hpp"
 #include "revision_traits.hpp"
 #include "slots.hpp"
@@ -18,6 +20,7 @@
 namespace emblemwright::internal {
 
 std::string toSvgThroughTree(const Badge& badge, Revision revision) {
+  if (traitsOf(revision).layout == Layout::fitted) return fittedDocumentThroughTree(recordOf(badge, "toSvg"));
   const PreparedBadge prepared(badge, revision, "toSvg");
   const BadgeRecord& b = prepared.record();
   const SlotValues values = slotValues(b, prepared.geometry());

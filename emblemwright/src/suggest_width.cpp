@@ -8,20 +8,21 @@
 #include "emblemwright/metrics/measure.hpp"
 #include "emblemwright/render.hpp"
 #include "fitted_geometry.hpp"
+#include "null_badge.hpp"
 #include "prepared_badge.hpp"
 #include "revision_traits.hpp"
 
 namespace emblemwright {
 
 std::int64_t suggestWidth(const Badge& badge, Revision revision) {
+  // The fitted layout's natural width, before a chosen one widens the value
+  // part, through its own entry step.
+  if (internal::traitsOf(revision).layout == internal::Layout::fitted) {
+    return internal::fittedNaturalWidth(internal::recordOf(badge, "suggestWidth"));
+  }
   const internal::PreparedBadge prepared(badge, revision, "suggestWidth");
   const BadgeRecord& b = prepared.record();
   const internal::Geometry& g = prepared.geometry();
-  if (internal::traitsOf(revision).layout == internal::Layout::fitted) {
-    // The natural width, before a chosen one widens the value part.
-    const internal::FittedParts parts = internal::fittedParts(b, g.radius);
-    return internal::checkedAdd(parts.labelWidth, parts.valueWidth);
-  }
   return internal::checkedAdd(internal::checkedAdd(g.valueTextX, metrics::measureText(b.value, b.font_size)),
                               internal::fittedPadding(b.font_size));
 }

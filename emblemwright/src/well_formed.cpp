@@ -40,18 +40,6 @@ bool isPrintableAscii(std::string_view text) noexcept {
   return true;
 }
 
-// The texts written into the document; the style and the icon path are not.
-constexpr std::string BadgeRecord::*kDocumentTexts[] = {
-    &BadgeRecord::label,
-    &BadgeRecord::value,
-    &BadgeRecord::label_text_color,
-    &BadgeRecord::value_text_color,
-    &BadgeRecord::label_color,
-    &BadgeRecord::value_color,
-    &BadgeRecord::font,
-    &BadgeRecord::image_color,
-};
-
 }  // namespace
 
 bool isWellFormedText(std::string_view text) noexcept {

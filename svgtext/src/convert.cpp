@@ -48,6 +48,11 @@ std::string intToStr(std::int64_t value) {
   return out;
 }
 
+std::string thousandthsToStr(std::int64_t value) {
+  char text[kMaxIntText + 4];
+  return {text, static_cast<std::size_t>(writeThousandths(text, value) - text)};
+}
+
 std::size_t internal::writeFloatToBuffer(std::array<char, 65>& buffer, double value) noexcept {
   const int written = std::snprintf(buffer.data(), buffer.size(), "%.16g", value);
   if (written < 0) {

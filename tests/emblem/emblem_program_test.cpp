@@ -229,7 +229,7 @@ TEST(Emblem, ColoursLandInTheValueBox) {
     TempDir dir;
     const RunResult run = emblem(dir, {"build", "passing", "--color", c.given});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(contains(run.out, std::string("style=\"fill:") + c.fill + "\"")) << run.out;
+    EXPECT_TRUE(contains(run.out, std::string(" fill=\"") + c.fill + "\"/>")) << run.out;
   }
 }
 

@@ -153,7 +153,9 @@ TEST(Twin, APlainRunStaysInTheStaticProgram) {
   }
   ASSERT_GE(writer, 0);
   const std::string running = plain.executable();
-  ASSERT_EQ(::write(writer, "PNG", 3), 3);
+  // A PNG's signature and header: what the fitted layout reads of a logo.
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0CRC!", 33);
+  ASSERT_EQ(::write(writer, png.data(), png.size()), static_cast<ssize_t>(png.size()));
   ::close(writer);
   EXPECT_EQ(plain.wait(), 0);
   EXPECT_EQ(running, fs::canonical(EMBLEM).string());

@@ -1,10 +1,13 @@
 // The palette: every accepted form, and what is refused.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "contrast.hpp"
 #include "emblemwright/palette.hpp"
+#include "palette_internal.hpp"
 
 namespace {
 
@@ -49,6 +52,60 @@ TEST(Palette, RefusesWhatIsNoColour) {
                          " red", "url(#x)", "\"/><script>", "#4c1;fill:red"}) {
     EXPECT_EQ(resolveColor(in), std::nullopt) << in;
   }
+}
+
+TEST(Palette, ReadableTextHasTheHigherContrast) {
+  struct Case {
+    int line;
+    const char* background;
+    std::uint32_t rgb;     // what it draws as
+    const char* readable;  // the colour with the higher ratio
+  };
+  const Case kCases[] = {
+      {__LINE__, "white", 0xffffff, "#333"},
+      {__LINE__, "yellow", 0xdfb317, "#333"},
+      {__LINE__, "lightgrey", 0x9f9f9f, "#333"},
+      {__LINE__, "green", 0x97ca00, "#333"},
+      {__LINE__, "brightgreen", 0x44cc11, "#333"},
+      {__LINE__, "blue", 0x007ec6, "#fff"},
+      {__LINE__, "red", 0xe05d44, "#fff"},
+      {__LINE__, "black", 0x000000, "#fff"},
+      {__LINE__, "#555", 0x555555, "#fff"},
+      {__LINE__, "FFF", 0xffffff, "#333"},
+      {__LINE__, "#ffff0080", 0xffff00, "#333"},
+      {__LINE__, "navy", 0x000080, "#fff"},
+      {__LINE__, "rebeccapurple", 0x663399, "#fff"},
+      {__LINE__, "GOLD", 0xffd700, "#333"},
+      // Close to the turning point, on either side of it.
+      {__LINE__, "#878787", 0x878787, "#fff"},
+      {__LINE__, "#888", 0x888888, "#333"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const std::string_view readable = emblemwright::readableTextOn(c.background);
+    EXPECT_EQ(readable, std::string_view(c.readable));
+    const double white = testsupport::contrastRatio(c.rgb, 0xffffff),
+                 dark = testsupport::contrastRatio(c.rgb, 0x333333);
+    EXPECT_EQ(readable, white >= dark ? "#fff" : "#333") << "white " << white << ", #333 " << dark;
+  }
+  // What no colour names gets the default white.
+  EXPECT_EQ(emblemwright::readableTextOn("bluish"), "#fff");
+  EXPECT_EQ(emblemwright::readableTextOn(""), "#fff");
+}
+
+// A record's colour is drawn as written: "green" there is the CSS colour,
+// not the badge palette's.
+TEST(Palette, DrawnColoursSkipThePalette) {
+  using emblemwright::internal::drawnRgb;
+  EXPECT_EQ(drawnRgb("green"), 0x008000u);
+  EXPECT_EQ(drawnRgb("#4c1"), 0x44cc11u);
+  EXPECT_EQ(drawnRgb("#4c1f"), 0x44cc11u);
+  EXPECT_EQ(drawnRgb("#ABCDEF80"), 0xabcdefu);
+  EXPECT_EQ(drawnRgb("4c1"), std::nullopt);
+  EXPECT_EQ(drawnRgb("#12"), std::nullopt);
+  EXPECT_EQ(drawnRgb("url(#x)"), std::nullopt);
+  EXPECT_EQ(emblemwright::internal::readableTextOnDrawn("green"), "#fff");
+  EXPECT_EQ(emblemwright::readableTextOn("green"), "#333");
 }
 
 }  // namespace

@@ -363,8 +363,9 @@ TEST(Render, EveryEntryTakesTheOneEntryStep) {
     SCOPED_TRACE(testing::PrintToString(label));
     const Badge badge = emblemwright::makeBadge({.label = label, .value = "passing"});
     const std::string document = toSvg(badge, Revision::fitted);
-    EXPECT_EQ(document.substr(0, document.find("\" ")),
-              "<svg width=\"" + std::to_string(emblemwright::suggestWidth(badge, Revision::fitted)));
+    const std::string width =
+        " width=\"" + std::to_string(emblemwright::suggestWidth(badge, Revision::fitted)) + "\"";
+    EXPECT_EQ(document.substr(document.find(" width=\""), width.size()), width);
   }
 }
 
@@ -376,6 +377,9 @@ TEST(Render, BufferFormReplacesTheStringAndKeepsItsCapacity) {
   testsupport::writeFile(dir.file("icon.png"), std::string(3000, 'i'));
   Badge withIcon = newBadge("icon", "v", "flat square", "#000", "#fff", "#fff", "#000", 70, 20);
   emblemwright::setIcon(withIcon, dir.file("icon.png"), "#abc");
+  // The fitted layout takes a logo only when it is an image.
+  Badge withLogo = newBadge("icon", "v", "flat square", "#000", "#fff", "#fff", "#000", 70, 20);
+  emblemwright::setIcon(withLogo, std::string(EMBLEMWRIGHT_FIXTURES) + "/icon.png", "#abc");
   Badge escaped = newBadge("R&D's <1>", "\"q\"", "plastic", "a\"b", "<c>", "it's", "&amp;", 90, 20);
   Badge longTexts = newBadge(std::string(300, 'l'), std::string(500, 'v'), "flat", "#555", "#4c1",
                              "#fff", "#fff", 900, 20);
@@ -389,7 +393,7 @@ TEST(Render, BufferFormReplacesTheStringAndKeepsItsCapacity) {
       {__LINE__, cliDefaultBadge(), Revision::v2}, {__LINE__, longTexts, Revision::v3},
       {__LINE__, shadowBadge(), Revision::v3},     {__LINE__, withIcon, Revision::v1},
       {__LINE__, escaped, Revision::v3},           {__LINE__, cliDefaultBadge(), Revision::fitted},
-      {__LINE__, withIcon, Revision::fitted},      {__LINE__, cliDefaultBadge(), Revision::v2},
+      {__LINE__, withLogo, Revision::fitted},      {__LINE__, cliDefaultBadge(), Revision::v2},
   };
   std::string into;
   std::size_t capacity = into.capacity();

@@ -5,7 +5,9 @@
 // temporary file. Other users are played through setpriv when the tests run
 // as root; user and mount namespaces give tmpfs and bind mounts.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -116,10 +118,15 @@ std::string sharedFolderIn(const TempDir& dir) {
 }
 
 // Sets a kernel setting (fs.protected_symlinks is "fs/protected_symlinks")
-// to `value` for the test and restores it.
+// to `value` for the test and restores it. The setting is the machine's,
+// and ./test.sh runs the suites of several builds at once: a lock of the
+// setting's own, held from before it is read until after it is restored,
+// keeps a second copy of a test from reading the first one's value and
+// restoring it under it. A test that holds several takes them in one order.
 class KernelSetting {
  public:
-  KernelSetting(const std::string& name, const std::string& value) : path_("/proc/sys/" + name) {
+  KernelSetting(const std::string& name, const std::string& value)
+      : path_("/proc/sys/" + name), lock_(lockFor(name)) {
     std::ifstream in(path_);
     std::getline(in, saved_);
     if (saved_ == value) return;
@@ -136,11 +143,22 @@ class KernelSetting {
   KernelSetting& operator=(const KernelSetting&) = delete;
   ~KernelSetting() {
     if (changed_) std::ofstream(path_) << saved_ << "\n";
+    if (lock_ >= 0) ::close(lock_);  // which releases the lock
   }
   const std::string& unusable() const noexcept { return unusable_; }
 
  private:
-  std::string path_, saved_, unusable_;
+  static int lockFor(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '.');
+    const int fd = ::open(("/tmp/emblemwright-" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+                          0600);
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+    return fd;
+  }
+
+  std::string path_;
+  int lock_;
+  std::string saved_, unusable_;
   bool changed_ = false;
 };
 

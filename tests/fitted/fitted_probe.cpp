@@ -1,9 +1,12 @@
-// Writes one badge, for the gallery test and the README's pictures:
+// Writes one badge, for the gallery tests and the README's pictures:
 //   fitted_probe OUT.svg LABEL VALUE [key=value...]
-// with the keys font_size, width, icon, style, revision (1-4, default 4:
-// fitted) and the four colours label_color, value_color, label_text_color,
-// value_text_color. The default colours let the gallery tell the texts'
-// pixels apart: red label text on black, green value text on blue.
+// with the keys font_size, width, height, icon, image_width, image_color,
+// style, title, aria (1), id_suffix, link (once or twice), shadow (1: both
+// texts, offset 1), revision (1-4, default 4: fitted) and the four colours
+// label_color, value_color, label_text_color, value_text_color (an empty
+// text colour: the readable one). The default colours let the gallery
+// tell the texts' pixels apart: red label text on black, green value text
+// on blue.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -32,8 +35,17 @@ int main(int argc, char** argv) {
     const std::string value(arg.substr(equals + 1));
     if (key == "font_size") options.font_size = svgtext::parseInt(value);
     if (key == "width") options.width = svgtext::parseInt(value);
+    if (key == "height") options.height = svgtext::parseInt(value);
     if (key == "icon") options.image_path = value;
+    if (key == "image_width") options.image_width = svgtext::parseInt(value);
+    if (key == "image_color") options.image_color = value;
     if (key == "style") options.style = value;
+    if (key == "title") options.title = value;
+    if (key == "aria") options.aria = value == "1";
+    if (key == "id_suffix") options.id_suffix = value;
+    if (key == "link") options.links.push_back(value);
+    if (key == "shadow") options.label_shadow = options.value_shadow = value == "1";
+    if (key == "shadow") options.dx = options.dy = 1;
     if (key == "label_color") options.label_color = value;
     if (key == "value_color") options.value_color = value;
     if (key == "label_text_color") options.label_text_color = value;

@@ -96,7 +96,6 @@ TEST(IconSetDrawn, ASampleDrawsInsideItsBoxInTheAskedColour) {
   const std::vector<NamedIcon> icons = set->loadAll();
   testsupport::TempDir dir;
   constexpr int kZoom = 4;
-  const testsupport::Rgba magenta{255, 0, 255, 255};
   for (std::size_t i = 0; i < icons.size(); i += 97) {
     const NamedIcon& icon = icons[i];
     SCOPED_TRACE(icon.slug);
@@ -117,8 +116,9 @@ TEST(IconSetDrawn, ASampleDrawsInsideItsBoxInTheAskedColour) {
     for (unsigned y = 0; y < picture.height; ++y) {
       for (unsigned x = 0; x < picture.width; ++x) {
         const testsupport::Rgba& p = picture.at(x, y);
-        if (std::abs(p.r - magenta.r) > 8 || std::abs(p.g - magenta.g) > 8 || std::abs(p.b - magenta.b) > 8)
-          continue;
+        // Magenta, or its blend with the grey label behind it: a wordmark
+        // drawn 14 units high has few pixels of the full colour.
+        if (p.r - p.g <= 40 || p.b - p.g <= 40 || std::abs(p.r - p.b) >= 24) continue;
         const double ux = (x + 0.5) / kZoom, uy = (y + 0.5) / kZoom;
         const bool in = ux >= box->x && ux <= box->x + box->width && uy >= box->y &&
                         uy <= box->y + box->height;

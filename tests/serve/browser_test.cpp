@@ -33,7 +33,8 @@ std::vector<Rgb> readPng(const std::string& path, unsigned& width, unsigned& hei
 }
 
 bool near(const Rgb& p, const Rgb& want) {
-  constexpr int kTolerance = 12;
+  // The flat style's sheen shades a box by up to a tenth toward #bbb or black.
+  constexpr int kTolerance = 24;
   return std::abs(p.r - want.r) <= kTolerance && std::abs(p.g - want.g) <= kTolerance &&
          std::abs(p.b - want.b) <= kTolerance;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -21,5 +22,8 @@ struct Picture {
 // The picture in the PNG file at `path`, as 8-bit RGBA without
 // premultiplied alpha.
 Picture readPng(const std::string& path);
+
+// The same for the bytes of a PNG file held in memory.
+Picture decodePng(std::string_view png);
 
 }  // namespace testsupport

@@ -1,12 +1,13 @@
 // A strict reader for the few forms the serialiser writes: elements with
-// double-quoted attributes, `<tag ... />` for an element without children,
+// double-quoted attributes, `<tag ... />` for an element without children
+// (`<tag .../>` in the fitted layout's documents, when asked for),
 // text runs, and the five entities of the escape tables. Anything else (a
 // raw `<` or `>` in text, an unknown entity, a raw `"` or `'` in text, a
 // comment, a declaration, bytes after the root) is rejected, so a document
 // that passes is well-formed and was escaped by the rules.
 //
-// Used by the serialiser fuzz target to read a tree back and by the soak
-// test to check every document badge_cli writes.
+// Used by the serialiser fuzz target to read a tree back, by the soak test
+// to check every document badge_cli writes, and by the fitted layout's.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +43,7 @@ constexpr bool nameByte(char c) noexcept {
 
 class Reader {
  public:
-  explicit Reader(std::string_view doc) : doc_(doc) {}
+  Reader(std::string_view doc, std::string_view emptyTagEnd) : doc_(doc), emptyTagEnd_(emptyTagEnd) {}
 
   Result document() {
     Result result;
@@ -64,8 +65,8 @@ class Reader {
     return result;
   }
 
-  bool failWith(const char* what) {
-    error_ = what;
+  bool failWith(std::string what) {
+    error_ = std::move(what);
     return false;
   }
 
@@ -137,12 +138,13 @@ class Reader {
     if (!take('<')) return failWith("expected '<'");
     if (!name(node.text)) return false;
     for (;;) {
-      if (takeText(" />")) {
+      if (takeText(emptyTagEnd_)) {
         node.selfClosing = true;
         return true;
       }
       if (take('>')) break;
-      if (!take(' ')) return failWith("expected ' ', ' />' or '>' in a start tag");
+      if (!take(' '))
+        return failWith("expected ' ', '" + std::string(emptyTagEnd_) + "' or '>' in a start tag");
       std::pair<std::string, std::string> attribute;
       if (!name(attribute.first)) return false;
       if (!take('=')) return failWith("expected '='");
@@ -173,6 +175,7 @@ class Reader {
   }
 
   std::string_view doc_;
+  std::string_view emptyTagEnd_;
   std::size_t at_ = 0;
   std::string error_;
 };
@@ -180,6 +183,9 @@ class Reader {
 }  // namespace detail
 
 // Reads `doc`, which must be exactly one element and nothing around it.
-inline Result read(std::string_view doc) { return detail::Reader(doc).document(); }
+// `emptyTagEnd` ends the start tag of an element without children.
+inline Result read(std::string_view doc, std::string_view emptyTagEnd = " />") {
+  return detail::Reader(doc, emptyTagEnd).document();
+}
 
 }  // namespace xmlread

@@ -92,6 +92,41 @@ TEST(IntToStr, RoundTripsThroughParseInt) {
   }
 }
 
+// Thousandths read back as the decimal they stand for, in the fewest
+// digits, with no byte past the stated bound.
+TEST(ThousandthsToStr, Forms) {
+  struct Case {
+    int line;
+    std::int64_t value;
+    std::string_view text;
+  };
+  const Case kCases[] = {
+      {__LINE__, 0, "0"},
+      {__LINE__, 1, "0.001"},
+      {__LINE__, -1, "-0.001"},
+      {__LINE__, 10, "0.01"},
+      {__LINE__, 100, "0.1"},
+      {__LINE__, 999, "0.999"},
+      {__LINE__, 1000, "1"},
+      {__LINE__, 14500, "14.5"},
+      {__LINE__, 1250, "1.25"},
+      {__LINE__, -3500, "-3.5"},
+      {__LINE__, 91000, "91"},
+      {__LINE__, 1001, "1.001"},
+      {__LINE__, kMax, "9223372036854775.807"},
+      {__LINE__, kMin, "-9223372036854775.808"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(svgtext::thousandthsToStr(c.value), c.text);
+    char buffer[svgtext::kMaxIntText + 5];
+    buffer[svgtext::kMaxIntText + 4] = '#';
+    char* const end = svgtext::writeThousandths(buffer, c.value);
+    EXPECT_EQ(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), c.text);
+    EXPECT_EQ(buffer[svgtext::kMaxIntText + 4], '#');
+  }
+}
+
 TEST(FloatToStr, Forms) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

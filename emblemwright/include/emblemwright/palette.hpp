@@ -23,6 +23,14 @@ namespace emblemwright {
 // Palette names resolve to their hex text; CSS names stay names.
 EMBLEMWRIGHT_API std::optional<std::string> resolveColor(std::string_view text);
 
+// The text colour that reads best on `background`: "#fff" or "#333",
+// whichever has the higher WCAG 2 contrast ratio against it (white on a tie).
+// `background` is anything resolveColor accepts, resolved the same way; an
+// alpha digit pair is left out (the colour is taken as opaque), and a text
+// resolveColor refuses gives "#fff". The fitted layout draws this colour
+// for a text whose colour is left empty.
+EMBLEMWRIGHT_API std::string_view readableTextOn(std::string_view background);
+
 // One line saying what resolveColor accepts, for error messages.
 inline constexpr std::string_view kColorHelp =
     "a palette name (brightgreen, green, yellowgreen, yellow, orange, red, blue, grey, "

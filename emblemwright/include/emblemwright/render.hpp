@@ -17,7 +17,9 @@ namespace emblemwright {
 // Raises ValueError "badge is null" (procname "toSvg") for a null badge,
 // OverflowError "over- or underflow" when a size leaves the int64 range,
 // IOError "cannot open icon `PATH`: errno: N `text`" when the icon
-// cannot be opened and "errno: N `text`" when it cannot be read.
+// cannot be opened and "errno: N `text`" when it cannot be read; in the
+// fitted layout, ValueError for a link, an id suffix or a logo it does not
+// take (see badge.hpp).
 EMBLEMWRIGHT_API std::string toSvg(const Badge& badge, Revision revision = kCurrentRevision);
 
 // The same text written into `out`, whose contents it replaces. `out`
@@ -39,7 +41,8 @@ EMBLEMWRIGHT_API void toSvg(const Badge& badge, Revision revision, std::string& 
 // label extent, past the label text (a trailing space is not drawn); ask
 // for the width after padding.
 // Raises what toSvg raises (a null badge with procname "suggestWidth"), the
-// icon's IOError excepted: the icon is not read.
+// icon's IOError excepted: the icon is not read, except in the fitted
+// layout, whose logo is as wide as its proportions say.
 EMBLEMWRIGHT_API std::int64_t suggestWidth(const Badge& badge, Revision revision = kCurrentRevision);
 
 // Hands the bytes of toSvg(badge, revision) to `sink`, in order: the part

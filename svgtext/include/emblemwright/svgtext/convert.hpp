@@ -91,6 +91,48 @@ static_assert([] {
   return min && max && nines && zero;
 }());
 
+// Writes `value` thousandths as a decimal and returns its end: the whole
+// part as writeInt writes it, then '.' and the thousandths without trailing
+// zeros, if any ("14.5" for 14500, "-0.625" for -625, "3" for 3000). The
+// fitted layout's positions and lengths are exact in this form.
+// @pre out has room for kMaxIntText + 4 bytes
+// Writes '.' and the digits of `thousandths` (1-999) without trailing
+// zeros ("5" for 500, "625" for 625, "01" for 10), and returns the end: the
+// tail of writeThousandths, for writers that have the whole part already.
+constexpr char* writeFraction(char* out, unsigned thousandths) noexcept {
+  *out++ = '.';
+  *out++ = static_cast<char>('0' + thousandths / 100);
+  if (thousandths % 100 == 0) return out;
+  *out++ = static_cast<char>('0' + thousandths / 10 % 10);
+  if (thousandths % 10 != 0) *out++ = static_cast<char>('0' + thousandths % 10);
+  return out;
+}
+
+constexpr char* writeThousandths(char* out, std::int64_t value) noexcept {
+  auto rest = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    rest = 0 - rest;
+  }
+  // Below 2^63 / 1000 once divided, so the whole part fits an int64.
+  const std::uint64_t whole = rest / 1000;
+  out = writeInt(out, static_cast<std::int64_t>(whole));
+  const auto fraction = static_cast<unsigned>(rest - whole * 1000);
+  return fraction == 0 ? out : writeFraction(out, fraction);
+}
+
+// The writeThousandths text of `value`.
+SVGTEXT_API std::string thousandthsToStr(std::int64_t value);
+
+static_assert([] {
+  char text[kMaxIntText + 4] = {};
+  const auto is = [&text](std::int64_t value, std::string_view want) {
+    return std::string_view(text, static_cast<std::size_t>(writeThousandths(text, value) - text)) == want;
+  };
+  return is(0, "0") && is(14500, "14.5") && is(-625, "-0.625") && is(3000, "3") && is(1010, "1.01") &&
+         is(120, "0.12") && is(-9223372036854775807 - 1, "-9223372036854775.808");
+}());
+
 // "%.16g" with ',' normalised to '.', ".0" appended to a text with neither a
 // point nor a letter, and the non-finite values spelled "nan", "inf", "-inf".
 SVGTEXT_API std::string floatToStr(double value);

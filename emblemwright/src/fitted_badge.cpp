@@ -1,0 +1,269 @@
+// Reading a record the fitted layout's way: texts collapsed and cased as
+// the style draws them and measured in its faces, text colours chosen where
+// none is given, links and the id suffix checked, the logo read and
+// described. A typical badge (plain texts, no logo) allocates nothing here.
+#include "fitted_badge.hpp"
+
+#include <string>
+
+#include "emblemwright/failure/failure.hpp"
+#include "emblemwright/metrics/measure.hpp"
+#include "emblemwright/metrics/upper_case.hpp"
+#include "emblemwright/metrics/utf8.hpp"
+#include "icon.hpp"
+#include "image.hpp"
+#include "palette_internal.hpp"
+
+namespace emblemwright {
+namespace internal {
+namespace {
+
+bool isSvgSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// `text` as a renderer lays it out: its white space collapsed, so line ends
+// and tabs become spaces (SVG 1.1 renderers drop line ends instead, which is
+// narrower still), runs of them one space, and none at either end. Most
+// texts have none of that and are returned as they are.
+std::string_view collapsed(std::string_view text, std::optional<std::string>& made) {
+  // One comparison a byte finds the few bytes worth a closer look.
+  bool plain = true;
+  for (std::size_t i = 0; plain && i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) > ' ') continue;
+    plain = text[i] == ' ' && i != 0 && i + 1 != text.size() && text[i - 1] != ' ';
+  }
+  if (plain) return text;
+  std::string& owned = made.emplace();
+  bool space = false;
+  for (char c : text) {
+    if (isSvgSpace(c)) {
+      space = !owned.empty();
+      continue;
+    }
+    if (space) owned += ' ';
+    space = false;
+    owned += c;
+  }
+  return owned;
+}
+
+// One part's text: collapsed (unless it is bare), cased as the style asks,
+// measured (its characters counted only when they are spaced).
+FittedText textOf(std::string_view text, bool bare, std::string_view& plain, Casing casing, Face face,
+                  bool spaced, std::optional<std::string>& collapsedText,
+                  std::optional<std::string>& casedText) {
+  plain = bare ? text : collapsed(text, collapsedText);
+  FittedText out;
+  switch (casing) {
+    case Casing::asGiven: out.drawn = plain; break;
+    case Casing::capitals:
+      if (bare) {
+        asciiUpperCase(casedText.emplace(plain));
+        out.drawn = *casedText;
+      } else {
+        out.drawn = casedText.emplace(metrics::upperCase(plain));
+      }
+      break;
+    case Casing::firstCapital: out.drawn = casedText.emplace(metrics::upperCaseFirst(plain)); break;
+  }
+  out.advance = metrics::textAdvance(out.drawn, face);
+  // A bare text is ASCII: a character a byte.
+  if (!spaced || bare) {
+    out.characters = spaced ? static_cast<std::int64_t>(out.drawn.size()) : !out.drawn.empty();
+  } else {
+    out.characters = metrics::drawnCharacters(out.drawn, face);
+  }
+  return out;
+}
+
+[[noreturn]] void raiseValueError(std::string message) {
+  throw failure::ValueError(std::move(message), FAILURE_SITE("toSvg"));
+}
+
+void loadLogo(const BadgeRecord& record, std::optional<FittedLogo>& logo) {
+  if (record.image_path.empty() && record.image_data.empty()) return;
+  FittedLogo& l = logo.emplace();
+  if (!record.image_path.empty()) {
+    l.file = readIcon(record.image_path);
+    l.bytes = l.file.view();
+  } else {
+    l.bytes = record.image_data;
+  }
+  const std::optional<ImageInfo> info = describeImage(l.bytes);
+  if (!info) {
+    raiseValueError((record.image_path.empty() ? std::string("the logo's bytes are")
+                                               : "logo `" + shownInMessage(record.image_path) + "` is") +
+                    " not an image (found " + whatIsFound(l.bytes) + ")");
+  }
+  l.mediaType = info->mediaType;
+  l.naturalWidth = info->width;
+  l.naturalHeight = info->height;
+  // Every SVG logo goes through recolouredSvg, with or without a colour:
+  // it also declares the SVG namespace where the logo lacks it.
+  if (info->kind == ImageKind::svg) {
+    l.recoloured = recolouredSvg(l.bytes, record.image_color);
+    l.bytes = l.recoloured;
+  }
+}
+
+// Above any length a text of 8 bytes or more can have.
+constexpr std::uint64_t kDefaultFontWord = 0xffffffffffffff00u;
+
+constexpr std::string_view kBubbleLabelFill = "#fcfcfc";
+constexpr std::string_view kBubbleValueFill = "#fafafa";
+constexpr std::string_view kBubbleText = "#333";
+
+}  // namespace
+
+FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(r), style(*scan.style) {
+  std::string_view plainLabel, plainValue;
+  const bool spaced = style.letterSpacing != 0;
+  label = textOf(r.label, scan.labelBare, plainLabel, style.labelCasing, style.labelFace, spaced,
+                 collapsedLabel_, casedLabel_);
+  value = textOf(r.value, scan.valueBare, plainValue, style.valueCasing, style.valueFace, spaced,
+                 collapsedValue_, casedValue_);
+
+  if (r.title) {
+    titleFirst = *r.title;
+    if (!isWellFormedText(titleFirst)) titleFirst = wellFormedTitle_.emplace(wellFormedText(titleFirst));
+  } else if (plainLabel.empty() || plainValue.empty()) {
+    titleFirst = plainLabel.empty() ? plainValue : plainLabel;
+  } else {
+    titleFirst = plainLabel;
+    titleSecond = plainValue;
+  }
+
+  if (style.ownColours) {
+    labelFill = {kBubbleLabelFill, true};
+    valueFill = {kBubbleValueFill, true};
+    labelTextFill = valueTextFill = {kBubbleText, true};
+  } else {
+    labelFill = {r.label_color};
+    valueFill = {r.value_color};
+    const auto textOn = [](const std::string& given, const Fill& part) {
+      return given.empty() ? Fill{readableTextOnDrawn(part.text), true} : Fill{given};
+    };
+    labelTextFill = textOn(r.label_text_color, labelFill);
+    valueTextFill = textOn(r.value_text_color, valueFill);
+    labelShadow = r.label_shadow;
+    valueShadow = r.value_shadow;
+  }
+
+  if (r.links.size() > 2) {
+    raiseValueError("a badge takes at most two links, not " + std::to_string(r.links.size()));
+  }
+  for (const std::string& link : r.links) {
+    if (!isAcceptedLink(link)) raiseValueError("link `" + link + "` is not an http, https or relative URL");
+  }
+  if (r.links.size() == 1) wholeLink = r.links[0];
+  if (r.links.size() == 2) {
+    labelLink = r.links[0];
+    valueLink = r.links[1];
+  }
+
+  if (!isAcceptedIdSuffix(r.id_suffix)) {
+    raiseValueError("id suffix `" + r.id_suffix +
+                    "` is not up to 64 ASCII letters, digits, '-', '_' and '.'");
+  }
+  if (!r.id_suffix.empty()) {
+    idSuffix = r.id_suffix;
+  } else if (scan.hashedIds) {
+    hashSuffix_ = hexSuffix(scan.hash);
+    idSuffix = {hashSuffix_.data(), hashSuffix_.size()};
+  }
+  defaultFont = scan.defaultFont;
+
+  loadLogo(r, logo);
+}
+
+namespace {
+
+template <bool kHash>
+RecordScan scan(const BadgeRecord& r, const FittedStyle& style) noexcept {
+  IdHash h;
+  static_assert(kDocumentTexts[0] == &BadgeRecord::label && kDocumentTexts[1] == &BadgeRecord::value &&
+                kDocumentTexts[6] == &BadgeRecord::font);
+  const TextBytes label = h.add<kHash>(r.label), value = h.add<kHash>(r.value);
+  bool printable = label.printable && value.printable;
+  // Nearly every badge has the default font: it is fed as one word that no
+  // text's length can be (a text of under 8 bytes has its length in the top
+  // byte of its only word).
+  const bool defaultFont = r.font == kDefaultFont;
+  for (std::size_t i = 2; i < kDocumentTexts.size(); ++i) {
+    if (i == 6 && defaultFont) {
+      h.add(kDefaultFontWord);
+      continue;
+    }
+    printable = h.add<kHash>(r.*kDocumentTexts[i]).printable && printable;
+  }
+  if constexpr (kHash) {
+    for (const std::string* text : {&r.style, &r.image_path, &r.image_data}) h.add(*text);
+    h.add(static_cast<std::uint64_t>(r.font_size_set ? r.font_size : -1));
+    h.add(static_cast<std::uint64_t>(r.width_set ? r.width : -1));
+    h.add(static_cast<std::uint64_t>(r.height));
+    // The offsets and the logo's width reach the document only with a
+    // shadow or a logo.
+    if (r.label_shadow || r.value_shadow) {
+      h.add(static_cast<std::uint64_t>(r.dx));
+      h.add(static_cast<std::uint64_t>(r.dy));
+    }
+    if (r.image_width) h.add(static_cast<std::uint64_t>(*r.image_width));
+    h.add(std::uint64_t{r.label_shadow} | std::uint64_t{r.value_shadow} << 1 | std::uint64_t{r.aria} << 2 |
+          std::uint64_t{r.title.has_value()} << 3);
+    if (r.title) h.add(*r.title);
+    h.add(static_cast<std::uint64_t>(r.links.size()));
+    for (const std::string& link : r.links) h.add(link);
+  }
+  return {&style, kHash, kHash ? h.value() : 0, printable, label.bare, value.bare, defaultFont};
+}
+
+}  // namespace
+
+RecordScan scanRecord(const BadgeRecord& r) noexcept {
+  const FittedStyle& style = fittedStyleOf(r.style);
+  // The bubble shape draws no text shadows.
+  const bool hashedIds = r.id_suffix.empty() && (style.overlay != Overlay::none ||
+                                                 (style.shape == Shape::joined && style.radius > 0) ||
+                                                 (!style.ownColours && (r.label_shadow || r.value_shadow)));
+  return hashedIds ? scan<true>(r, style) : scan<false>(r, style);
+}
+
+}  // namespace internal
+
+bool isAcceptedLink(std::string_view url) noexcept {
+  // Browsers drop tabs and line ends from a URL before reading its scheme,
+  // so no control byte, space or invalid sequence is taken at all.
+  for (std::size_t at = 0; at < url.size();) {
+    const auto byte = static_cast<unsigned char>(url[at]);
+    if (byte <= ' ' || byte == 0x7F) return false;
+    if (byte < 0x80) {
+      ++at;
+      continue;
+    }
+    const metrics::Utf8Step step = metrics::decodeUtf8(url, at);
+    if (!step.valid || step.codePoint == 0xFFFE || step.codePoint == 0xFFFF) return false;
+    at += step.length;
+  }
+  // A scheme is what comes before a ':' that stands ahead of any '/', '?'
+  // or '#'; without one the URL is relative.
+  const std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos || url.find_first_of("/?#") < colon) return true;
+  const auto isScheme = [&](std::string_view scheme) {
+    if (colon != scheme.size()) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+      if ((url[i] | 0x20) != scheme[i]) return false;
+    }
+    return true;
+  };
+  return isScheme("http") || isScheme("https");
+}
+
+bool isAcceptedIdSuffix(std::string_view suffix) noexcept {
+  if (suffix.size() > kMaxIdSuffix) return false;
+  for (char c : suffix) {
+    const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+    if (!letter && !(c >= '0' && c <= '9') && c != '-' && c != '_' && c != '.') return false;
+  }
+  return true;
+}
+
+}  // namespace emblemwright
