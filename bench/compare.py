@@ -78,7 +78,11 @@ class Runs:
 
 def interleaved(commands, rounds, per_round, warmup, env):
     """Runs every command per_round times in each round, one of each in
-    turn, after `warmup` unrecorded runs of each. Each command runs in a
+    turn, after `warmup` unrecorded runs of each. Each pass through the
+    commands starts one command later than the one before, so that no
+    command always follows the same one: what a run leaves behind (its
+    writes on their way to the disk, the caches it filled) falls on every
+    command alike, not always on the one after it. Each command runs in a
     folder of its own, so that it replaces only the file its own previous run
     wrote: a file another program has just written may still be on its way
     to the disk, and replacing it waits for that (a close of the replaced
@@ -103,8 +107,10 @@ def interleaved(commands, rounds, per_round, warmup, env):
         for _ in range(rounds):
             for r in runs.values():
                 r.rounds.append([])
-            for _ in range(per_round):
-                for name in commands:
+            names = list(commands)
+            for i in range(per_round):
+                start = i % len(names)
+                for name in names[start:] + names[:start]:
                     runs[name].rounds[-1].append(run(name))
     finally:
         gc.enable()
@@ -222,8 +228,8 @@ PROGRAMS = (
     # name, config key, arguments, floor key, target against the floor
     ("badge_cli", "badge_cli", ["--label=build", "--value=passing"], "floor", 1.15),
     ("emblem", "emblem", ["build", "passing", "-o", "x.svg"], "emblem_floor", 1.5),
-    # Revision 2 measures no text, so the run never decodes the font table:
-    # what emblem's run is without that decoding.
+    # Revision 2 measures no text: emblem's run without the fitted layout's
+    # measuring.
     ("emblem_r2", "emblem", ["build", "passing", "--layout", "r2", "-o", "r2.svg"], "emblem_r2_floor", None),
 )
 
@@ -242,7 +248,7 @@ def whole_runs(cfg, env, table):
         floor, rename, ours = runs[floor_key], runs[floor_key + "_rename"], runs[name]
         shown = f"{key} {' '.join(args)}" if key == "emblem" else name
         ratios = paired_ratios(ours, floor)
-        table.row(f"{shown} whole run (static PIE, as shipped)", fmt_ns(ours.median_ns()),
+        table.row(f"{shown} whole run (fully static, as shipped)", fmt_ns(ours.median_ns()),
                   f"C floor (static) {fmt_ns(floor.median_ns())}", fmt_spread(ratios),
                   f"≤ {target}×" if target else "", statistics.median(ratios) <= target if target else None)
         if name + "_dynamic" in runs:
@@ -301,12 +307,11 @@ def share(costs, prefix):
 
 # Parts of a run of emblem, by the function whose inclusive count is taken.
 EMBLEM_PARTS = (
-    ("font table decoded at start-up", "metrics::(anonymous namespace)::Tables::Tables"),
     ("options: CLI11 set up and parsing", "emblem::parseArguments"),
     ("CLI11's add_option alone (within the above)", "CLI::App::add_option("),
-    ("static PIE relocating itself", "_dl_relocate_static_pie"),
-    ("iostreams set up (by CLI11's headers)", "std::ios_base::Init::Init"),
-    ("the badge rendered and stored (the font table's decoding included)", "emblemwright::write("),
+    ("relocating itself at start (static PIE only)", "_dl_relocate_static_pie"),
+    ("iostreams set up (by CLI11's headers), the C++ locale's set-up within it", "std::ios_base::Init::Init"),
+    ("the badge rendered and stored", "emblemwright::write("),
 )
 
 

@@ -121,6 +121,29 @@ floor emblem_floor x.svg
 floor emblem_r2_floor r2.svg
 cc -O2 -static bench/peak_rss.c -o "$work/peak_rss"
 
+# Every program whose whole run is measured, ours and the floors alike, runs
+# from a copy written in one piece just now: how the kernel keeps a file's
+# pages in memory depends on how the file was written (a linker's output,
+# written piecemeal, in small pages; a copy in large ones), and mapping a
+# program from small pages took a tenth longer here. So both sides of a
+# ratio are mapped from files written the same way, as an installed program
+# is.
+mkdir -p "$work/bin"
+fresh() {  # fresh FILE: replaces FILE by a copy of itself
+  cp "$1" "$1.copy" && mv -f "$1.copy" "$1"
+}
+for program in badge_cli emblem badge_cli_dynamic emblem_dynamic; do
+  if [ -n "${!program}" ]; then
+    cp "${!program}" "$work/bin/$program"
+    printf -v "$program" '%s' "$work/bin/$program"
+  fi
+done
+for name in cli_floor emblem_floor emblem_r2_floor; do
+  fresh "$work/$name/floor"
+  fresh "$work/$name/floor_rename"
+done
+fresh "$work/peak_rss"
+
 # --- icons -------------------------------------------------------------------
 icons_json="" icon_sizes=""
 for mib in "${icon_mib[@]}"; do

@@ -228,10 +228,14 @@ int nameAsNew(const Handle& file, const Place& place);
 // buffer of fixed size; 0, the errno, or kTookNothing.
 int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size);
 
-// Makes `name` in `folder`, failing when it exists. `forNewName`: the usual
-// permissions (0666 less the umask, default ACLs), else owner-only until
-// keepIdentity gives it those of the file it replaces.
-Opened createTemporary(const Folder& folder, const std::string& name, bool forNewName);
+// Makes `name` in `folder`, failing when it exists, with the permission
+// bits `permissions` less the umask (or as a default ACL gives them):
+// kNewFilePermissions for a file that is to be new, and for one that is to
+// replace a file that file's own, so that it is never open to anyone the old
+// one was not, before keepIdentity gives it exactly the old mode. Windows
+// takes no permission bits.
+constexpr std::uint32_t kNewFilePermissions = 0666;
+Opened createTemporary(const Folder& folder, const std::string& name, std::uint32_t permissions);
 // Gives `to` the owner, group, mode and extended attributes of `from`,
 // whose facts are `fromFacts` (the hidden and similar flags on Windows); 0
 // or the errno.
@@ -275,7 +279,10 @@ bool standardFileId(int stream, FileId& id);
 int writeToStandard(int stream, std::string_view text, bool sync);
 
 // Holds Ctrl-C and termination signals while a file is incomplete; a held
-// one is delivered on the outermost release. Nests.
+// one is delivered on the outermost release. Nests. Outside a run of stores
+// the hold is a signal mask, which also keeps a write past the file size
+// limit or into a pipe nobody reads from ending the process: it fails with
+// EFBIG or EPIPE, and its signal is taken back at the release.
 void holdInterrupts() noexcept;
 void releaseInterrupts() noexcept;
 // True when an interrupt is being held that the outermost release will
@@ -290,7 +297,12 @@ bool interruptPending() noexcept;
 void beginCheapHolds() noexcept;
 void endCheapHolds() noexcept;
 // A write past the file size limit or into a pipe nobody reads fails with
-// EFBIG or EPIPE instead of ending the process. Nests.
+// EFBIG or EPIPE instead of ending the process, for a write outside any
+// interrupt hold: masked for the while, two system calls where it is used,
+// none where the write signals are ignored or held already. Nests.
+void holdWriteSignals() noexcept;
+void releaseWriteSignals() noexcept;
+// The same for as long as a run of stores lasts: ignored once. Nests.
 void ignoreWriteSignals() noexcept;
 void restoreWriteSignals() noexcept;
 
@@ -304,9 +316,9 @@ int flushFolder(const Folder& folder);
 }  // namespace platform
 
 // What a run of stores shares (emblemwright::Store, and each write on its
-// own): the write signals ignored while it lives, the process id that
-// names temporary files, the folders opened so far, and, with `sync`, the
-// folders still to be flushed. One thread at a time.
+// own): for a Store the write signals ignored while it lives, the process id
+// that names temporary files, the folders opened so far, and, with `sync`,
+// the folders still to be flushed. One thread at a time.
 class StoreSession {
  public:
   StoreSession(bool sync, bool manyBadges);

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
+#include <span>
 #include <climits>
 #include <string>
 
@@ -26,6 +28,8 @@ constexpr std::size_t kPipeChunk = 64 * 1024;
 // A scratch file is copied in pieces of this size: the memory a document
 // written in place costs, whatever its size.
 constexpr std::size_t kCopyChunk = 1024 * 1024;
+// A large folder is listed in pieces of this size.
+constexpr std::size_t kListChunk = 32 * 1024;
 
 int fdOf(const Handle& handle) noexcept { return static_cast<int>(handle.native()); }
 
@@ -150,12 +154,42 @@ int copyAttributes(int from, int to) {
 // process's own.
 thread_local int interruptDepth = 0;
 thread_local sigset_t savedMask;
+thread_local int writeHoldDepth = 0;
+thread_local bool writeHoldMasked = false;
+thread_local sigset_t writeHoldSavedMask;
 int writeSignalDepth = 0;
 struct sigaction savedFileSize {};
 struct sigaction savedPipe {};
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::size_t kInterruptCount = sizeof kInterrupts / sizeof kInterrupts[0];
+constexpr int kWriteSignals[] = {SIGPIPE, SIGXFSZ};
+
+// A write that failed with EFBIG (past the file size limit) or EPIPE (into
+// a pipe nobody reads) was sent SIGXFSZ or SIGPIPE with it. Where a hold
+// masks those instead of ignoring them, the signal waits, and the hold takes
+// it back before it ends.
+thread_local bool writeSignalSent = false;
+
+int writeFailure(int error) noexcept {
+  if (error == EFBIG || error == EPIPE) writeSignalSent = true;
+  return error;
+}
+
+// Takes back the write signals a failed write sent while they were masked,
+// those the caller had masked itself before (`before`) excepted.
+void discardSentWriteSignals(const sigset_t& before) noexcept {
+  if (!writeSignalSent) return;
+  writeSignalSent = false;
+  sigset_t sent;
+  sigemptyset(&sent);
+  for (int sig : kWriteSignals) {
+    if (sigismember(&before, sig) == 0) sigaddset(&sent, sig);
+  }
+  const struct timespec now {};
+  while (::sigtimedwait(&sent, nullptr, &now) > 0) {
+  }
+}
 
 // The handler-based hold (beginCheapHolds): the dispositions it replaced,
 // whether it replaced each, and what it holds. Atomic, as the handler reads
@@ -281,7 +315,11 @@ bool splitName(const std::string& name, std::string& folder, std::string& base) 
 }
 
 int openFolder(const std::string& name, Folder& folder) {
-  Handle dir(openRetrying(name.c_str(), O_PATH | O_DIRECTORY));
+  // Opened for reading, the one descriptor also lists the folder for
+  // leftovers and flushes it; a folder the user may search but not read is
+  // opened as a path only, and those two steps then open it again.
+  Handle dir(openRetrying(name.c_str(), O_RDONLY | O_DIRECTORY));
+  if (!dir.valid() && errno == EACCES) dir = Handle(openRetrying(name.c_str(), O_PATH | O_DIRECTORY));
   if (!dir.valid()) return errno;
   struct stat info {};
   if (::fstat(fdOf(dir), &info) != 0) return errno;
@@ -342,9 +380,9 @@ bool placeOfLinked(const Handle& file, Folder& folder, std::string& base) {
          sameFile(entry, info);
 }
 
-Opened createTemporary(const Folder& folder, const std::string& name, bool forNewName) {
+Opened createTemporary(const Folder& folder, const std::string& name, std::uint32_t permissions) {
   return openedFrom(openAtRetrying(fdOf(folder.directory), name.c_str(), O_WRONLY | O_CREAT | O_EXCL,
-                                   forNewName ? 0666 : 0600));
+                                   static_cast<mode_t>(permissions & 0777)));
 }
 
 Opened createUnnamed(const Folder& folder, bool forNewName) {
@@ -382,7 +420,7 @@ int copyFromStart(const Handle& from, const Handle& to, std::uint64_t size) {
                                  static_cast<off_t>(done) + put);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return errno;
+        return writeFailure(errno);
       }
       if (n == 0) return kTookNothing;
       put += n;
@@ -399,9 +437,12 @@ int keepIdentity(const Handle& from, const FileFacts& fromFacts, const Handle& t
   const auto gid = static_cast<gid_t>(fromFacts.group);
   // As root any owner can be given; otherwise only a group the user is in,
   // and the owner must already be the user (EPERM sends the store in place).
-  if ((uid != made.st_uid || gid != made.st_gid) && ::fchown(fdOf(to), uid, gid) != 0) return errno;
-  // After fchown, which clears the set-id bits.
-  if (::fchmod(fdOf(to), static_cast<mode_t>(fromFacts.mode & 07777)) != 0) return errno;
+  const bool chowned = uid != made.st_uid || gid != made.st_gid;
+  if (chowned && ::fchown(fdOf(to), uid, gid) != 0) return errno;
+  // After fchown, which clears the set-id bits. A file made with the old
+  // permission bits mostly has them already (the umask took none away).
+  const auto mode = static_cast<mode_t>(fromFacts.mode & 07777);
+  if ((chowned || (made.st_mode & 07777) != mode) && ::fchmod(fdOf(to), mode) != 0) return errno;
   const int error = copyAttributes(fdOf(from), fdOf(to));
   return error == EOPNOTSUPP ? ENOTSUP : error;
 }
@@ -423,23 +464,44 @@ void removeEntry(const Folder& folder, const std::string& name) noexcept {
 
 std::vector<std::string> entriesStartingWith(const Folder& folder, const std::string& prefix) {
   std::vector<std::string> names;
-  // An O_PATH descriptor cannot be listed; a directory the user may write
-  // but not read simply shows nothing.
-  const int fd = ::openat(fdOf(folder.directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return names;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return names;
+  // The folder's own descriptor is read where it can be; a path-only one
+  // cannot, and a folder the user may write but not read shows nothing.
+  Handle reopened;
+  int fd = fdOf(folder.directory);
+  // The usual folder fits in a little room on the stack, which costs no
+  // page of its own; a folder that fills it is read on in large pieces.
+  alignas(dirent64) char small[1024];
+  std::unique_ptr<char[]> large;
+  std::span<char> buffer(small);
+  ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+  if (got < 0 && errno == EBADF) {
+    reopened = Handle(openAtRetrying(fd, ".", O_RDONLY | O_DIRECTORY));
+    if (!reopened.valid()) return names;
+    fd = fdOf(reopened);
+    got = ::getdents64(fd, buffer.data(), buffer.size());
   }
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
-    struct stat info {};
-    if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-      names.emplace_back(name);
+  while (got > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+      // The type the folder records for the entry spares a look at each;
+      // a file system that records none is asked.
+      bool regular = entry->d_type == DT_REG;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat info {};
+        regular = ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+      }
+      if (regular) names.emplace_back(name);
+    }
+    // Less room left than a long name takes: the folder may go on.
+    if (!large && buffer.size() - static_cast<std::size_t>(got) < sizeof(dirent64)) {
+      large = std::make_unique_for_overwrite<char[]>(kListChunk);
+      buffer = std::span<char>(large.get(), kListChunk);
+    }
+    got = ::getdents64(fd, buffer.data(), buffer.size());
   }
-  ::closedir(dir);
   return names;
 }
 
@@ -452,19 +514,23 @@ int flushData(const Handle& file) {
 }
 
 int flushFolder(const Folder& folder) {
-  // An O_PATH descriptor cannot be flushed; one opened for reading can.
-  const int fd = openAtRetrying(fdOf(folder.directory), ".", O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return errno;
-  int error = 0;
-  while (::fsync(fd) != 0) {
-    if (errno == EINTR) continue;
-    // A file system that cannot flush a directory (EINVAL) has no more to
-    // give than what it already did.
-    if (errno != EINVAL) error = errno;
-    break;
+  // A path-only descriptor cannot be flushed (EBADF); one opened for
+  // reading can, and the folder is opened so for it.
+  Handle reopened;
+  int fd = fdOf(folder.directory);
+  int result;
+  while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
   }
-  ::close(fd);
-  return error;
+  if (result != 0 && errno == EBADF) {
+    reopened = Handle(openAtRetrying(fd, ".", O_RDONLY | O_DIRECTORY));
+    if (!reopened.valid()) return errno;
+    fd = fdOf(reopened);
+    while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
+    }
+  }
+  // A file system that cannot flush a directory (EINVAL) has no more to
+  // give than what it already did.
+  return result == 0 || errno == EINVAL ? 0 : errno;
 }
 
 std::uint64_t currentProcessId() noexcept { return static_cast<std::uint64_t>(::getpid()); }
@@ -482,7 +548,7 @@ int reserve(const Handle& file, std::uint64_t size) {
   if (size == 0 || size > static_cast<std::uint64_t>(LLONG_MAX)) return 0;
   if (::fallocate(fdOf(file), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-    return errno;
+    return writeFailure(errno);
   }  // a file system without fallocate is written as it is
   return 0;
 }
@@ -496,7 +562,7 @@ int writeAll(const Handle& file, std::string_view text, bool fromStart) {
     const ssize_t n = ::write(fdOf(file), data, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return writeFailure(errno);
     }
     if (n == 0) return kTookNothing;
     data += n;
@@ -506,7 +572,7 @@ int writeAll(const Handle& file, std::string_view text, bool fromStart) {
 }
 
 void cutTo(const Handle& file, std::uint64_t size) {
-  if (::ftruncate(fdOf(file), static_cast<off_t>(size)) != 0) raiseEIO(errno);
+  if (::ftruncate(fdOf(file), static_cast<off_t>(size)) != 0) raiseEIO(writeFailure(errno));
 }
 
 void lockForWriting(const Handle& file) noexcept {
@@ -539,9 +605,12 @@ void holdInterrupts() noexcept {
     return;
   }
   if (interruptDepth++ > 0) return;
+  // The write signals ride along in the same mask: a single store ignores
+  // them only this way, at no cost of its own.
   sigset_t held;
   sigemptyset(&held);
   for (int sig : kInterrupts) sigaddset(&held, sig);
+  for (int sig : kWriteSignals) sigaddset(&held, sig);
   pthread_sigmask(SIG_BLOCK, &held, &savedMask);
 }
 
@@ -552,6 +621,7 @@ void releaseInterrupts() noexcept {
     return;
   }
   if (--interruptDepth > 0) return;
+  discardSentWriteSignals(savedMask);
   pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
 }
 
@@ -589,6 +659,23 @@ void endCheapHolds() noexcept {
   for (std::size_t i = 0; i < kInterruptCount; ++i) {
     if (replaced[i]) ::sigaction(kInterrupts[i], &before[i], nullptr);
   }
+}
+
+void holdWriteSignals() noexcept {
+  if (writeHoldDepth++ > 0) return;
+  // Ignored for a run of stores, or masked by an interrupt hold already.
+  writeHoldMasked = writeSignalDepth == 0 && interruptDepth == 0;
+  if (!writeHoldMasked) return;
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : kWriteSignals) sigaddset(&held, sig);
+  pthread_sigmask(SIG_BLOCK, &held, &writeHoldSavedMask);
+}
+
+void releaseWriteSignals() noexcept {
+  if (--writeHoldDepth > 0 || !writeHoldMasked) return;
+  discardSentWriteSignals(writeHoldSavedMask);
+  pthread_sigmask(SIG_SETMASK, &writeHoldSavedMask, nullptr);
 }
 
 void ignoreWriteSignals() noexcept {

@@ -288,7 +288,7 @@ bool placeOfLinked(const Handle& file, Folder& folder, std::string& base) {
   return openFolder(folderName, folder) == 0;
 }
 
-Opened createTemporary(const Folder& folder, const std::string& name, bool) {
+Opened createTemporary(const Folder& folder, const std::string& name, std::uint32_t) {
   const std::wstring wide = entryName(folder, name);
   return openedFrom(
       CreateFileW(wide.c_str(), kTemporaryAccess, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
@@ -531,6 +531,8 @@ void beginCheapHolds() noexcept {}
 void endCheapHolds() noexcept {}
 
 // Windows has neither SIGPIPE nor SIGXFSZ: a failed write simply fails.
+void holdWriteSignals() noexcept {}
+void releaseWriteSignals() noexcept {}
 void ignoreWriteSignals() noexcept {}
 void restoreWriteSignals() noexcept {}
 

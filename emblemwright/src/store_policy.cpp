@@ -59,6 +59,9 @@ class Scoped {
   ~Scoped() { leave(); }
 };
 using InterruptsHeld = Scoped<platform::holdInterrupts, platform::releaseInterrupts>;
+// For a write that holds no interrupt (a device, a FIFO, a standard
+// stream, a scratch file): its failure is reported, never a signal's death.
+using WriteSignalsHeld = Scoped<platform::holdWriteSignals, platform::releaseWriteSignals>;
 
 // "`.badge.svg.tmp-`": what every temporary name for `base` starts with.
 std::string temporaryPrefix(const std::string& base) {
@@ -136,11 +139,12 @@ class Temporary {
     if (!name_.empty()) platform::removeEntry(*place_.folder, name_);
   }
   // 0 or the errno of the first attempt that failed other than "exists".
-  int create(bool forNewName) {
+  // `permissions`: as createTemporary takes them.
+  int create(std::uint32_t permissions) {
     const std::string stem = temporaryPrefix(place_.base) + std::to_string(pid_) + "-";
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
       std::string name = stem + std::to_string(attempt);
-      Opened made = platform::createTemporary(*place_.folder, name, forNewName);
+      Opened made = platform::createTemporary(*place_.folder, name, permissions);
       if (made.error == 0) {
         file = std::move(made.file);
         name_ = std::move(name);
@@ -369,7 +373,7 @@ class Storing {
       folder.namesUnnamed = false;
     }
     Temporary temp(place, session_.pid());
-    if (const int error = temp.create(true); error != 0) return error;
+    if (const int error = temp.create(platform::kNewFilePermissions); error != 0) return error;
     if (const int error = writeFlushed(temp.file, text); error != 0) return error;
     if (const int error = temp.file.close(); error != 0) return error;
     if (const int error = platform::renameAsNew(place, temp.name()); error != 0) return error;
@@ -401,6 +405,7 @@ class Storing {
   // `-o -` would put it.
   void writeToStandard(int stream) {
     std::string storage;
+    const WriteSignalsHeld held;
     const int error = platform::writeToStandard(stream, document_.text(storage), session_.sync());
     if (error == platform::kTookNothing) raiseShortWrite();
     if (error != 0) raiseEIO(error);
@@ -408,6 +413,7 @@ class Storing {
 
   void writeDirectly(Handle& file) {
     std::string storage;
+    const WriteSignalsHeld held;
     writeOrRaise(file, document_.text(storage));
     closeOrRaise(file);
   }
@@ -416,7 +422,7 @@ class Storing {
   bool replaceByRename(const Place& place, const Handle& old, const FileFacts& facts) {
     const InterruptsHeld held;
     Temporary temp(place, session_.pid());
-    if (const int error = temp.create(false); error != 0) {
+    if (const int error = temp.create(facts.mode); error != 0) {
       if (refusesNewEntry(error)) return false;
       raiseCannotReplace(path_, error);
     }
@@ -455,7 +461,10 @@ class Storing {
     Opened scratch = platform::createUnnamed(*place.folder, false);
     if (scratch.error != 0) return false;
     ScratchSink sink(scratch.file);
-    document_.writeTo(sink);
+    {
+      const WriteSignalsHeld held;
+      document_.writeTo(sink);
+    }
     if (sink.error() != 0) return false;
     const std::uint64_t size = sink.written();
     writeInPlace(file, size, session_.sync(), [&] {
@@ -471,7 +480,8 @@ class Storing {
     removeLeftovers(place, session_.pid());
     const InterruptsHeld held;
     Temporary temp(place, session_.pid());
-    if (const int error = temp.create(true); error != 0) raiseCannotOpenForWriting(path_, error);
+    if (const int error = temp.create(platform::kNewFilePermissions); error != 0)
+      raiseCannotOpenForWriting(path_, error);
     writeFresh(temp.file, document_, {}, session_.sync());
     if (const int error = platform::renameOver(place, temp.name()); error != 0)
       raiseCannotOpenForWriting(path_, error);
@@ -522,13 +532,20 @@ void WholeDocument::writeTo(DocumentSink& sink) const { sink.write(text_); }
 
 StoreSession::StoreSession(bool sync, bool manyBadges)
     : sync_(sync), manyBadges_(manyBadges), pid_(platform::currentProcessId()) {
-  platform::ignoreWriteSignals();
-  if (manyBadges_) platform::beginCheapHolds();
+  // A single store masks the write signals where it writes, in the holds
+  // it takes anyway; a run of stores, whose holds mask nothing, ignores them
+  // once for all its badges.
+  if (manyBadges_) {
+    platform::ignoreWriteSignals();
+    platform::beginCheapHolds();
+  }
 }
 
 StoreSession::~StoreSession() {
-  if (manyBadges_) platform::endCheapHolds();
-  platform::restoreWriteSignals();
+  if (manyBadges_) {
+    platform::endCheapHolds();
+    platform::restoreWriteSignals();
+  }
 }
 
 void StoreSession::store(std::string_view path, const DocumentSource& document) {

@@ -202,6 +202,30 @@ TEST(OutputFaults, PermissionsOfTheUserAreRespected) {
   }
 }
 
+// A folder its user may write and search but not read: the badge is stored
+// and replaced all the same. What the store cannot list there it leaves
+// alone: a temporary file left by a run killed outright stays (a process
+// id no process has, far above any the kernel hands out).
+TEST(OutputFaults, FolderThatCannotBeReadStillTakesTheBadge) {
+  const faults::Unprivileged user;
+  if (!user.unusable().empty()) GTEST_SKIP() << user.unusable();
+  TempDir dir;
+  user.own(dir.path());
+  const std::string folder = dir.file("out"), leftover = ".CLI.svg.tmp-4000000000-0";
+  std::filesystem::create_directory(folder);
+  writeFile(folder + "/" + leftover, "left");
+  user.own(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+  for (const bool hadBadge : {false, true}) {
+    SCOPED_TRACE(hadBadge ? "replacing" : "new");
+    expectSuccess(
+        user.run(kBadgeCli, {"--filename=out/CLI.svg", "--label=" + std::to_string(hadBadge)}, dir.path()));
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  EXPECT_EQ(listDir(folder), (std::vector<std::string>{leftover, "CLI.svg"}));
+  EXPECT_TRUE(readFile(folder + "/CLI.svg") == referenceDocument({"--label=1"}));
+}
+
 // A small tmpfs in a mount namespace of our own (no privileges needed
 // where user namespaces are allowed). The script runs inside it and copies
 // the state it leaves out to the test's folder.

@@ -836,6 +836,22 @@ TEST(StoreFaults, LeftoversOfDeadRunsAreRemoved) {
   }
 }
 
+// The folder is listed in a small piece first and in large ones once it
+// fills that: a leftover is found wherever the listing puts it, in folders
+// of sizes on both sides of the first piece and over several large ones.
+TEST(StoreFaults, LeftoversAreFoundInFoldersOfEverySize) {
+  for (const int others : {0, 12, 25, 40, 80, 3000}) {
+    SCOPED_TRACE(others);
+    TempDir dir;
+    const std::string dead = deadPid(dir.path());
+    for (int i = 0; i < others; ++i) writeFile(dir.file("other-badge-" + std::to_string(i) + ".svg"), "x");
+    writeFile(dir.file(".CLI.svg.tmp-" + dead + "-0"), "left");
+    expectSuccess(runProgram(kBadgeCli, {}, dir.path()));
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".CLI.svg.tmp-" + dead + "-0")));
+    EXPECT_EQ(listDir(dir.path()).size(), static_cast<std::size_t>(others) + 1);
+  }
+}
+
 // A batch stores many badges into one directory: the directory is listed
 // for leftovers once, not at every badge (which made a batch of n badges
 // read n² entries), and leftovers of later names are removed all the same.
