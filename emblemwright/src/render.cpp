@@ -35,6 +35,7 @@
 #include "prepared_badge.hpp"
 #include "revision_traits.hpp"
 #include "slots.hpp"
+#include "small_numbers.hpp"
 #include "streamed_document.hpp"
 
 namespace emblemwright {
@@ -145,27 +146,6 @@ template <svgtext::Escape context>
   out[n - 1] = static_cast<char>(last);
   return hasSpecialByte(first | std::uint64_t{middle} << 8 | std::uint64_t{last} << 16, context);
 }
-
-// The texts of the numbers below 1000, which nearly every number of a
-// badge is, made at compile time by svgtext's own writeInt: a copy of four
-// bytes instead of a conversion. The size rides in the fourth byte, which
-// lands past the text in its cell.
-struct SmallNumber {
-  char text[3];
-  std::uint8_t size;
-};
-static_assert(sizeof(SmallNumber) == 4);
-constexpr std::array<SmallNumber, 1000> kSmallNumbers = [] {
-  std::array<SmallNumber, 1000> numbers{};
-  for (std::size_t value = 0; value < numbers.size(); ++value) {
-    char text[svgtext::kMaxIntText]{};
-    const char* const end = svgtext::writeInt(text, static_cast<std::int64_t>(value));
-    numbers[value].size = static_cast<std::uint8_t>(end - text);
-    for (std::size_t i = 0; i < numbers[value].size; ++i) numbers[value].text[i] = text[i];
-  }
-  return numbers;
-}();
-static_assert(kSmallNumbers[7].size == 1 && kSmallNumbers[120].text[2] == '0' && kSmallNumbers[999].size == 3);
 
 // What goes into a shape's holes, each made or looked at once however many
 // holes it fills, so that the document itself is then written in one pass.
