@@ -110,43 +110,6 @@ static_assert(plainInBothContexts(kRoundRadius) && plainInBothContexts(kSquareRa
 // as the constant it is.
 static_assert(plainInBothContexts(kDefaultFont));
 
-// Copies `text`, of at most 16 bytes, to `out` and tells whether it holds a
-// byte that `context` escapes. The text is read in at most two words that
-// overlap where it is shorter (three bytes where it is shorter than four:
-// the first, the middle and the last cover them all), never past its end,
-// and each word is checked as it passes; the zero bytes around a short one
-// are never special. Inlined into the filler, its word constants stay in
-// registers from one text to the next; as a call it cost half as much
-// again.
-template <svgtext::Escape context>
-[[gnu::always_inline]] inline bool copyShortChecked(char* out, std::string_view text) noexcept {
-  using svgtext::internal::hasSpecialByte;
-  const char* const p = text.data();
-  const std::size_t n = text.size();
-  if (n >= 8) {
-    const std::uint64_t head = svgtext::internal::loadWord(p);
-    const std::uint64_t tail = svgtext::internal::loadWord(p + n - 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + n - 8, &tail, 8);
-    return hasSpecialByte(head, context) || hasSpecialByte(tail, context);
-  }
-  if (n >= 4) {
-    const std::uint32_t head = svgtext::internal::loadHalf(p);
-    const std::uint32_t tail = svgtext::internal::loadHalf(p + n - 4);
-    std::memcpy(out, &head, 4);
-    std::memcpy(out + n - 4, &tail, 4);
-    return hasSpecialByte(head | std::uint64_t{tail} << 32, context);
-  }
-  if (n == 0) return false;
-  const auto first = static_cast<unsigned char>(p[0]);
-  const auto middle = static_cast<unsigned char>(p[n / 2]);
-  const auto last = static_cast<unsigned char>(p[n - 1]);
-  out[0] = static_cast<char>(first);
-  out[n / 2] = static_cast<char>(middle);
-  out[n - 1] = static_cast<char>(last);
-  return hasSpecialByte(first | std::uint64_t{middle} << 8 | std::uint64_t{last} << 16, context);
-}
-
 // What goes into a shape's holes, each made or looked at once however many
 // holes it fills, so that the document itself is then written in one pass.
 // Numbers, the baseline, the library's words and the record's short texts
@@ -298,7 +261,7 @@ class HoleTexts {
         defaultFont_ = text == kDefaultFont;
         if (defaultFont_) return;
       }
-      if (text.size() <= kShortText && !copyShortChecked<kSlotContext[kSlot]>(cells_[kSlot], text)) {
+      if (text.size() <= kShortText && !svgtext::internal::copyShortChecked<kSlotContext[kSlot]>(cells_[kSlot], text)) {
         at = {cells_[kSlot], text.size(), true};
         return;
       }
