@@ -21,6 +21,7 @@
 #include "emblemwright/svgtext/escape.hpp"
 #include "fitted_badge.hpp"
 #include "fitted_geometry.hpp"
+#include "small_numbers.hpp"
 #include "well_formed.hpp"
 
 namespace emblemwright::internal {
@@ -56,24 +57,23 @@ std::size_t textRoom(std::string_view text) noexcept { return text.size() * svgt
   return out + n;
 }
 
-// Most numbers of a badge are below 100, and so two digits at most.
+// Nearly every number of a badge is below 1000: its text is copied from
+// the table, four bytes whatever its length (the fourth lands past the
+// text, where the next piece of the document goes).
 [[gnu::always_inline]] inline char* writeNumber(char* out, std::int64_t value) noexcept {
-  if (static_cast<std::uint64_t>(value) < 10) {
-    *out = static_cast<char>('0' + value);
-    return out + 1;
-  }
-  if (static_cast<std::uint64_t>(value) < 100) {
-    std::memcpy(out, &svgtext::internal::kDigitPairs[static_cast<std::size_t>(value) * 2], 2);
-    return out + 2;
+  if (static_cast<std::uint64_t>(value) < kSmallNumbers.size()) [[likely]] {
+    const SmallNumber& small = kSmallNumbers[static_cast<std::size_t>(value)];
+    std::memcpy(out, &small, sizeof small);
+    return out + small.size;
   }
   return svgtext::writeInt(out, value);
 }
 
-// Positions of a badge are mostly below 100 units, and whole or half ones.
-char* writeMilli(char* out, std::int64_t value) noexcept {
-  if (static_cast<std::uint64_t>(value) >= 100000) return svgtext::writeThousandths(out, value);
-  const auto milli = static_cast<unsigned>(value);
-  const unsigned whole = milli / 1000, fraction = milli - whole * 1000;
+// Positions of a badge are mostly below 1000 units, and whole or half ones.
+[[gnu::always_inline]] inline char* writeMilli(char* out, std::int64_t value) noexcept {
+  const auto milli = static_cast<std::uint64_t>(value);
+  if (milli >= 1000 * kSmallNumbers.size()) [[unlikely]] return svgtext::writeThousandths(out, value);
+  const auto whole = static_cast<unsigned>(milli / 1000), fraction = static_cast<unsigned>(milli % 1000);
   out = writeNumber(out, whole);
   if (fraction == 0) return out;
   if (fraction == 500) {
