@@ -4,6 +4,9 @@
 // described. A typical badge (plain texts, no logo) allocates nothing here.
 #include "fitted_badge.hpp"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "emblemwright/failure/failure.hpp"
@@ -177,26 +180,53 @@ FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(
 
 namespace {
 
+// Whether `font` is kDefaultFont, the font of nearly every badge: its 37
+// bytes compared as five words (the last overlapping the fourth), where a
+// comparison of strings would call out to compare them.
+bool isDefaultFont(std::string_view font) noexcept {
+  static_assert(kDefaultFont.size() > 32 && kDefaultFont.size() <= 40);
+  if (font.size() != kDefaultFont.size()) return false;
+  const auto word = [](std::string_view text, std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + at, sizeof w);
+    return w;
+  };
+  const std::size_t last = kDefaultFont.size() - 8;
+  return ((word(font, 0) ^ word(kDefaultFont, 0)) | (word(font, 8) ^ word(kDefaultFont, 8)) |
+          (word(font, 16) ^ word(kDefaultFont, 16)) | (word(font, 24) ^ word(kDefaultFont, 24)) |
+          (word(font, last) ^ word(kDefaultFont, last))) == 0;
+}
+
 template <bool kHash>
 RecordScan scan(const BadgeRecord& r, const FittedStyle& style) noexcept {
   IdHash h;
-  static_assert(kDocumentTexts[0] == &BadgeRecord::label && kDocumentTexts[1] == &BadgeRecord::value &&
-                kDocumentTexts[6] == &BadgeRecord::font);
-  const TextBytes label = h.add<kHash>(r.label), value = h.add<kHash>(r.value);
-  bool printable = label.printable && value.printable;
+  // The document texts in their order, each field by name so that every
+  // one is read inline.
+  static_assert(kDocumentTexts == std::array{&BadgeRecord::label, &BadgeRecord::value,
+                                             &BadgeRecord::label_text_color, &BadgeRecord::value_text_color,
+                                             &BadgeRecord::label_color, &BadgeRecord::value_color,
+                                             &BadgeRecord::font, &BadgeRecord::image_color});
+  std::uint64_t outside = 0, labelNotBare = 0, valueNotBare = 0, unused = 0;
+  h.addText<kHash, true>(r.label, outside, labelNotBare);
+  h.addText<kHash, true>(r.value, outside, valueNotBare);
+  h.addText<kHash, false>(r.label_text_color, outside, unused);
+  h.addText<kHash, false>(r.value_text_color, outside, unused);
+  h.addText<kHash, false>(r.label_color, outside, unused);
+  h.addText<kHash, false>(r.value_color, outside, unused);
   // Nearly every badge has the default font: it is fed as one word that no
   // text's length can be (a text of under 8 bytes has its length in the top
   // byte of its only word).
-  const bool defaultFont = r.font == kDefaultFont;
-  for (std::size_t i = 2; i < kDocumentTexts.size(); ++i) {
-    if (i == 6 && defaultFont) {
-      h.add(kDefaultFontWord);
-      continue;
-    }
-    printable = h.add<kHash>(r.*kDocumentTexts[i]).printable && printable;
+  const bool defaultFont = isDefaultFont(r.font);
+  if (!defaultFont) {
+    h.addText<kHash, false>(r.font, outside, unused);
+  } else if constexpr (kHash) {
+    h.add(kDefaultFontWord);
   }
+  h.addText<kHash, false>(r.image_color, outside, unused);
   if constexpr (kHash) {
-    for (const std::string* text : {&r.style, &r.image_path, &r.image_data}) h.add(*text);
+    h.add(r.style);
+    h.add(r.image_path);
+    h.add(r.image_data);
     h.add(static_cast<std::uint64_t>(r.font_size_set ? r.font_size : -1));
     h.add(static_cast<std::uint64_t>(r.width_set ? r.width : -1));
     h.add(static_cast<std::uint64_t>(r.height));
@@ -213,7 +243,13 @@ RecordScan scan(const BadgeRecord& r, const FittedStyle& style) noexcept {
     h.add(static_cast<std::uint64_t>(r.links.size()));
     for (const std::string& link : r.links) h.add(link);
   }
-  return {&style, kHash, kHash ? h.value() : 0, printable, label.bare, value.bare, defaultFont};
+  return {&style,
+          kHash,
+          kHash ? h.value() : 0,
+          IdHash::printableIn(outside),
+          IdHash::printableIn(labelNotBare),
+          IdHash::printableIn(valueNotBare),
+          defaultFont};
 }
 
 }  // namespace
