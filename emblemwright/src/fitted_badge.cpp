@@ -49,31 +49,36 @@ std::string_view collapsed(std::string_view text, std::optional<std::string>& ma
   return owned;
 }
 
-// One part's text: collapsed (unless it is bare), cased as the style asks,
-// measured (its characters counted only when they are spaced).
-FittedText textOf(std::string_view text, bool bare, std::string_view& plain, Casing casing, Face face,
-                  bool spaced, std::optional<std::string>& collapsedText,
-                  std::optional<std::string>& casedText) {
-  plain = bare ? text : collapsed(text, collapsedText);
-  FittedText out;
+// `text` cased as `casing` asks, in `made` where it differs. A bare text
+// is ASCII, whose capitals are the simple mapping's: it is cased eight
+// letters at a time, or at its first byte.
+std::string_view casedText(std::string_view text, bool bare, Casing casing, std::optional<std::string>& made) {
   switch (casing) {
-    case Casing::asGiven: out.drawn = plain; break;
+    case Casing::asGiven: return text;
     case Casing::capitals:
-      if (bare) {
-        asciiUpperCase(casedText.emplace(plain));
-        out.drawn = *casedText;
-      } else {
-        out.drawn = casedText.emplace(metrics::upperCase(plain));
-      }
-      break;
-    case Casing::firstCapital: out.drawn = casedText.emplace(metrics::upperCaseFirst(plain)); break;
+      if (!bare) return made.emplace(metrics::upperCase(text));
+      asciiUpperCase(made.emplace(text));
+      return *made;
+    case Casing::firstCapital:
+      if (!bare) return made.emplace(metrics::upperCaseFirst(text));
+      if (text.empty() || text[0] < 'a' || text[0] > 'z') return text;
+      made.emplace(text)[0] = static_cast<char>(text[0] - 'a' + 'A');
+      return *made;
   }
-  out.advance = metrics::textAdvance(out.drawn, face);
+  return text;
+}
+
+// One part's text as drawn, measured (its characters counted only when
+// they are spaced).
+FittedText measuredText(std::string_view drawn, bool bare, Face face, bool spaced) {
+  FittedText out;
+  out.drawn = drawn;
+  out.advance = metrics::textAdvance(drawn, face);
   // A bare text is ASCII: a character a byte.
   if (!spaced || bare) {
-    out.characters = spaced ? static_cast<std::int64_t>(out.drawn.size()) : !out.drawn.empty();
+    out.characters = spaced ? static_cast<std::int64_t>(drawn.size()) : !drawn.empty();
   } else {
-    out.characters = metrics::drawnCharacters(out.drawn, face);
+    out.characters = metrics::drawnCharacters(drawn, face);
   }
   return out;
 }
@@ -118,12 +123,14 @@ constexpr std::string_view kBubbleText = "#333";
 }  // namespace
 
 FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(r), style(*scan.style) {
-  std::string_view plainLabel, plainValue;
+  // A bare text (most are) has no white space to collapse.
+  const std::string_view plainLabel = scan.labelBare ? std::string_view(r.label) : collapsed(r.label, collapsedLabel_);
+  const std::string_view plainValue = scan.valueBare ? std::string_view(r.value) : collapsed(r.value, collapsedValue_);
   const bool spaced = style.letterSpacing != 0;
-  label = textOf(r.label, scan.labelBare, plainLabel, style.labelCasing, style.labelFace, spaced,
-                 collapsedLabel_, casedLabel_);
-  value = textOf(r.value, scan.valueBare, plainValue, style.valueCasing, style.valueFace, spaced,
-                 collapsedValue_, casedValue_);
+  label = measuredText(casedText(plainLabel, scan.labelBare, style.labelCasing, casedLabel_), scan.labelBare,
+                       style.labelFace, spaced);
+  value = measuredText(casedText(plainValue, scan.valueBare, style.valueCasing, casedValue_), scan.valueBare,
+                       style.valueFace, spaced);
 
   if (r.title) {
     titleFirst = *r.title;
