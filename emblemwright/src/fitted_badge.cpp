@@ -49,14 +49,21 @@ std::string_view collapsed(std::string_view text, std::optional<std::string>& ma
   return owned;
 }
 
-// `text` cased as `casing` asks, in `made` where it differs. A bare text
-// is ASCII, whose capitals are the simple mapping's: it is cased eight
-// letters at a time, or at its first byte.
-std::string_view casedText(std::string_view text, bool bare, Casing casing, std::optional<std::string>& made) {
+// `text` cased as `casing` asks, in `made` where it differs (or in
+// `shortMade` when it is a bare text that fits). A bare text is ASCII,
+// whose capitals are the simple mapping's: it is cased eight letters at a
+// time, or at its first byte.
+std::string_view casedText(std::string_view text, bool bare, Casing casing, std::optional<std::string>& made,
+                           std::array<char, kShortCased>& shortMade) {
   switch (casing) {
     case Casing::asGiven: return text;
     case Casing::capitals:
       if (!bare) return made.emplace(metrics::upperCase(text));
+      if (text.size() <= shortMade.size()) {
+        std::memcpy(shortMade.data(), text.data(), text.size());
+        asciiUpperCase(shortMade.data(), text.size());
+        return {shortMade.data(), text.size()};
+      }
       asciiUpperCase(made.emplace(text));
       return *made;
     case Casing::firstCapital:
@@ -127,10 +134,14 @@ FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(
   const std::string_view plainLabel = scan.labelBare ? std::string_view(r.label) : collapsed(r.label, collapsedLabel_);
   const std::string_view plainValue = scan.valueBare ? std::string_view(r.value) : collapsed(r.value, collapsedValue_);
   const bool spaced = style.letterSpacing != 0;
-  label = measuredText(casedText(plainLabel, scan.labelBare, style.labelCasing, casedLabel_), scan.labelBare,
-                       style.labelFace, spaced);
-  value = measuredText(casedText(plainValue, scan.valueBare, style.valueCasing, casedValue_), scan.valueBare,
-                       style.valueFace, spaced);
+  const auto cased = [](std::string_view text, bool bare, Casing casing, std::optional<std::string>& made,
+                         std::array<char, kShortCased>& shortMade) {
+    return casing == Casing::asGiven ? text : casedText(text, bare, casing, made, shortMade);
+  };
+  label = measuredText(cased(plainLabel, scan.labelBare, style.labelCasing, casedLabel_, shortCasedLabel_),
+                       scan.labelBare, style.labelFace, spaced);
+  value = measuredText(cased(plainValue, scan.valueBare, style.valueCasing, casedValue_, shortCasedValue_),
+                       scan.valueBare, style.valueFace, spaced);
 
   if (r.title) {
     titleFirst = *r.title;
@@ -170,11 +181,11 @@ FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(
     valueLink = r.links[1];
   }
 
-  if (!isAcceptedIdSuffix(r.id_suffix)) {
-    raiseValueError("id suffix `" + r.id_suffix +
-                    "` is not up to 64 ASCII letters, digits, '-', '_' and '.'");
-  }
   if (!r.id_suffix.empty()) {
+    if (!isAcceptedIdSuffix(r.id_suffix)) {
+      raiseValueError("id suffix `" + r.id_suffix +
+                      "` is not up to 64 ASCII letters, digits, '-', '_' and '.'");
+    }
     idSuffix = r.id_suffix;
   } else if (scan.hashedIds) {
     hashSuffix_ = hexSuffix(scan.hash);

@@ -631,8 +631,17 @@ TEST(FittedIds, HashReadsWordsAsItReadsBytes) {
 }
 
 TEST(FittedText, AsciiCapitalsEightAtATime) {
-  for (const std::string_view text : {"", "a", "build", "passing", "abcdefghijklmnopqrstuvwxyz", "`az{@AZ[",
-                                      "1.2k/month", "MIXED case Text!"}) {
+  std::vector<std::string> texts = {"", "a", "build", "passing", "abcdefghijklmnopqrstuvwxyz", "`az{@AZ[",
+                                    "1.2k/month", "MIXED case Text!"};
+  // Every length across the word edges the text is cased in, each byte
+  // next to the letters' edges somewhere.
+  constexpr std::string_view kBytes = "az`{@AZ[m ~";
+  for (std::size_t length = 0; length <= 25; ++length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += kBytes[(i * 5 + length) % kBytes.size()];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     std::string expected(text);
     for (char& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
