@@ -131,11 +131,13 @@ constexpr std::string_view kBubbleText = "#333";
 
 FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(r), style(*scan.style) {
   // A bare text (most are) has no white space to collapse.
-  const std::string_view plainLabel = scan.labelBare ? std::string_view(r.label) : collapsed(r.label, collapsedLabel_);
-  const std::string_view plainValue = scan.valueBare ? std::string_view(r.value) : collapsed(r.value, collapsedValue_);
+  const std::string_view plainLabel = scan.labelBare ? std::string_view(r.label)
+                                                     : collapsed(r.label, collapsedLabel_);
+  const std::string_view plainValue = scan.valueBare ? std::string_view(r.value)
+                                                     : collapsed(r.value, collapsedValue_);
   const bool spaced = style.letterSpacing != 0;
   const auto cased = [](std::string_view text, bool bare, Casing casing, std::optional<std::string>& made,
-                         std::array<char, kShortCased>& shortMade) {
+                        std::array<char, kShortCased>& shortMade) {
     return casing == Casing::asGiven ? text : casedText(text, bare, casing, made, shortMade);
   };
   label = measuredText(cased(plainLabel, scan.labelBare, style.labelCasing, casedLabel_, shortCasedLabel_),

@@ -142,7 +142,9 @@ class IdHash {
   static std::uint64_t shortWord(const char* p, std::size_t n) noexcept {
     if (n >= 4) return load<std::uint32_t>(p) | load<std::uint32_t>(p + n - 4) << (8 * (n - 4));
     if (n == 0) return 0;
-    const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+    const auto byte = [p](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    };
     return byte(0) | byte(n / 2) | byte(n - 1);
   }
 

@@ -368,8 +368,12 @@ class ShapeWriter {
       hole<Slot::labelTextFill>();
     }
     o_.put("\">");
-    if (k_.labelText) part<Slot::labelTextX, Slot::labelTextFill, Slot::labelText>(s_.labelFace, k_.labelShadow);
-    if (k_.valueText) part<Slot::valueTextX, Slot::valueTextFill, Slot::valueText>(s_.valueFace, k_.valueShadow);
+    if (k_.labelText) {
+      part<Slot::labelTextX, Slot::labelTextFill, Slot::labelText>(s_.labelFace, k_.labelShadow);
+    }
+    if (k_.valueText) {
+      part<Slot::valueTextX, Slot::valueTextFill, Slot::valueText>(s_.valueFace, k_.valueShadow);
+    }
     o_.put("</g>");
   }
 

@@ -28,6 +28,7 @@ inline constexpr std::array<SmallNumber, 1000> kSmallNumbers = [] {
   }
   return numbers;
 }();
-static_assert(kSmallNumbers[7].size == 1 && kSmallNumbers[120].text[2] == '0' && kSmallNumbers[999].size == 3);
+static_assert(kSmallNumbers[7].size == 1 && kSmallNumbers[120].text[2] == '0' &&
+              kSmallNumbers[999].size == 3);
 
 }  // namespace emblemwright::internal
