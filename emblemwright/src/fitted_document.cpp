@@ -2,8 +2,9 @@
 // (fitted_shape.hpp), walked two ways:
 //
 // - The common documents (both parts with their texts, no logo, link,
-//   shadow or aria attributes; one per style and text colouring) are
-//   recorded at compile time as fixed text with holes. Writing one makes
+//   shadow or aria attributes; one per style and text colouring, and once
+//   more with the numbers of the usual height and font size as fixed text)
+//   are recorded at compile time as fixed text with holes. Writing one makes
 //   each value's text once, a number or a short text in a cell of its
 //   own, and then copies fixed text and cells in whole blocks, in one pass
 //   with no test of the badge in between.
@@ -86,7 +87,9 @@ std::size_t textRoom(std::string_view text) noexcept { return text.size() * svgt
 // Positions of a badge are mostly below 1000 units, and whole or half ones.
 [[gnu::always_inline]] inline char* writeMilli(char* out, std::int64_t value) noexcept {
   const auto milli = static_cast<std::uint64_t>(value);
-  if (milli >= 1000 * kSmallNumbers.size()) [[unlikely]] return svgtext::writeThousandths(out, value);
+  if (milli >= 1000 * kSmallNumbers.size()) [[unlikely]] {
+    return svgtext::writeThousandths(out, value);
+  }
   const auto whole = static_cast<unsigned>(milli / 1000), fraction = static_cast<unsigned>(milli % 1000);
   out = writeNumber(out, whole);
   if (fraction == 0) return out;
@@ -259,8 +262,8 @@ class DirectOut {
       p_ = writeMilli(p_, v_.number<kSlot>());
     } else if constexpr (kSlot == Slot::logoData) {
       p_ = svgtext::writeEncoded(p_, v_.b.logo->bytes);
-    } else if constexpr (kSlot == Slot::titleFirst || kSlot == Slot::titleSecond || kSlot == Slot::labelText ||
-                         kSlot == Slot::valueText) {
+    } else if constexpr (kSlot == Slot::titleFirst || kSlot == Slot::titleSecond ||
+                         kSlot == Slot::labelText || kSlot == Slot::valueText) {
       run<kSlot>();
     } else {
       p_ = written<kSlot>(p_);
@@ -321,25 +324,48 @@ struct RecordedShape {
   std::size_t holeCount = 0;
 };
 
+// Records a shape; with `fixed`, the numbers that follow from the style,
+// the height and the font size alone are written as fixed text.
 class Recorder {
  public:
-  explicit constexpr Recorder(RecordedShape& shape) noexcept : r_(shape) {}
+  constexpr Recorder(RecordedShape& shape, const FittedMetrics* fixed) noexcept : r_(shape), fixed_(fixed) {}
   template <std::size_t N>
   constexpr void put(const char (&literal)[N]) noexcept {
     for (std::size_t i = 0; i + 1 < N; ++i) r_.text[r_.size++] = literal[i];
   }
   constexpr void number(std::int64_t value) noexcept {
     char text[svgtext::kMaxIntText]{};
-    const char* const end = svgtext::writeInt(text, value);
-    for (const char* c = text; c != end; ++c) r_.text[r_.size++] = *c;
+    append(text, svgtext::writeInt(text, value));
   }
   template <Slot kSlot>
   constexpr void hole() noexcept {
+    if (fixed_ != nullptr) {
+      switch (kSlot) {
+        case Slot::height: return number(fixed_->height);
+        case Slot::fontSize: return number(fixed_->fontSize);
+        case Slot::boxHeight: return number(fixed_->boxHeight);
+        case Slot::letterSpacing: return milli(fixed_->letterSpacing);
+        case Slot::textY: return milli(fixed_->textY);
+        case Slot::embossY: return milli(fixed_->embossY);
+        case Slot::notchY: return milli(fixed_->notchY);
+        case Slot::pointerY: return milli(fixed_->pointerY);
+        default: break;
+      }
+    }
     r_.holes[r_.holeCount++] = {static_cast<std::uint16_t>(r_.size), kSlot};
   }
 
  private:
   RecordedShape& r_;
+  const FittedMetrics* fixed_;
+
+  constexpr void milli(std::int64_t value) noexcept {
+    char text[svgtext::kMaxIntText + 4]{};
+    append(text, svgtext::writeThousandths(text, value));
+  }
+  constexpr void append(const char* begin, const char* end) noexcept {
+    for (const char* c = begin; c != end; ++c) r_.text[r_.size++] = *c;
+  }
 };
 
 // The common document of a style, its texts in one colour or two.
@@ -353,28 +379,36 @@ constexpr DocumentKey commonKey(std::size_t style, bool sharedFill) noexcept {
   return k;
 }
 
-constexpr RecordedShape recordShape(const DocumentKey& key) noexcept {
-  RecordedShape shape;
-  Recorder out(shape);
-  ShapeWriter<Recorder>(key, out).write();
-  return shape;
-}
-
-// Shape i is style i / 2 with its texts in one colour when i is odd. The
-// bubble style's texts always have a colour each (and a light copy).
-inline constexpr std::size_t kCommonShapes = 2 * kFittedStyles.size();
+// Shape i is style i / 4, with its texts in one colour when i / 2 is odd,
+// and for the record's height and font size when i is even, or for the
+// height of 20 and the default font size (where more of its numbers are
+// fixed text) when i is odd. The bubble style's texts always have a colour
+// each (and a light copy).
+inline constexpr std::size_t kCommonShapes = 4 * kFittedStyles.size();
+inline constexpr std::int64_t kUsualHeight = 20;
+constexpr std::size_t styleOfShape(std::size_t i) noexcept { return i / 4; }
+constexpr bool sharedFillOfShape(std::size_t i) noexcept { return i / 2 % 2 == 1; }
+constexpr bool usualMetricsOfShape(std::size_t i) noexcept { return i % 2 == 1; }
 constexpr bool isCommonShape(std::size_t i) noexcept {
-  return !(i % 2 == 1 && kFittedStyles[i / 2].shape == Shape::bubble);
+  return !(sharedFillOfShape(i) && kFittedStyles[styleOfShape(i)].shape == Shape::bubble);
 }
 inline constexpr std::array<DocumentKey, kCommonShapes> kCommonKeys = [] {
   std::array<DocumentKey, kCommonShapes> keys{};
-  for (std::size_t i = 0; i < kCommonShapes; ++i) keys[i] = commonKey(i / 2, i % 2 == 1);
+  for (std::size_t i = 0; i < kCommonShapes; ++i) keys[i] = commonKey(styleOfShape(i), sharedFillOfShape(i));
   return keys;
 }();
 
+constexpr RecordedShape recordShape(std::size_t i) noexcept {
+  RecordedShape shape;
+  const FittedMetrics usual = fittedMetrics(kFittedStyles[styleOfShape(i)], kUsualHeight, kFittedFontSize);
+  Recorder out(shape, usualMetricsOfShape(i) ? &usual : nullptr);
+  ShapeWriter<Recorder>(kCommonKeys[i], out).write();
+  return shape;
+}
+
 template <std::size_t kShape>
 struct CommonShape {
-  static constexpr RecordedShape kRecorded = recordShape(kCommonKeys[kShape]);
+  static constexpr RecordedShape kRecorded = recordShape(kShape);
   static_assert(kRecorded.size < kMaxShapeText && kRecorded.holeCount < kMaxShapeHoles);
   static constexpr std::array<char, kRecorded.size> kText = [] {
     std::array<char, kRecorded.size> text{};
@@ -552,8 +586,8 @@ template <std::size_t... kShape>
 constexpr std::array<CommonWrite, kCommonShapes> commonWriters(std::index_sequence<kShape...>) noexcept {
   return {(isCommonShape(kShape) ? &CommonWriter<kShape>::write : nullptr)...};
 }
-inline constexpr std::array<CommonWrite, kCommonShapes> kCommonWriters =
-    commonWriters(std::make_index_sequence<kCommonShapes>{});
+inline constexpr std::array<CommonWrite, kCommonShapes> kCommonWriters = commonWriters(
+    std::make_index_sequence<kCommonShapes>{});
 
 // The common shape of `v`'s document (kCommonShapes when it has none): the
 // tests that the other documents fail, made first, so that most badges
@@ -565,9 +599,9 @@ std::size_t commonShapeOf(const Values& v) noexcept {
                      !b.labelShadow && !b.valueShadow && g.label.drawn && g.value.drawn && !b.label.empty() &&
                      !b.value.empty() && (g.letterSpacing != 0) == (b.style.letterSpacing != 0);
   if (!plain) return kCommonShapes;
-  const std::size_t shape = 2 * static_cast<std::size_t>(b.style.style) +
-                            (b.style.shape != Shape::bubble && sameText(b.labelTextFill.text, b.valueTextFill.text));
-  return shape;
+  const bool shared = b.style.shape != Shape::bubble && sameText(b.labelTextFill.text, b.valueTextFill.text);
+  const bool usual = b.record.height == kUsualHeight && fittedFontSize(b.record) == kFittedFontSize;
+  return 4 * static_cast<std::size_t>(b.style.style) + 2 * shared + usual;
 }
 
 // Whether commonShapeOf's quick tests say what the whole key says: the

@@ -631,8 +631,9 @@ TEST(FittedIds, HashReadsWordsAsItReadsBytes) {
 }
 
 TEST(FittedText, AsciiCapitalsEightAtATime) {
-  std::vector<std::string> texts = {"", "a", "build", "passing", "abcdefghijklmnopqrstuvwxyz", "`az{@AZ[",
-                                    "1.2k/month", "MIXED case Text!"};
+  std::vector<std::string> texts = {
+      "",         "a",          "build",           "passing", "abcdefghijklmnopqrstuvwxyz",
+      "`az{@AZ[", "1.2k/month", "MIXED case Text!"};
   // Every length across the word edges the text is cased in, each byte
   // next to the letters' edges somewhere.
   constexpr std::string_view kBytes = "az`{@AZ[m ~";
@@ -814,7 +815,8 @@ TEST(FittedDocument, CommonDocumentsEqualTheTree) {
     std::optional<std::int64_t> fontSize, width;
     std::int64_t height;
   };
-  const Sizes kSizes[] = {{{}, {}, 20}, {14, {}, 20}, {{}, 300, 30}, {9, 12, 1}, {100, {}, 2000}};
+  const Sizes kSizes[] = {{{}, {}, 20}, {11, {}, 20}, {14, {}, 20},   {{}, 300, 30},
+                          {{}, {}, 21}, {9, 12, 1},   {100, {}, 2000}};
   std::vector<std::string> texts;
   for (std::size_t length = 1; length <= 34; ++length) {
     texts.push_back(std::string(length, 'b'));
@@ -822,7 +824,8 @@ TEST(FittedDocument, CommonDocumentsEqualTheTree) {
     escaped[length / 2] = '&';
     texts.push_back(escaped);
   }
-  for (const char* text : {"v1.2.3", "é", "中文 badge", "a b", "'quoted'", "<>", "x\ty"}) texts.emplace_back(text);
+  for (const char* text : {"v1.2.3", "é", "中文 badge", "a b", "'quoted'", "<>", "x\ty"})
+    texts.emplace_back(text);
   for (const char* style : {"flat", "flat-square", "plastic", "for-the-badge", "social"}) {
     for (const Colours& colours : kColours) {
       for (const Sizes& sizes : kSizes) {
