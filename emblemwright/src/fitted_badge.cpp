@@ -123,10 +123,6 @@ void loadLogo(const BadgeRecord& record, std::optional<FittedLogo>& logo) {
 // Above any length a text of 8 bytes or more can have.
 constexpr std::uint64_t kDefaultFontWord = 0xffffffffffffff00u;
 
-constexpr std::string_view kBubbleLabelFill = "#fcfcfc";
-constexpr std::string_view kBubbleValueFill = "#fafafa";
-constexpr std::string_view kBubbleText = "#333";
-
 }  // namespace
 
 FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(r), style(*scan.style) {
@@ -156,9 +152,9 @@ FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(
   }
 
   if (style.ownColours) {
-    labelFill = {kBubbleLabelFill, true};
-    valueFill = {kBubbleValueFill, true};
-    labelTextFill = valueTextFill = {kBubbleText, true};
+    labelFill = {kOwnLabelFill, true};
+    valueFill = {kOwnValueFill, true};
+    labelTextFill = valueTextFill = {kOwnTextFill, true};
   } else {
     labelFill = {r.label_color};
     valueFill = {r.value_color};

@@ -324,11 +324,13 @@ struct RecordedShape {
   std::size_t holeCount = 0;
 };
 
-// Records a shape; with `fixed`, the numbers that follow from the style,
-// the height and the font size alone are written as fixed text.
+// Records a shape of `style`, whose own colours (for a style that has
+// them) are fixed text; with `fixed`, so are the numbers that follow from
+// the style, the height and the font size alone.
 class Recorder {
  public:
-  constexpr Recorder(RecordedShape& shape, const FittedMetrics* fixed) noexcept : r_(shape), fixed_(fixed) {}
+  constexpr Recorder(RecordedShape& shape, const FittedStyle& style, const FittedMetrics* fixed) noexcept
+      : r_(shape), style_(style), fixed_(fixed) {}
   template <std::size_t N>
   constexpr void put(const char (&literal)[N]) noexcept {
     for (std::size_t i = 0; i + 1 < N; ++i) r_.text[r_.size++] = literal[i];
@@ -339,6 +341,15 @@ class Recorder {
   }
   template <Slot kSlot>
   constexpr void hole() noexcept {
+    if (style_.ownColours) {
+      switch (kSlot) {
+        case Slot::labelFill: return text(kOwnLabelFill);
+        case Slot::valueFill: return text(kOwnValueFill);
+        case Slot::labelTextFill:
+        case Slot::valueTextFill: return text(kOwnTextFill);
+        default: break;
+      }
+    }
     if (fixed_ != nullptr) {
       switch (kSlot) {
         case Slot::height: return number(fixed_->height);
@@ -357,7 +368,10 @@ class Recorder {
 
  private:
   RecordedShape& r_;
+  const FittedStyle& style_;
   const FittedMetrics* fixed_;
+
+  constexpr void text(std::string_view text) noexcept { append(text.data(), text.data() + text.size()); }
 
   constexpr void milli(std::int64_t value) noexcept {
     char text[svgtext::kMaxIntText + 4]{};
@@ -400,8 +414,9 @@ inline constexpr std::array<DocumentKey, kCommonShapes> kCommonKeys = [] {
 
 constexpr RecordedShape recordShape(std::size_t i) noexcept {
   RecordedShape shape;
-  const FittedMetrics usual = fittedMetrics(kFittedStyles[styleOfShape(i)], kUsualHeight, kFittedFontSize);
-  Recorder out(shape, usualMetricsOfShape(i) ? &usual : nullptr);
+  const FittedStyle& style = kFittedStyles[styleOfShape(i)];
+  const FittedMetrics usual = fittedMetrics(style, kUsualHeight, kFittedFontSize);
+  Recorder out(shape, style, usualMetricsOfShape(i) ? &usual : nullptr);
   ShapeWriter<Recorder>(kCommonKeys[i], out).write();
   return shape;
 }
