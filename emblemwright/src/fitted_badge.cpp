@@ -4,6 +4,9 @@
 // described. A typical badge (plain texts, no logo) allocates nothing here.
 #include "fitted_badge.hpp"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "emblemwright/failure/failure.hpp"
@@ -46,31 +49,43 @@ std::string_view collapsed(std::string_view text, std::optional<std::string>& ma
   return owned;
 }
 
-// One part's text: collapsed (unless it is bare), cased as the style asks,
-// measured (its characters counted only when they are spaced).
-FittedText textOf(std::string_view text, bool bare, std::string_view& plain, Casing casing, Face face,
-                  bool spaced, std::optional<std::string>& collapsedText,
-                  std::optional<std::string>& casedText) {
-  plain = bare ? text : collapsed(text, collapsedText);
-  FittedText out;
+// `text` cased as `casing` asks, in `made` where it differs (or in
+// `shortMade` when it is a bare text that fits). A bare text is ASCII,
+// whose capitals are the simple mapping's: it is cased eight letters at a
+// time, or at its first byte.
+std::string_view casedText(std::string_view text, bool bare, Casing casing, std::optional<std::string>& made,
+                           std::array<char, kShortCased>& shortMade) {
   switch (casing) {
-    case Casing::asGiven: out.drawn = plain; break;
+    case Casing::asGiven: return text;
     case Casing::capitals:
-      if (bare) {
-        asciiUpperCase(casedText.emplace(plain));
-        out.drawn = *casedText;
-      } else {
-        out.drawn = casedText.emplace(metrics::upperCase(plain));
+      if (!bare) return made.emplace(metrics::upperCase(text));
+      if (text.size() <= shortMade.size()) {
+        std::memcpy(shortMade.data(), text.data(), text.size());
+        asciiUpperCase(shortMade.data(), text.size());
+        return {shortMade.data(), text.size()};
       }
-      break;
-    case Casing::firstCapital: out.drawn = casedText.emplace(metrics::upperCaseFirst(plain)); break;
+      asciiUpperCase(made.emplace(text));
+      return *made;
+    case Casing::firstCapital:
+      if (!bare) return made.emplace(metrics::upperCaseFirst(text));
+      if (text.empty() || text[0] < 'a' || text[0] > 'z') return text;
+      made.emplace(text)[0] = static_cast<char>(text[0] - 'a' + 'A');
+      return *made;
   }
-  out.advance = metrics::textAdvance(out.drawn, face);
+  return text;
+}
+
+// One part's text as drawn, measured (its characters counted only when
+// they are spaced).
+FittedText measuredText(std::string_view drawn, bool bare, Face face, bool spaced) {
+  FittedText out;
+  out.drawn = drawn;
+  out.advance = metrics::textAdvance(drawn, face);
   // A bare text is ASCII: a character a byte.
   if (!spaced || bare) {
-    out.characters = spaced ? static_cast<std::int64_t>(out.drawn.size()) : !out.drawn.empty();
+    out.characters = spaced ? static_cast<std::int64_t>(drawn.size()) : !drawn.empty();
   } else {
-    out.characters = metrics::drawnCharacters(out.drawn, face);
+    out.characters = metrics::drawnCharacters(drawn, face);
   }
   return out;
 }
@@ -108,19 +123,23 @@ void loadLogo(const BadgeRecord& record, std::optional<FittedLogo>& logo) {
 // Above any length a text of 8 bytes or more can have.
 constexpr std::uint64_t kDefaultFontWord = 0xffffffffffffff00u;
 
-constexpr std::string_view kBubbleLabelFill = "#fcfcfc";
-constexpr std::string_view kBubbleValueFill = "#fafafa";
-constexpr std::string_view kBubbleText = "#333";
-
 }  // namespace
 
 FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(r), style(*scan.style) {
-  std::string_view plainLabel, plainValue;
+  // A bare text (most are) has no white space to collapse.
+  const std::string_view plainLabel = scan.labelBare ? std::string_view(r.label)
+                                                     : collapsed(r.label, collapsedLabel_);
+  const std::string_view plainValue = scan.valueBare ? std::string_view(r.value)
+                                                     : collapsed(r.value, collapsedValue_);
   const bool spaced = style.letterSpacing != 0;
-  label = textOf(r.label, scan.labelBare, plainLabel, style.labelCasing, style.labelFace, spaced,
-                 collapsedLabel_, casedLabel_);
-  value = textOf(r.value, scan.valueBare, plainValue, style.valueCasing, style.valueFace, spaced,
-                 collapsedValue_, casedValue_);
+  const auto cased = [](std::string_view text, bool bare, Casing casing, std::optional<std::string>& made,
+                        std::array<char, kShortCased>& shortMade) {
+    return casing == Casing::asGiven ? text : casedText(text, bare, casing, made, shortMade);
+  };
+  label = measuredText(cased(plainLabel, scan.labelBare, style.labelCasing, casedLabel_, shortCasedLabel_),
+                       scan.labelBare, style.labelFace, spaced);
+  value = measuredText(cased(plainValue, scan.valueBare, style.valueCasing, casedValue_, shortCasedValue_),
+                       scan.valueBare, style.valueFace, spaced);
 
   if (r.title) {
     titleFirst = *r.title;
@@ -133,9 +152,9 @@ FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(
   }
 
   if (style.ownColours) {
-    labelFill = {kBubbleLabelFill, true};
-    valueFill = {kBubbleValueFill, true};
-    labelTextFill = valueTextFill = {kBubbleText, true};
+    labelFill = {kOwnLabelFill, true};
+    valueFill = {kOwnValueFill, true};
+    labelTextFill = valueTextFill = {kOwnTextFill, true};
   } else {
     labelFill = {r.label_color};
     valueFill = {r.value_color};
@@ -160,11 +179,11 @@ FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(
     valueLink = r.links[1];
   }
 
-  if (!isAcceptedIdSuffix(r.id_suffix)) {
-    raiseValueError("id suffix `" + r.id_suffix +
-                    "` is not up to 64 ASCII letters, digits, '-', '_' and '.'");
-  }
   if (!r.id_suffix.empty()) {
+    if (!isAcceptedIdSuffix(r.id_suffix)) {
+      raiseValueError("id suffix `" + r.id_suffix +
+                      "` is not up to 64 ASCII letters, digits, '-', '_' and '.'");
+    }
     idSuffix = r.id_suffix;
   } else if (scan.hashedIds) {
     hashSuffix_ = hexSuffix(scan.hash);
@@ -177,26 +196,53 @@ FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(
 
 namespace {
 
+// Whether `font` is kDefaultFont, the font of nearly every badge: its 37
+// bytes compared as five words (the last overlapping the fourth), where a
+// comparison of strings would call out to compare them.
+bool isDefaultFont(std::string_view font) noexcept {
+  static_assert(kDefaultFont.size() > 32 && kDefaultFont.size() <= 40);
+  if (font.size() != kDefaultFont.size()) return false;
+  const auto word = [](std::string_view text, std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + at, sizeof w);
+    return w;
+  };
+  const std::size_t last = kDefaultFont.size() - 8;
+  return ((word(font, 0) ^ word(kDefaultFont, 0)) | (word(font, 8) ^ word(kDefaultFont, 8)) |
+          (word(font, 16) ^ word(kDefaultFont, 16)) | (word(font, 24) ^ word(kDefaultFont, 24)) |
+          (word(font, last) ^ word(kDefaultFont, last))) == 0;
+}
+
 template <bool kHash>
 RecordScan scan(const BadgeRecord& r, const FittedStyle& style) noexcept {
   IdHash h;
-  static_assert(kDocumentTexts[0] == &BadgeRecord::label && kDocumentTexts[1] == &BadgeRecord::value &&
-                kDocumentTexts[6] == &BadgeRecord::font);
-  const TextBytes label = h.add<kHash>(r.label), value = h.add<kHash>(r.value);
-  bool printable = label.printable && value.printable;
+  // The document texts in their order, each field by name so that every
+  // one is read inline.
+  static_assert(kDocumentTexts == std::array{&BadgeRecord::label, &BadgeRecord::value,
+                                             &BadgeRecord::label_text_color, &BadgeRecord::value_text_color,
+                                             &BadgeRecord::label_color, &BadgeRecord::value_color,
+                                             &BadgeRecord::font, &BadgeRecord::image_color});
+  std::uint64_t outside = 0, labelNotBare = 0, valueNotBare = 0, unused = 0;
+  h.addText<kHash, true>(r.label, outside, labelNotBare);
+  h.addText<kHash, true>(r.value, outside, valueNotBare);
+  h.addText<kHash, false>(r.label_text_color, outside, unused);
+  h.addText<kHash, false>(r.value_text_color, outside, unused);
+  h.addText<kHash, false>(r.label_color, outside, unused);
+  h.addText<kHash, false>(r.value_color, outside, unused);
   // Nearly every badge has the default font: it is fed as one word that no
   // text's length can be (a text of under 8 bytes has its length in the top
   // byte of its only word).
-  const bool defaultFont = r.font == kDefaultFont;
-  for (std::size_t i = 2; i < kDocumentTexts.size(); ++i) {
-    if (i == 6 && defaultFont) {
-      h.add(kDefaultFontWord);
-      continue;
-    }
-    printable = h.add<kHash>(r.*kDocumentTexts[i]).printable && printable;
+  const bool defaultFont = isDefaultFont(r.font);
+  if (!defaultFont) {
+    h.addText<kHash, false>(r.font, outside, unused);
+  } else if constexpr (kHash) {
+    h.add(kDefaultFontWord);
   }
+  h.addText<kHash, false>(r.image_color, outside, unused);
   if constexpr (kHash) {
-    for (const std::string* text : {&r.style, &r.image_path, &r.image_data}) h.add(*text);
+    h.add(r.style);
+    h.add(r.image_path);
+    h.add(r.image_data);
     h.add(static_cast<std::uint64_t>(r.font_size_set ? r.font_size : -1));
     h.add(static_cast<std::uint64_t>(r.width_set ? r.width : -1));
     h.add(static_cast<std::uint64_t>(r.height));
@@ -213,7 +259,13 @@ RecordScan scan(const BadgeRecord& r, const FittedStyle& style) noexcept {
     h.add(static_cast<std::uint64_t>(r.links.size()));
     for (const std::string& link : r.links) h.add(link);
   }
-  return {&style, kHash, kHash ? h.value() : 0, printable, label.bare, value.bare, defaultFont};
+  return {&style,
+          kHash,
+          kHash ? h.value() : 0,
+          IdHash::printableIn(outside),
+          IdHash::printableIn(labelNotBare),
+          IdHash::printableIn(valueNotBare),
+          defaultFont};
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 
 namespace emblemwright::internal {
 
+// The longest bare text put in capitals in the badge itself.
+inline constexpr std::size_t kShortCased = 32;
+
 // One part's text.
 struct FittedText {
   std::string_view drawn;    // as written into the document, before escaping
@@ -107,6 +110,9 @@ class FittedBadge {
   std::optional<std::string> collapsedValue_;
   std::optional<std::string> casedLabel_;
   std::optional<std::string> casedValue_;
+  // A short bare text in capitals, left uninitialised until it is one.
+  std::array<char, kShortCased> shortCasedLabel_;
+  std::array<char, kShortCased> shortCasedValue_;
   std::optional<std::string> wellFormedTitle_;
   std::array<char, kHashSuffixLength> hashSuffix_{};
 };

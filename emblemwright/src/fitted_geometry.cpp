@@ -19,21 +19,8 @@
 namespace emblemwright::internal {
 namespace {
 
-// a / b rounded toward -infinity; b > 0.
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) noexcept {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-
 // a / b rounded toward +infinity; b > 0.
 std::int64_t ceilDiv(std::int64_t a, std::int64_t b) noexcept { return -floorDiv(-a, b); }
-
-// numerator / denominator of `length`, to the nearest unit (halves up).
-std::int64_t scaled(std::int64_t length, std::int64_t numerator, std::int64_t denominator) {
-  return floorDiv(checkedAdd(checkedMul(checkedMul(length, numerator), 2), denominator), 2 * denominator);
-}
-
-constexpr std::int64_t kMilli = 1000;
 
 // The ink of a text: its advance at `fontSize` and the letter spacing between
 // its characters, rounded up to whole units. The last character's spacing
@@ -74,10 +61,11 @@ FittedGeometry fittedGeometry(const FittedBadge& badge, bool chosenWidth) {
   const bool bubble = style.shape == Shape::bubble;
 
   FittedGeometry g{};
-  g.fontSize = scale(style.textSize);
-  g.height = style.heightPercent == 100 ? record.height : scaled(record.height, style.heightPercent, 100);
-  g.letterSpacing = checkedMul(g.fontSize, style.letterSpacing);
-  g.textY = checkedSub(checkedMul(checkedAdd(g.fontSize, g.height), kMilli / 2), kMilli);
+  const FittedMetrics m = fittedMetrics(style, record.height, chosen);
+  g.fontSize = m.fontSize;
+  g.height = m.height;
+  g.letterSpacing = m.letterSpacing;
+  g.textY = m.textY;
 
   const bool logo = badge.logo.has_value();
   if (logo) {
@@ -148,14 +136,10 @@ FittedGeometry fittedGeometry(const FittedBadge& badge, bool chosenWidth) {
     g.logoX = checkedAdd(checkedMul(checkedAdd(holder->x, scale(style.logoMargin)), kMilli), inset);
     g.logoY = checkedMul(checkedSub(g.height, g.logoHeight), kMilli / 2);
   }
-  if (bubble) {
-    // The pointer is 7 units high around the middle, its notch 5.
-    const std::int64_t middle = checkedMul(g.height, kMilli / 2);
-    g.boxHeight = checkedSub(g.height, 1);
-    g.embossY = checkedAdd(g.textY, kMilli);
-    g.notchY = checkedSub(middle, 2500);
-    g.pointerY = checkedSub(middle, 3500);
-  }
+  g.boxHeight = m.boxHeight;
+  g.embossY = m.embossY;
+  g.notchY = m.notchY;
+  g.pointerY = m.pointerY;
   return g;
 }
 

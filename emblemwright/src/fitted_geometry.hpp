@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+#include "checked.hpp"
 #include "emblemwright/badge.hpp"
 #include "fitted_badge.hpp"
+#include "fitted_style.hpp"
 
 namespace emblemwright::internal {
 
@@ -18,6 +20,56 @@ inline constexpr std::int64_t kLogoHeight = 14;
 // A logo at most this many times as wide as it is high, whatever its own
 // proportions: a wider one is drawn smaller, within that box.
 inline constexpr std::int64_t kLogoMaxAspect = 8;
+
+inline constexpr std::int64_t kMilli = 1000;
+
+// a / b rounded toward -infinity; b > 0.
+constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) noexcept {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// numerator / denominator of `length`, to the nearest unit (halves up).
+// Raises OverflowError "over- or underflow".
+constexpr std::int64_t scaled(std::int64_t length, std::int64_t numerator, std::int64_t denominator) {
+  return floorDiv(checkedAdd(checkedMul(checkedMul(length, numerator), 2), denominator), 2 * denominator);
+}
+
+// What of a badge's geometry follows from its style, its height and its
+// font size alone (the bubble style's own lengths are 0 in the others).
+struct FittedMetrics {
+  std::int64_t height;
+  std::int64_t fontSize;
+  std::int64_t letterSpacing;  // milli
+  std::int64_t textY;          // milli: the baseline of both texts
+  std::int64_t boxHeight;
+  std::int64_t embossY;   // milli
+  std::int64_t notchY;    // milli
+  std::int64_t pointerY;  // milli
+};
+
+// The metrics of `style` at the record's `height` and the font size
+// `chosenFontSize` (fittedFontSize). Raises OverflowError "over- or
+// underflow" (procname "sysFatal") when a size leaves the int64 range.
+constexpr FittedMetrics fittedMetrics(const FittedStyle& style, std::int64_t height,
+                                      std::int64_t chosenFontSize) {
+  FittedMetrics m{};
+  m.fontSize = chosenFontSize == kFittedFontSize ? style.textSize
+                                                 : scaled(style.textSize, chosenFontSize, kFittedFontSize);
+  m.height = style.heightPercent == 100 ? height : scaled(height, style.heightPercent, 100);
+  m.letterSpacing = checkedMul(m.fontSize, style.letterSpacing);
+  m.textY = checkedSub(checkedMul(checkedAdd(m.fontSize, m.height), kMilli / 2), kMilli);
+  if (style.shape != Shape::bubble) return m;
+  // The bubble's boxes are one unit less high, for the stroke; the light
+  // copy of a text stands a unit lower; the pointer is 7 units high around
+  // the middle, its notch 5.
+  const std::int64_t middle = checkedMul(m.height, kMilli / 2);
+  m.boxHeight = checkedSub(m.height, 1);
+  m.embossY = checkedAdd(m.textY, kMilli);
+  m.notchY = checkedSub(middle, 2500);
+  m.pointerY = checkedSub(middle, 3500);
+  return m;
+}
 
 // The chosen font size, or kFittedFontSize.
 std::int64_t fittedFontSize(const BadgeRecord& badge) noexcept;

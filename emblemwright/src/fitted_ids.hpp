@@ -31,59 +31,44 @@ struct TextBytes {
 // common record the well-formed check and the white-space collapsing.
 class IdHash {
  public:
-  constexpr void add(std::uint64_t word) noexcept {
-    state_ = (state_ ^ word) * kMultiplier;
-    state_ ^= state_ >> 29;
-  }
+  constexpr void add(std::uint64_t word) noexcept { state_ = mixed(state_, word); }
 
   // Feeds `text` (when kFeed; otherwise only looks at its bytes).
   template <bool kFeed = true>
-  constexpr TextBytes add(std::string_view text) noexcept {
+  [[gnu::always_inline]] constexpr TextBytes add(std::string_view text) noexcept {
     if (std::is_constant_evaluated()) return addBytes(text);
-    const char* const p = text.data();
-    const std::size_t n = text.size();
-    if (n == 0) {
-      feed<kFeed>(0);
-      return {true, true};
-    }
-    std::uint64_t outside = 0;  // bytes outside 0x20-0x7F
-    std::uint64_t notBare = 0;  // bytes outside 0x21-0x7F
-    const auto look = [&](std::uint64_t word) {
-      outside |= ((word - kBytes * 0x20) | word) & kTops;
-      notBare |= ((word - kBytes * 0x21) | word) & kTops;
-    };
-    if (n >= 8) {
-      feed<kFeed>(static_cast<std::uint64_t>(n));
-      std::size_t at = 0;
-      for (; at + 8 <= n; at += 8) {
-        const std::uint64_t word = load<std::uint64_t>(p + at);
-        feed<kFeed>(word);
-        look(word);
-      }
-      // The last bytes are read as the word that ends the text, reaching
-      // back into it, then shifted into place: `abcdefghij` ends in the
-      // word `cdefghij`, shifted to `ij`.
-      if (at != n) {
-        const std::uint64_t last = load<std::uint64_t>(p + n - 8);
-        look(last);
-        feed<kFeed>(last >> (8 * (8 - (n - at))));
-      }
-    } else {
-      std::uint64_t tail = 0;
-      if (n >= 4) {
-        const std::uint64_t low = load<std::uint32_t>(p), high = load<std::uint32_t>(p + n - 4);
-        look(low | kUpperBang);
-        look(high | kUpperBang);
-        tail = low | high << (8 * (n - 4));
-      } else {
-        for (std::size_t i = 0; i < n; ++i)
-          tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-        look(tail | (kBytes * 0x21) << (8 * n));
-      }
-      feed<kFeed>(tail | std::uint64_t{n} << 56);
-    }
-    return {outside == 0, notBare == 0};
+    std::uint64_t outside = 0, notBare = 0;
+    addText<kFeed, true>(text, outside, notBare);
+    return {printableIn(outside), printableIn(notBare)};
   }
+
+  // What add(text) does for a reader of many texts (the record's scan): it
+  // ORs into `outside` a word that has a top bit set wherever the text has
+  // a byte outside 0x20-0x7F (printableIn tells), and with kBare into
+  // `notBare` one for the bytes outside 0x21-0x7F, so that a scan keeps
+  // its looks in registers and tests them once. A text under 8 bytes,
+  // nearly every one, is one word; the bytes past it read as '!', which
+  // passes both looks.
+  template <bool kFeed, bool kBare>
+  [[gnu::always_inline]] void addText(std::string_view text, std::uint64_t& outside,
+                                      std::uint64_t& notBare) noexcept {
+    const std::size_t n = text.size();
+    if (n >= 8) [[unlikely]] {
+      const LongText read = readLong(state_, text, kFeed);
+      state_ = read.state;
+      outside |= read.outside;
+      if constexpr (kBare) notBare |= read.notBare;
+      return;
+    }
+    const std::uint64_t word = shortWord(text.data(), n);
+    if constexpr (kFeed) add(word | std::uint64_t{n} << 56);
+    const std::uint64_t padded = word | (kBytes * '!') << (8 * n);
+    outside |= (padded - kBytes * 0x20) | padded;
+    if constexpr (kBare) notBare |= (padded - kBytes * 0x21) | padded;
+  }
+
+  // Whether the looks of addText say every byte was inside its range.
+  static constexpr bool printableIn(std::uint64_t look) noexcept { return (look & kTops) == 0; }
 
   // What add(text) does, a byte at a time: the path constant evaluation
   // takes, and the reference the word-wise one is tested against. (A byte below
@@ -128,14 +113,13 @@ class IdHash {
 
  private:
   static constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15u;
-
-  template <bool kFeed>
-  constexpr void feed(std::uint64_t word) noexcept {
-    if constexpr (kFeed) add(word);
-  }
   static constexpr std::uint64_t kBytes = 0x0101010101010101u;
   static constexpr std::uint64_t kTops = 0x8080808080808080u;
-  static constexpr std::uint64_t kUpperBang = 0x2121212100000000u;  // '!' in the four bytes a half leaves
+
+  static constexpr std::uint64_t mixed(std::uint64_t state, std::uint64_t word) noexcept {
+    state = (state ^ word) * kMultiplier;
+    return state ^ (state >> 29);
+  }
 
   template <typename Word>
   static std::uint64_t load(const char* p) noexcept {
@@ -151,30 +135,72 @@ class IdHash {
     return word;
   }
 
+  // The bytes of a text under 8 bytes as one little-endian word, read in
+  // two halves that overlap where it is shorter than 8, or as its first,
+  // middle and last byte where it is shorter than 4 (which cover them
+  // all); nothing past the text is read.
+  static std::uint64_t shortWord(const char* p, std::size_t n) noexcept {
+    if (n >= 4) return load<std::uint32_t>(p) | load<std::uint32_t>(p + n - 4) << (8 * (n - 4));
+    if (n == 0) return 0;
+    const auto byte = [p](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    };
+    return byte(0) | byte(n / 2) | byte(n - 1);
+  }
+
+  struct LongText {
+    std::uint64_t state;
+    std::uint64_t outside;
+    std::uint64_t notBare;
+  };
+
+  // A text of 8 bytes or more: its length, its whole words, and the bytes
+  // after them read as the word that ends the text, reaching back into it,
+  // then shifted into place: `abcdefghij` ends in the word `cdefghij`,
+  // shifted to `ij`. Out of line, as few texts are this long; state in and
+  // out by value, so that the hash of a scan stays in a register.
+  [[gnu::noinline]] static LongText readLong(std::uint64_t state, std::string_view text, bool feed) noexcept {
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    LongText read{state, 0, 0};
+    const auto take = [&](std::uint64_t word, std::uint64_t fed) {
+      read.outside |= (word - kBytes * 0x20) | word;
+      read.notBare |= (word - kBytes * 0x21) | word;
+      if (feed) read.state = mixed(read.state, fed);
+    };
+    if (feed) read.state = mixed(read.state, n);
+    std::size_t at = 0;
+    for (; at + 8 <= n; at += 8) {
+      const std::uint64_t word = load<std::uint64_t>(p + at);
+      take(word, word);
+    }
+    if (at != n) {
+      const std::uint64_t last = load<std::uint64_t>(p + n - 8);
+      take(last, last >> (8 * (8 - (n - at))));
+    }
+    return read;
+  }
+
   std::uint64_t state_ = 0x6a09e667f3bcc908u;
 };
 
 inline constexpr std::size_t kHashSuffixLength = 8;
 
-// The two hex digits of every byte.
-inline constexpr std::array<char, 512> kHexPairs = [] {
-  std::array<char, 512> pairs{};
-  for (std::size_t i = 0; i < 256; ++i) {
-    pairs[2 * i] = "0123456789abcdef"[i >> 4];
-    pairs[2 * i + 1] = "0123456789abcdef"[i & 0xF];
-  }
-  return pairs;
-}();
-
-// The hash's value as eight lower-case hex digits.
+// The hash's value as eight lower-case hex digits, made a word at a time:
+// the nibbles spread one to a byte, the first digit in the lowest byte,
+// then '0' added to each, and 'a' - '0' - 10 more to those above 9.
 constexpr std::array<char, kHashSuffixLength> hexSuffix(std::uint32_t value) noexcept {
-  std::array<char, kHashSuffixLength> digits{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    const std::size_t byte = (value >> (24 - 8 * i)) & 0xFF;
-    digits[2 * i] = kHexPairs[2 * byte];
-    digits[2 * i + 1] = kHexPairs[2 * byte + 1];
-  }
-  return digits;
+  constexpr std::uint64_t kBytes = 0x0101010101010101u;
+  std::uint64_t v = value;
+  v = (v | v << 16) & 0x0000ffff0000ffffu;
+  v = (v | v << 8) & 0x00ff00ff00ff00ffu;
+  v = (v | v << 4) & 0x0f0f0f0f0f0f0f0fu;
+  v = __builtin_bswap64(v);  // the first digit is the top nibble
+  const std::uint64_t above9 = ((v + kBytes * 6) >> 4) & kBytes;
+  const std::uint64_t digits = v + kBytes * '0' + above9 * ('a' - '0' - 10);
+  std::array<char, kHashSuffixLength> text{};
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(digits >> (8 * i));
+  return text;
 }
 
 constexpr std::uint32_t hashOf(std::string_view text) noexcept {
@@ -183,7 +209,12 @@ constexpr std::uint32_t hashOf(std::string_view text) noexcept {
   return hash.value();
 }
 
-static_assert(hexSuffix(0x01abcdefu)[0] == '0' && hexSuffix(0x01abcdefu)[7] == 'f');
+static_assert([] {
+  constexpr std::string_view kWant = "01abcdef";
+  const std::array<char, kHashSuffixLength> text = hexSuffix(0x01abcdefu);
+  return std::string_view(text.data(), text.size()) == kWant && hexSuffix(0x9f00a0ffu)[0] == '9' &&
+         hexSuffix(0x9f00a0ffu)[4] == 'a' && hexSuffix(0xffffffffu)[7] == 'f' && hexSuffix(0)[3] == '0';
+}());
 // Known answers, so that a change of the hash (which changes every
 // document's ids) is a decision, not an accident.
 static_assert(hashOf("") == 0x05e7ebaeu);

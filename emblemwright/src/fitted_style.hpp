@@ -52,6 +52,12 @@ struct FittedStyle {
   bool ownColours;
 };
 
+// The colours of the styles with ownColours: the label box's (drawn with
+// its gradient), the bubble's and the texts'.
+inline constexpr std::string_view kOwnLabelFill = "#fcfcfc";
+inline constexpr std::string_view kOwnValueFill = "#fafafa";
+inline constexpr std::string_view kOwnTextFill = "#333";
+
 // In the order of Style. The proportions are those badge readers know:
 // for-the-badge is 28 high at a height of 20, with 10-unit capitals spaced
 // 1.25 units and 12 units of padding; social draws bold 9-unit texts, whose

@@ -35,6 +35,7 @@
 #include "prepared_badge.hpp"
 #include "revision_traits.hpp"
 #include "slots.hpp"
+#include "small_numbers.hpp"
 #include "streamed_document.hpp"
 
 namespace emblemwright {
@@ -108,65 +109,6 @@ static_assert(plainInBothContexts(kRoundRadius) && plainInBothContexts(kSquareRa
 // one comparison, which the compiler makes a few word compares, and written
 // as the constant it is.
 static_assert(plainInBothContexts(kDefaultFont));
-
-// Copies `text`, of at most 16 bytes, to `out` and tells whether it holds a
-// byte that `context` escapes. The text is read in at most two words that
-// overlap where it is shorter (three bytes where it is shorter than four:
-// the first, the middle and the last cover them all), never past its end,
-// and each word is checked as it passes; the zero bytes around a short one
-// are never special. Inlined into the filler, its word constants stay in
-// registers from one text to the next; as a call it cost half as much
-// again.
-template <svgtext::Escape context>
-[[gnu::always_inline]] inline bool copyShortChecked(char* out, std::string_view text) noexcept {
-  using svgtext::internal::hasSpecialByte;
-  const char* const p = text.data();
-  const std::size_t n = text.size();
-  if (n >= 8) {
-    const std::uint64_t head = svgtext::internal::loadWord(p);
-    const std::uint64_t tail = svgtext::internal::loadWord(p + n - 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + n - 8, &tail, 8);
-    return hasSpecialByte(head, context) || hasSpecialByte(tail, context);
-  }
-  if (n >= 4) {
-    const std::uint32_t head = svgtext::internal::loadHalf(p);
-    const std::uint32_t tail = svgtext::internal::loadHalf(p + n - 4);
-    std::memcpy(out, &head, 4);
-    std::memcpy(out + n - 4, &tail, 4);
-    return hasSpecialByte(head | std::uint64_t{tail} << 32, context);
-  }
-  if (n == 0) return false;
-  const auto first = static_cast<unsigned char>(p[0]);
-  const auto middle = static_cast<unsigned char>(p[n / 2]);
-  const auto last = static_cast<unsigned char>(p[n - 1]);
-  out[0] = static_cast<char>(first);
-  out[n / 2] = static_cast<char>(middle);
-  out[n - 1] = static_cast<char>(last);
-  return hasSpecialByte(first | std::uint64_t{middle} << 8 | std::uint64_t{last} << 16, context);
-}
-
-// The texts of the numbers below 1000, which nearly every number of a
-// badge is, made at compile time by svgtext's own writeInt: a copy of four
-// bytes instead of a conversion. The size rides in the fourth byte, which
-// lands past the text in its cell.
-struct SmallNumber {
-  char text[3];
-  std::uint8_t size;
-};
-static_assert(sizeof(SmallNumber) == 4);
-constexpr std::array<SmallNumber, 1000> kSmallNumbers = [] {
-  std::array<SmallNumber, 1000> numbers{};
-  for (std::size_t value = 0; value < numbers.size(); ++value) {
-    char text[svgtext::kMaxIntText]{};
-    const char* const end = svgtext::writeInt(text, static_cast<std::int64_t>(value));
-    numbers[value].size = static_cast<std::uint8_t>(end - text);
-    for (std::size_t i = 0; i < numbers[value].size; ++i) numbers[value].text[i] = text[i];
-  }
-  return numbers;
-}();
-static_assert(kSmallNumbers[7].size == 1 && kSmallNumbers[120].text[2] == '0' &&
-              kSmallNumbers[999].size == 3);
 
 // What goes into a shape's holes, each made or looked at once however many
 // holes it fills, so that the document itself is then written in one pass.
@@ -319,7 +261,7 @@ class HoleTexts {
         defaultFont_ = text == kDefaultFont;
         if (defaultFont_) return;
       }
-      if (text.size() <= kShortText && !copyShortChecked<kSlotContext[kSlot]>(cells_[kSlot], text)) {
+      if (text.size() <= kShortText && !svgtext::internal::copyShortChecked<kSlotContext[kSlot]>(cells_[kSlot], text)) {
         at = {cells_[kSlot], text.size(), true};
         return;
       }
@@ -330,8 +272,7 @@ class HoleTexts {
 
   // Kept out of line: it is rarely called, and inlined its loop would cost
   // every call the registers it needs.
-  [[gnu::noinline]] static std::size_t escapedSizeOf(std::string_view text,
-                                                     svgtext::Escape context) noexcept {
+  [[gnu::noinline]] static std::size_t escapedSizeOf(std::string_view text, svgtext::Escape context) noexcept {
     return svgtext::escapedSize(text, context);
   }
 };
@@ -423,7 +364,9 @@ struct Pieces {
   static std::size_t tailSize(const HoleTexts& slots) noexcept {
     return sizeOfRange<kHeadEnd>(slots, Tail{});
   }
-  static char* putHead(char* out, const HoleTexts& slots) noexcept { return putRange<0>(out, slots, Head{}); }
+  static char* putHead(char* out, const HoleTexts& slots) noexcept {
+    return putRange<0>(out, slots, Head{});
+  }
   static char* putTail(char* out, const HoleTexts& slots) noexcept {
     return putRange<kHeadEnd>(out, slots, Tail{});
   }
@@ -445,12 +388,7 @@ constexpr ShapeWriter writerOf() {
   return {[](HoleTexts& slots, const BadgeRecord& badge, const Geometry& g) noexcept {
             slots.fill<kShape>(badge, g);
           },
-          &P::headSize,
-          &P::tailSize,
-          &P::putHead,
-          &P::putTail,
-          P::kHeadSpare,
-          P::kTailSpare};
+          &P::headSize, &P::tailSize, &P::putHead, &P::putTail, P::kHeadSpare, P::kTailSpare};
 }
 constexpr ShapeWriter kWriters[4] = {writerOf<0>(), writerOf<1>(), writerOf<2>(), writerOf<3>()};
 // Without an icon, a document is sized once.

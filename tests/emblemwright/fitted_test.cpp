@@ -9,6 +9,7 @@
 #include <functional>
 #include <tuple>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -630,8 +631,18 @@ TEST(FittedIds, HashReadsWordsAsItReadsBytes) {
 }
 
 TEST(FittedText, AsciiCapitalsEightAtATime) {
-  for (const std::string_view text : {"", "a", "build", "passing", "abcdefghijklmnopqrstuvwxyz", "`az{@AZ[",
-                                      "1.2k/month", "MIXED case Text!"}) {
+  std::vector<std::string> texts = {
+      "",         "a",          "build",           "passing", "abcdefghijklmnopqrstuvwxyz",
+      "`az{@AZ[", "1.2k/month", "MIXED case Text!"};
+  // Every length across the word edges the text is cased in, each byte
+  // next to the letters' edges somewhere.
+  constexpr std::string_view kBytes = "az`{@AZ[m ~";
+  for (std::size_t length = 0; length <= 25; ++length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += kBytes[(i * 5 + length) % kBytes.size()];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     std::string expected(text);
     for (char& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -779,6 +790,64 @@ TEST(FittedDocument, StreamedAsTheString) {
     EXPECT_EQ(sink.text, document);
     emblemwright::write(badge, dir.file("out.svg"), Revision::fitted);
     EXPECT_EQ(testsupport::readFile(dir.file("out.svg")), document);
+  }
+}
+
+// The documents most badges have (both texts, no logo, link, shadow or
+// aria) are written from shapes recorded at compile time: across every
+// style, texts walked over the edges of the cells their holes are copied
+// from (16 and 32 bytes, at every length, plain or needing escapes), text
+// colours given alike, apart, escaped or chosen, and the sizes that move
+// every number, they give the tree's bytes.
+TEST(FittedDocument, CommonDocumentsEqualTheTree) {
+  struct Colours {
+    std::string label, value, labelText, valueText;
+  };
+  const Colours kColours[] = {
+      {"#555", "#4c1", "#fff", "#fff"},
+      {"#555", "#4c1", "#fff", "#333"},
+      {"#555", "#dfb317", "", ""},
+      {"", "", "", ""},
+      {"\"&<", "rgb(1, 2, 3)", "'", "'"},
+      {"#0123456789abcdef0123", "#4c1", "#0123456789abcdef0123", "#0123456789abcdef0123"},
+  };
+  struct Sizes {
+    std::optional<std::int64_t> fontSize, width;
+    std::int64_t height;
+  };
+  const Sizes kSizes[] = {{{}, {}, 20}, {11, {}, 20}, {14, {}, 20},   {{}, 300, 30},
+                          {{}, {}, 21}, {9, 12, 1},   {100, {}, 2000}};
+  std::vector<std::string> texts;
+  for (std::size_t length = 1; length <= 34; ++length) {
+    texts.push_back(std::string(length, 'b'));
+    std::string escaped(length, 'x');
+    escaped[length / 2] = '&';
+    texts.push_back(escaped);
+  }
+  for (const char* text : {"v1.2.3", "é", "中文 badge", "a b", "'quoted'", "<>", "x\ty"})
+    texts.emplace_back(text);
+  for (const char* style : {"flat", "flat-square", "plastic", "for-the-badge", "social"}) {
+    for (const Colours& colours : kColours) {
+      for (const Sizes& sizes : kSizes) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          BadgeOptions o{.label = texts[i],
+                         .value = texts[(i * 7 + 3) % texts.size()],
+                         .style = style,
+                         .label_color = colours.label,
+                         .value_color = colours.value,
+                         .label_text_color = colours.labelText,
+                         .value_text_color = colours.valueText,
+                         .height = sizes.height};
+          if (sizes.fontSize) o.font_size = *sizes.fontSize;
+          if (sizes.width) o.width = *sizes.width;
+          const Badge badge = makeBadge(o);
+          const std::string expected = emblemwright::internal::fittedDocumentThroughTree(*badge);
+          ASSERT_EQ(emblemwright::toSvg(badge, Revision::fitted), expected)
+              << style << ", label `" << o.label << "`, value `" << o.value << "`, colours `" << colours.label
+              << "` `" << colours.labelText << "` `" << colours.valueText << "`, height " << sizes.height;
+        }
+      }
+    }
   }
 }
 

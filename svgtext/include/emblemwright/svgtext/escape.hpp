@@ -128,6 +128,42 @@ inline char* copyInWords(char* out, std::string_view text) noexcept {
   return out + n;
 }
 
+// Copies `text`, of at most 16 bytes, to `out` and tells whether it holds a
+// byte that `context` escapes. The text is read in at most two words that
+// overlap where it is shorter (three bytes where it is shorter than four:
+// the first, the middle and the last cover them all), never past its end,
+// and each word is checked as it passes; the zero bytes around a short one
+// are never special. Inlined into a writer, its word constants stay in
+// registers from one text to the next; as a call it cost half as much
+// again.
+template <Escape context>
+[[gnu::always_inline]] inline bool copyShortChecked(char* out, std::string_view text) noexcept {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8) {
+    const std::uint64_t head = loadWord(p);
+    const std::uint64_t tail = loadWord(p + n - 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + n - 8, &tail, 8);
+    return hasSpecialByte(head, context) || hasSpecialByte(tail, context);
+  }
+  if (n >= 4) {
+    const std::uint32_t head = loadHalf(p);
+    const std::uint32_t tail = loadHalf(p + n - 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + n - 4, &tail, 4);
+    return hasSpecialByte(head | std::uint64_t{tail} << 32, context);
+  }
+  if (n == 0) return false;
+  const auto first = static_cast<unsigned char>(p[0]);
+  const auto middle = static_cast<unsigned char>(p[n / 2]);
+  const auto last = static_cast<unsigned char>(p[n - 1]);
+  out[0] = static_cast<char>(first);
+  out[n / 2] = static_cast<char>(middle);
+  out[n - 1] = static_cast<char>(last);
+  return hasSpecialByte(first | std::uint64_t{middle} << 8 | std::uint64_t{last} << 16, context);
+}
+
 }  // namespace internal
 
 // Whether `byte` is replaced by an entity in `context`.
