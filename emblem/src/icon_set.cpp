@@ -181,7 +181,7 @@ std::vector<NamedIcon> IconSet::loadAll() const {
     // A duplicate shares its icon's file, read once.
     if (i > 0 && entries[i].slug == entries[i - 1].slug) {
       icons.push_back(
-          {icons.back().slug, std::string(entries[i].title), std::string(entries[i].hex), icons.back().svg});
+          {icons.back().slug, std::string(entries[i].title), std::string(entries[i].hex), icons.back().image});
     } else {
       icons.push_back(iconOf(entries[i]));
     }

@@ -21,7 +21,7 @@ struct NamedIcon {
   std::string slug;   // "github": the set's own name for it
   std::string title;  // "GitHub"
   std::string hex;    // the brand colour without '#': "181717"
-  std::string svg;    // one colour (none given: black), viewBox 0 0 24 24
+  std::string image;  // its SVG: one colour (none given: black), viewBox 0 0 24 24
 };
 
 // What a named logo needs said when the set is not installed.

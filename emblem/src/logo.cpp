@@ -56,7 +56,7 @@ std::vector<std::string> attachLogo(ResolvedBadge& badge, const LogoNames& names
         accepted += (i == 0 ? "; closest: " : ", ") + closest[i];
       throw UsageError(*fieldNamed("logo"), asked, accepted);
     }
-    bytes = named->svg;
+    bytes = named->image;
   }
   std::vector<std::string> warnings;
   std::string colour = logoColour(badge.logoColour.value_or(""), named ? &*named : nullptr,

@@ -25,7 +25,7 @@ constexpr const char* kColours[] = {"#fff", "#e05d44", "#007ec6", "#333"};
 // The badge of `icon`, its logo drawn in `colour`, written to `dir`.
 std::string badgeFile(const testsupport::TempDir& dir, const NamedIcon& icon, std::string_view colour) {
   const std::string logo = dir.file(icon.slug + ".logo.svg");
-  testsupport::writeFile(logo, emblemwright::internal::recolouredSvg(icon.svg, colour));
+  testsupport::writeFile(logo, emblemwright::internal::recolouredSvg(icon.image, colour));
   const emblemwright::Badge badge = emblemwright::makeBadge({.label = icon.title,
                                                              .value = "ok",
                                                              .style = "flat",
