@@ -22,10 +22,25 @@ std::vector<std::string> InstalledLogos::suggestions(std::string_view name) cons
   return set().suggestions(name);
 }
 
+LoadedLogos::LoadedLogos(std::optional<IconSet> set, std::shared_ptr<const IconFolder> folder)
+    : set_(std::move(set)), folder_(std::move(folder)) {
+  if (set_) table_.emplace(*set_);
+}
+
+std::optional<NamedIcon> LoadedLogos::fromFolder(std::string_view name) const {
+  const FolderIcon* own = folder_ ? folder_->find(name) : nullptr;
+  if (own == nullptr) return std::nullopt;
+  // No brand colour: the operator's art keeps its own colours.
+  return NamedIcon{internal::lookupKey(own->name), own->name, "", own->image};
+}
+
 std::optional<NamedIcon> LoadedLogos::find(std::string_view name) const {
+  if (auto own = fromFolder(name)) return own;
   if (!table_) throw UsageError("the named icons are not installed here");
   const NamedIcon* icon = table_->find(name);
-  return icon != nullptr ? std::optional<NamedIcon>(*icon) : std::nullopt;
+  if (icon == nullptr) return std::nullopt;
+  if (auto own = fromFolder(icon->slug)) return own;
+  return *icon;
 }
 
 std::vector<std::string> attachLogo(ResolvedBadge& badge, const LogoNames& names) {
