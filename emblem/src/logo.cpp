@@ -76,10 +76,16 @@ std::vector<std::string> attachLogo(ResolvedBadge& badge, const LogoNames& names
   std::vector<std::string> warnings;
   std::string colour = logoColour(badge.logoColour.value_or(""), named ? &*named : nullptr,
                                   badge.options.label_text_color);
-  const auto kind = emblemwright::describeImage(bytes);
-  if (kind && emblemwright::isRaster(kind->kind) && badge.logoColour && *badge.logoColour != "brand") {
-    warnings.push_back("the logo is a raster image and takes no colour; the colour asked is not used");
-    colour.clear();
+  // What the logo is matters only when a colour was asked of it, and the
+  // brand set's icons are SVG: a service's badge with a named logo scans
+  // the icon's SVG only where the library draws it.
+  const bool brandIcon = named && !named->hex.empty();
+  if (badge.logoColour && *badge.logoColour != "brand" && !brandIcon) {
+    const auto kind = emblemwright::describeImage(bytes);
+    if (kind && emblemwright::isRaster(kind->kind)) {
+      warnings.push_back("the logo is a raster image and takes no colour; the colour asked is not used");
+      colour.clear();
+    }
   }
   badge.options.image_data = std::move(bytes);
   badge.options.image_color = std::move(colour);
