@@ -14,8 +14,10 @@
 namespace emblem {
 namespace {
 
+// A hidden file is passed over: copies of a folder made on some systems
+// bring a "._NAME.png" of other data beside every file.
 bool plainName(std::string_view name) {
-  if (name.empty()) return false;
+  if (name.empty() || name.front() == '.') return false;
   for (const char c : name) {
     const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                     c == '_' || c == '.';

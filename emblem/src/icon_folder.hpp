@@ -27,7 +27,7 @@ class IconFolder {
   IconFolder() = default;
   // The icons of `dir`: each regular file (or link to one) named NAME.svg
   // or NAME.png, the ending in any case, NAME of ASCII letters, digits,
-  // '-', '_' and '.'; other files are passed over. Each is read through
+  // '-', '_' and '.', not starting with '.'; other files are passed over. Each is read through
   // emblemwright::readImage within `limit` bytes and recognised by its
   // content (a PNG named .svg is a PNG icon).
   // Raises UsageError "invalid --icons 'DIR': WHY" when the folder cannot

@@ -34,6 +34,7 @@ TEST(IconFolder, TakesSvgAndPngFilesByTheirContent) {
   testsupport::writeFile(dir.file("notes.txt"), "not an icon");
   testsupport::writeFile(dir.file("photo.jpg"), "not looked at");
   testsupport::writeFile(dir.file("two words.svg"), std::string(kSquare));
+  testsupport::writeFile(dir.file("._Mark.svg"), "another system's notes on Mark.svg");
   std::filesystem::create_directory(dir.file("folder.svg"));
   std::filesystem::create_symlink(dir.file("Mark.svg"), dir.file("linked.svg"));
 
@@ -60,7 +61,7 @@ TEST(IconFolder, TakesSvgAndPngFilesByTheirContent) {
     EXPECT_EQ(icon->kind, c.kind);
     EXPECT_EQ(icon->image, testsupport::readFile(dir.file(c.file)));
   }
-  for (const char* name : {"notes", "photo", "two words", "folder", "Mark.svg", "", "../Mark"}) {
+  for (const char* name : {"notes", "photo", "two words", "folder", "Mark.svg", "", "../Mark", "._Mark"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(folder.find(name), nullptr);
   }
