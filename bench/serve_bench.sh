@@ -20,7 +20,10 @@
 # and 64 keep-alive connections, and bench/serve_load.cpp for the open-loop
 # latency. Workloads: the typical badge URL, its 304 revalidation
 # (If-None-Match with each server's own ETag), and unique URLs (every
-# request a badge never asked for before, so nothing comes from a cache).
+# request a badge never asked for before, so nothing comes from a cache);
+# for `emblem serve` alone, the same two with a named logo
+# (`?logo=github`, from the brand set it loaded at start-up), whose
+# requests/s are set beside the ones without, round by round.
 #
 # Each round measures every workload against floor, ours and peer in turn.
 # Per measure: requests/s and the latency percentiles from wrk, and the CPU
@@ -172,9 +175,10 @@ function init(args)
 end
 function request()
   n = n + 1
-  return wrk.format("GET", "/badge/build/" .. nonce .. "." .. id .. "." .. n .. "/green")
+  return wrk.format("GET", "/badge/build/" .. nonce .. "." .. id .. "." .. n .. "/green" .. (suffix or ""))
 end
 LUA
+{ echo 'suffix = "?logo=github"'; cat "$work/unique.lua"; } >"$work/unique_logo.lua"
 
 # One wrk run against PORT with the workload's request; the server's CPU
 # is read from PIDS before and after. Prints
@@ -182,16 +186,18 @@ LUA
 measure() {
   local port=$1 workload=$2 tag=$3
   shift 3
-  local args=(-t"$load_threads" -c64 -d"${seconds}s" --latency)
+  local args=(-t"$load_threads" -c64 -d"${seconds}s" --latency) target=$url_path
   case $workload in
     revalidate) args+=(-H "If-None-Match: $tag") ;;
     unique) args+=(-s "$work/unique.lua") ;;
+    logo) target="$url_path?logo=github" ;;
+    logo-unique) args+=(-s "$work/unique_logo.lua") ;;
   esac
   local procs before after
   procs=$(for p in "$@"; do tree "$p"; done)
   # shellcheck disable=SC2086
   before=$(ticks $procs)
-  taskset -c "$load_cores" wrk "${args[@]}" "http://127.0.0.1:$port$url_path" -- "$RANDOM$RANDOM" \
+  taskset -c "$load_cores" wrk "${args[@]}" "http://127.0.0.1:$port$target" -- "$RANDOM$RANDOM" \
     >"$work/wrk.out" 2>&1 || true
   # shellcheck disable=SC2086
   after=$(ticks $procs)
@@ -211,8 +217,9 @@ PY
 # Warm-up: Node's JIT, our caches, the floor's pages; not recorded.
 say "warming up"
 saved=$seconds seconds=1
-for workload in typical unique; do
+for workload in typical unique logo logo-unique; do
   measure "$ours_port" "$workload" "" "$ours_pid" >/dev/null
+  [ "${workload#logo}" = "$workload" ] || continue
   measure "$floor_port" "$workload" "" "$floor_pid" >/dev/null
   [ -n "$peer_port" ] && measure "$peer_port" "$workload" "" "$peer_pid" >/dev/null
 done
@@ -230,6 +237,9 @@ for round in $(seq "$rounds"); do
     echo "$round $workload ours $(measure "$ours_port" "$workload" "$ours_tag" "$ours_pid")" >>"$work/runs"
     [ -n "$peer_port" ] &&
       echo "$round $workload peer $(measure "$peer_port" "$workload" "$peer_tag" "$peer_pid")" >>"$work/runs"
+  done
+  for workload in logo logo-unique; do
+    echo "$round $workload ours $(measure "$ours_port" "$workload" "" "$ours_pid")" >>"$work/runs"
   done
 done
 
@@ -293,14 +303,17 @@ print(f"{started}; load average {load_before} at the start, {load_after} at the 
       f"load on cores {load_cores} (wrk -t{load_threads} -c64). Figures are min / median / max over the rounds; "
       f"ratios are taken within a round.")
 print()
-labels = {"typical": "typical badge URL", "revalidate": "304 revalidation", "unique": "unique URLs"}
+labels = {"typical": "typical badge URL", "revalidate": "304 revalidation", "unique": "unique URLs",
+          "logo": "typical URL, logo=github", "logo-unique": "unique URLs, logo=github"}
 cpu_target = {"typical": 1.2, "revalidate": None, "unique": 1.5}
 print("| workload | server | requests/s | CPU µs per request | cores busy | p50 / p99 (wrk, closed loop), medians |")
 print("|---|---|---|---|---|---|")
-for what in ("typical", "revalidate", "unique"):
+for what in ("typical", "revalidate", "unique", "logo", "logo-unique"):
     for who, name in (("floor", "floor (C epoll loop)"), ("ours", "emblem serve"),
                       ("peer", f"Node cluster + badgen" if not peer_note else peer_note)):
         rps = [get(r, what, who, "rps") for r in rounds]
+        if all(v is None for v in rps) and what.startswith("logo"):
+            continue  # the logo workloads are ours alone
         if all(v is None for v in rps):
             print(f"| {labels[what]} | {name} | — | — | — | — |")
             continue
@@ -331,6 +344,12 @@ for what in ("typical", "revalidate", "unique"):
 for what in ("typical", "revalidate", "unique"):
     per_cpu = [ratio(r, what, "peer", "ours", "cpu_us") for r in rounds]
     print(f"| {labels[what]}: requests per CPU-second, emblem serve ÷ Node cluster | {spread(per_cpu, times)} | | |")
+for what, plain in (("logo", "typical"), ("logo-unique", "unique")):
+    with_logo = [get(r, what, "ours", "rps") for r in rounds]
+    without = [get(r, plain, "ours", "rps") for r in rounds]
+    rps = [a / b if a is not None and b else None for a, b in zip(with_logo, without)]
+    print(f"| {labels[what]}: requests/s ÷ {labels[plain]} without a logo, emblem serve | {spread(rps, times)} | "
+          f"≥ 0.5× | {holds(rps, lambda m: m >= 0.5)} |")
 opens = {}
 for line in open(open_file):
     f = line.split()

@@ -180,9 +180,9 @@ bool noneMatchNames(std::string_view field, std::string_view tag) noexcept {
 BadgeCache::Entry drawBadge(const Route& route, const ServiceConfig& config) {
   BadgeRequest request = route.request;
   if (route.icon) {
-    const auto icon = config.icons.find(*route.icon);
-    if (icon == config.icons.end()) throw UsageError("unknown icon '" + *route.icon + "'");
-    request.icon = icon->second;
+    const FolderIcon* icon = config.icons->find(*route.icon);
+    if (icon == nullptr) throw UsageError("unknown icon '" + *route.icon + "'");
+    request.icon = icon->path;
   }
   ResolvedBadge badge = resolve(request);
   attachLogo(badge, *config.logos);

@@ -4,13 +4,13 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "http_request.hpp"
+#include "icon_folder.hpp"
 #include "logo.hpp"
 #include "metrics.hpp"
 #include "route.hpp"
@@ -19,9 +19,9 @@ namespace emblem::serve {
 
 struct ServiceConfig {
   int maxAgeSeconds = 300;
-  // Icon names and the operator's files they stand for, found at start-up.
-  // The only way a path reaches a badge.
-  std::map<std::string, std::string, std::less<>> icons{};
+  // The operator's icons (--icons), read at start-up: `icon=NAME` picks
+  // one of their files, the only way a path reaches a badge.
+  std::shared_ptr<const IconFolder> icons = std::make_shared<IconFolder>();
   const Metrics* metrics = nullptr;  // for /metrics
   // Draws a document as PNG at a scale, where the program can (emblem's
   // png.hpp); null: .png badges are answered 400.

@@ -82,7 +82,7 @@ constexpr ServeOption kServeOptions[] = {
      [](std::string_view option, std::string_view text, ServeOptions& o) {
        o.maxAgeSeconds = static_cast<int>(wholeNumber(option, text, 0, 31536000));
      }},
-    {"--icons", "DIR", "Icons by name: DIR/NAME.png is ?icon=NAME", "none",
+    {"--icons", "DIR", "Icons by name: DIR/NAME.svg or .png is ?logo=NAME and ?icon=NAME", "none",
      [](std::string_view option, std::string_view text, ServeOptions& o) {
        if (text.empty()) invalid(option, text, "a directory");
        o.iconsDir = std::string(text);
