@@ -179,12 +179,19 @@ bool noneMatchNames(std::string_view field, std::string_view tag) noexcept {
 
 BadgeCache::Entry drawBadge(const Route& route, const ServiceConfig& config) {
   BadgeRequest request = route.request;
+  const FolderIcon* icon = nullptr;
   if (route.icon) {
-    const FolderIcon* icon = config.icons->find(*route.icon);
+    icon = config.icons->find(*route.icon);
     if (icon == nullptr) throw UsageError("unknown icon '" + *route.icon + "'");
     request.icon = icon->path;
   }
   ResolvedBadge badge = resolve(request);
+  // The exact layouts embed an icon as PNG whatever it holds; an SVG one
+  // would be a broken picture there.
+  if (icon != nullptr && icon->kind != emblemwright::ImageKind::png &&
+      badge.layout != emblemwright::Revision::fitted) {
+    throw UsageError("icon '" + *route.icon + "' is not a PNG; layouts r1-r3 take PNG icons only");
+  }
   attachLogo(badge, *config.logos);
   BadgeCache::Entry drawn;
   drawn.body = emblemwright::toSvg(emblemwright::makeBadge(badge.options), badge.layout);

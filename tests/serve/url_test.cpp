@@ -176,6 +176,12 @@ TEST(OperatorIcons, AreLogosByNameAndShadowTheSet) {
     SCOPED_TRACE(query);
     EXPECT_EQ(fetch(service, std::string("/badge/a-b-blue?") + query).status, 400);
   }
+  // The exact layouts embed icons as PNG: an SVG icon is refused there, a
+  // PNG one drawn.
+  const Response svgInR2 = fetch(service, "/badge/a-b-blue?icon=github&layout=r2");
+  EXPECT_EQ(svgInR2.status, 400);
+  EXPECT_NE(svgInR2.body.find("layouts r1-r3 take PNG icons only"), std::string::npos) << svgInR2.body;
+  EXPECT_EQ(fetch(service, "/badge/a-b-blue?icon=mark&layout=r2").status, 200);
 
   testsupport::writeFile(icons.file("page.svg"), "<html><body>hello</body></html>");
   const auto refused = testsupport::runProgram(
