@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "endpoint_entry.hpp"
+
 namespace emblem::serve {
 
 // One --endpoint-allow entry: HOST[:PORT], `*.example.com` for the
@@ -61,13 +63,6 @@ struct FetchPolicy {
   std::size_t maxBodyBytes = 64 * 1024;
   int maxRedirects = 2;
   std::optional<std::string> caFile{};  // certificates trusted besides the system's own
-};
-
-// What a fetch gave: the body, or a short reason for people ("timeout",
-// "host not allowed", "status 404", ...), drawn into the error badge.
-struct FetchOutcome {
-  std::string body;
-  std::string problem;  // empty: the body is the document
 };
 
 class Fetcher {

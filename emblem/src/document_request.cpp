@@ -11,7 +11,6 @@
 #include <variant>
 
 #include "emblemwright/failure/failure.hpp"
-#include "emblemwright/svgtext/base64.hpp"
 #include "platform.hpp"
 #include "request_fields.hpp"
 
@@ -72,27 +71,7 @@ std::optional<std::string> textOf(const Field& field, const BadgeRequest& q) {
       field.slot);
 }
 
-void copyField(const Field& field, const BadgeRequest& from, BadgeRequest& to) {
-  std::visit([&](auto member) { to.*member = from.*member; }, field.slot);
-}
-
 }  // namespace
-
-BadgeRequest requestOf(const EndpointDocument& d) {
-  BadgeRequest q;
-  q.label = d.label;
-  q.value = d.message;
-  q.color = d.color;
-  if (!q.color && d.isError) q.color = "critical";
-  q.label_color = d.labelColor;
-  q.logo = d.namedLogo;
-  if (d.logoSvg) q.logo = "data:image/svg+xml;base64," + svgtext::encode(*d.logoSvg, 0, "");
-  q.logo_color = d.logoColor;
-  if (d.logoWidth) q.logo_width = std::to_string(*d.logoWidth);
-  q.style = d.style;
-  if (d.cacheSeconds) q.cache_seconds = std::to_string(*d.cacheSeconds);
-  return q;
-}
 
 BadgeRequest withDocument(const BadgeRequest& given, const std::vector<const Field*>& givenFields) {
   if (!given.from_json) return given;
