@@ -31,6 +31,7 @@ struct EndpointEntry {
   std::string problem;
   EndpointClock::time_point expires;
   int maxAgeSeconds = 0;  // what the badge's Cache-Control may promise
+  bool missing = false;   // the folder holds no such document
 };
 
 // How long documents and failures are kept.
@@ -43,5 +44,33 @@ struct EndpointTimes {
 // The entry for a document read from `body`, or the fetch's problem.
 std::shared_ptr<const EndpointEntry> entryFor(const FetchOutcome& outcome, const EndpointTimes& times,
                                               EndpointClock::time_point now);
+
+// The documents endpoint badges are drawn from, as the answers ask for
+// them; the service makes one at start-up (endpoint_service.hpp). Every
+// call may come from any worker thread.
+class EndpointLookup {
+ public:
+  struct Counts {
+    std::uint64_t fetches = 0;  // fetches started
+    std::uint64_t failures = 0;  // of those, the ones that gave no document
+  };
+  virtual ~EndpointLookup() = default;
+
+  // Why a URL may not be fetched: 400 and "invalid URL", 403 and "no host
+  // allowed" or "host not allowed".
+  struct Refusal {
+    int status;
+    std::string problem;
+  };
+  // Nothing when `url` may be fetched.
+  virtual std::optional<Refusal> refusal(std::string_view url) const = 0;
+  // The entry kept for `url` when it has not expired; null: it must be
+  // fetched.
+  virtual std::shared_ptr<const EndpointEntry> kept(const std::string& url) = 0;
+  // The folder's document `name` as it is now; null when there is no
+  // folder. `name` must pass isDocumentName.
+  virtual std::shared_ptr<const EndpointEntry> named(std::string_view name) = 0;
+  virtual Counts counts() const noexcept = 0;
+};
 
 }  // namespace emblem::serve

@@ -62,6 +62,7 @@ struct FetchPolicy {
   std::chrono::milliseconds timeout{3000};  // connect to the last body byte, redirects included
   std::size_t maxBodyBytes = 64 * 1024;
   int maxRedirects = 2;
+  std::size_t maxInFlight = 256;  // fetches at once, a socket each; more fail at once
   std::optional<std::string> caFile{};  // certificates trusted besides the system's own
 };
 

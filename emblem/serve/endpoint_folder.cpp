@@ -23,21 +23,17 @@ std::shared_ptr<const EndpointEntry> problemEntry(std::string problem, const End
   return entryFor(outcome, times, EndpointClock::now());
 }
 
-}  // namespace
-
-bool isDocumentName(std::string_view name) noexcept {
-  if (name.empty() || name.size() > 128 || name.front() == '.') return false;
-  for (const char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                    c == '_' || c == '.';
-    if (!ok) return false;
-  }
-  return true;
+std::shared_ptr<const EndpointEntry> missingEntry(const EndpointTimes& times) {
+  auto entry = std::make_shared<EndpointEntry>(*problemEntry("no such document", times));
+  entry->missing = true;
+  return entry;
 }
+
+}  // namespace
 
 EndpointFolder::EndpointFolder(const std::string& dir, EndpointTimes times, std::size_t maxBytes)
     : dir_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), times_(times), maxBytes_(maxBytes) {
-  if (dir_ < 0) throw std::runtime_error("cannot open `" + dir + "`: " + std::strerror(errno));
+  if (dir_ < 0) throw std::runtime_error("cannot open --endpoint-dir `" + dir + "`: " + std::strerror(errno));
 }
 
 EndpointFolder::~EndpointFolder() { ::close(dir_); }
@@ -46,7 +42,7 @@ std::shared_ptr<const EndpointEntry> EndpointFolder::read(std::string_view name)
   const std::string file = std::string(name) + ".json";
   struct stat st {};
   if (::fstatat(dir_, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return problemEntry("no such document", times_);
+    return missingEntry(times_);
   if (!S_ISREG(st.st_mode)) return problemEntry("not a regular file", times_);
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -61,7 +57,7 @@ std::shared_ptr<const EndpointEntry> EndpointFolder::read(std::string_view name)
   // O_NOFOLLOW and O_NONBLOCK: a link or a FIFO swapped in after the
   // fstatat is refused or cannot stall the worker.
   const int fd = ::openat(dir_, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return problemEntry("no such document", times_);
+  if (fd < 0) return missingEntry(times_);
   struct stat opened {};
   FetchOutcome outcome;
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {

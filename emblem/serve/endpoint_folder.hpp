@@ -12,13 +12,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "endpoint_cache.hpp"
+#include "endpoint_entry.hpp"
+#include "route.hpp"  // isDocumentName
 
 namespace emblem::serve {
-
-// Whether `name` may name a document: 1-128 of [A-Za-z0-9._-], not
-// starting with a dot (so neither "." nor ".." nor hidden files).
-bool isDocumentName(std::string_view name) noexcept;
 
 class EndpointFolder {
  public:

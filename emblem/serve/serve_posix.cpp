@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "endpoint_service.hpp"
 #include "serve_options.hpp"
 #include "png.hpp"
 #include "serve.hpp"
@@ -46,7 +47,8 @@ int serveCommand(const serve::ServeOptions& options) {
   if (options.iconsDir) config.icons = iconsIn(*options.iconsDir);
   config.logos = std::make_shared<LoadedLogos>(IconSet::installed());
   if (pngAvailable()) config.png = pngOf;
-  return serve::runServer(options, std::move(config));
+  const std::unique_ptr<serve::EndpointService> endpoints = serve::makeEndpointService(options);
+  return serve::runServer(options, std::move(config), endpoints.get());
 }
 
 }  // namespace emblem
