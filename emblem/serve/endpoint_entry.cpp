@@ -1,6 +1,8 @@
 // Reading a fetched or folder body into the entry the service keeps.
 #include "endpoint_entry.hpp"
 
+#include "document_request.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -12,6 +14,14 @@ std::shared_ptr<const EndpointEntry> entryFor(const FetchOutcome& outcome, const
   std::chrono::seconds keep = times.failure;
   if (outcome.problem.empty()) {
     DocumentReading reading = readEndpointDocument(outcome.body);
+    // A value the badge cannot take is the document's problem, said where
+    // it stands, and kept no longer than a failed fetch.
+    if (reading.document) {
+      if (auto unusable = unusableValue(reading, requestOf(*reading.document), {})) {
+        reading.problem = std::move(*unusable);
+        reading.document.reset();
+      }
+    }
     if (reading.document) {
       entry->document = std::move(reading.document);
       keep = std::chrono::seconds(entry->document->cacheSeconds.value_or(0));

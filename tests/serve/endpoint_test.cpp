@@ -18,10 +18,14 @@
 #include "endpoint_document.hpp"
 #include "endpoint_fetch.hpp"
 #include "endpoint_folder.hpp"
+#include "endpoint_peer.hpp"
 #include "support/files.hpp"
 
 namespace emblem::serve {
 namespace {
+
+using endpointtest::escaped;
+using endpointtest::Peer;
 
 using namespace std::chrono_literals;
 
@@ -180,57 +184,6 @@ TEST(EndpointPolicy, OnlyPublicAddressesArePublic) {
   }
 }
 
-// The document server, started for the whole suite.
-class Peer {
- public:
-  explicit Peer(const std::vector<std::string>& tls = {}) {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::close(out[1]);
-      std::vector<std::string> args = {"python3", ENDPOINT_PEER};
-      args.insert(args.end(), tls.begin(), tls.end());
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execvp("python3", argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    port_ = std::stoi(line);
-  }
-  ~Peer() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  int port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      out += c;
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
-      out += hex;
-    }
-  }
-  return out;
-}
-
 constexpr std::string_view kGood =
     R"({"schemaVersion": 1, "label": "coverage", "message": "93%", "color": "green"})";
 
@@ -247,13 +200,9 @@ class EndpointFetch : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new testsupport::TempDir();
+    ASSERT_TRUE(endpointtest::makeCertificate(dir_->path()));
     const std::string cert = dir_->path() + "/cert.pem";
     const std::string key = dir_->path() + "/key.pem";
-    const std::string command =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
-        " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-        key + " -out " + cert + " 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
     plain_ = new Peer();
     tls_ = new Peer({"--cert", cert, "--key", key});
   }
