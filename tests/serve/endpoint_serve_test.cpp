@@ -286,6 +286,8 @@ TEST_F(EndpointServe, TheFolderIsReadAgainWhenADocumentChanges) {
   curl({service.url("/endpoint/coverage")});
   curl({service.url("/endpoint/coverage")});
   put("coverage.json", "95%");
+  // A file is looked at once a second at most.
+  std::this_thread::sleep_for(1100ms);
   r = curl({service.url("/endpoint/coverage")});
   EXPECT_EQ(titleOf(r.body), "coverage: 95%");
   EXPECT_NE(r.header("etag"), firstTag);

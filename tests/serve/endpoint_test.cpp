@@ -347,7 +347,8 @@ TEST(EndpointFolder, ReadsPlainNamesAndRereadsWhenChanged) {
     std::ofstream(dir.path() + "/" + name) << text;
   };
   put("coverage.json", R"({"schemaVersion":1,"label":"coverage","message":"90%"})");
-  EndpointFolder folder(dir.path(), EndpointTimes{}, 64 * 1024);
+  // Every read looks at the file.
+  EndpointFolder folder(dir.path(), EndpointTimes{}, 64 * 1024, EndpointClock::duration::zero());
   auto e = folder.read("coverage");
   ASSERT_TRUE(e->document) << e->problem;
   EXPECT_EQ(e->document->message, "90%");
