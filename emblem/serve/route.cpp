@@ -270,8 +270,9 @@ Route endpointRoute(std::string_view path, std::string_view query) {
     }
     route.documentName = std::string(rest);
   }
-  const bool walked = walkQuery(query, route.problem, [&route](std::string_view key, std::string_view raw) {
-    if (key != "url") return true;
+  // A name's route takes no URL, even one it fails on.
+  const bool walked = walkQuery(query, route.problem, [&route, named](std::string_view key, std::string_view raw) {
+    if (key != "url" || named) return true;
     std::string problem;
     auto url = decodeText(raw, false, problem);
     if (!url) {
@@ -289,7 +290,6 @@ Route endpointRoute(std::string_view path, std::string_view query) {
     route.problem = "endpoint: no url given";
     return route;
   }
-  if (named) route.documentUrl.reset();
   if (!applyQuery(query, route)) route.problem = "endpoint: " + route.problem;
   return route;
 }
