@@ -383,3 +383,27 @@ TEST(EndpointServeOptions, WrongOptionsAreUsageErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every option `emblem serve --help` lists is in the man page and in
+// docs/serve.md, so that an option cannot be added without its docs.
+TEST(EndpointServeOptions, TheDocsNameEveryServeOption) {
+  const testsupport::RunResult help = testsupport::runProgram(EMBLEM, {"serve", "--help"}, ".");
+  ASSERT_EQ(help.status, 0);
+  const std::string man = testsupport::readFile(std::string(EMBLEMWRIGHT_SOURCE) + "/docs/emblem.1");
+  const std::string guide = testsupport::readFile(std::string(EMBLEMWRIGHT_SOURCE) + "/docs/serve.md");
+  const std::regex option("  (--[a-z][a-z-]+)");
+  int seen = 0;
+  for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option); it != std::sregex_iterator();
+       ++it) {
+    const std::string name = (*it)[1].str();
+    if (name == "--help") continue;
+    ++seen;
+    EXPECT_NE(guide.find("`" + name + " "), std::string::npos) << name;
+    EXPECT_NE(man.find(std::regex_replace(name, std::regex("-"), "\\-")), std::string::npos) << name;
+  }
+  EXPECT_GT(seen, 10);  // the help was read, not an empty text
+}
+
+}  // namespace
