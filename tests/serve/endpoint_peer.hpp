@@ -13,7 +13,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <vector>
+
+#include "support/files.hpp"
 
 namespace endpointtest {
 
@@ -78,5 +81,29 @@ inline bool makeCertificate(const std::string& dir) {
       dir + "/key.pem -out " + dir + "/cert.pem 2>/dev/null";
   return std::system(command.c_str()) == 0;
 }
+
+// The document server twice, plain and with TLS on a certificate made for
+// it (trusted by naming cert()), for a whole test suite.
+class Peers {
+ public:
+  Peers() {
+    if (!makeCertificate(dir_.path())) throw std::runtime_error("openssl could not make a certificate");
+    plain_ = std::make_unique<Peer>();
+    tls_ = std::make_unique<Peer>(std::vector<std::string>{"--cert", cert(), "--key", dir_.file("key.pem")});
+  }
+  std::string cert() const { return dir_.file("cert.pem"); }
+  int plainPort() const { return plain_->port(); }
+  int tlsPort() const { return tls_->port(); }
+  std::string http(const std::string& target) const {
+    return "http://127.0.0.1:" + std::to_string(plainPort()) + target;
+  }
+  std::string https(const std::string& target) const {
+    return "https://127.0.0.1:" + std::to_string(tlsPort()) + target;
+  }
+
+ private:
+  testsupport::TempDir dir_;
+  std::unique_ptr<Peer> plain_, tls_;
+};
 
 }  // namespace endpointtest

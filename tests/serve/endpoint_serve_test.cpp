@@ -21,7 +21,6 @@
 namespace {
 
 using endpointtest::escaped;
-using endpointtest::Peer;
 using servetest::curl;
 using servetest::RawClient;
 using servetest::Response;
@@ -58,24 +57,11 @@ std::string drawnByEmblem(const std::string& document, const std::vector<std::st
 
 class EndpointServe : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new testsupport::TempDir();
-    ASSERT_TRUE(endpointtest::makeCertificate(dir_->path()));
-    plain_ = new Peer();
-    tls_ = new Peer({"--cert", dir_->file("cert.pem"), "--key", dir_->file("key.pem")});
-  }
-  static void TearDownTestSuite() {
-    delete plain_;
-    delete tls_;
-    delete dir_;
-  }
+  static void SetUpTestSuite() { peers_ = new endpointtest::Peers(); }
+  static void TearDownTestSuite() { delete peers_; }
 
-  static std::string http(const std::string& target) {
-    return "http://127.0.0.1:" + std::to_string(plain_->port()) + target;
-  }
-  static std::string https(const std::string& target) {
-    return "https://127.0.0.1:" + std::to_string(tls_->port()) + target;
-  }
+  static std::string http(const std::string& target) { return peers_->http(target); }
+  static std::string https(const std::string& target) { return peers_->https(target); }
   // The document server's URL that answers with `document`.
   static std::string served(const std::string& document, const std::string& more = "") {
     return http("/json?body=" + escaped(document) + more);
@@ -85,21 +71,17 @@ class EndpointServe : public testing::Test {
   }
   // Both peers allowed, the test certificate trusted.
   static std::vector<std::string> allowed(std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--endpoint-allow", "127.0.0.1:" + std::to_string(plain_->port()),
-                                     "--endpoint-allow", "127.0.0.1:" + std::to_string(tls_->port()),
-                                     "--endpoint-ca",    dir_->file("cert.pem")};
+    std::vector<std::string> args = {"--endpoint-allow", "127.0.0.1:" + std::to_string(peers_->plainPort()),
+                                     "--endpoint-allow", "127.0.0.1:" + std::to_string(peers_->tlsPort()),
+                                     "--endpoint-ca",    peers_->cert()};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
   static long long peerCount() { return std::stoll(curl({http("/count")}).body); }
 
-  static testsupport::TempDir* dir_;
-  static Peer* plain_;
-  static Peer* tls_;
+  static endpointtest::Peers* peers_;
 };
-testsupport::TempDir* EndpointServe::dir_ = nullptr;
-Peer* EndpointServe::plain_ = nullptr;
-Peer* EndpointServe::tls_ = nullptr;
+endpointtest::Peers* EndpointServe::peers_ = nullptr;
 
 TEST_F(EndpointServe, DocumentsAreDrawnAsEmblemDrawsThem) {
   const std::string svg =
@@ -148,7 +130,7 @@ TEST_F(EndpointServe, DocumentsAreDrawnAsEmblemDrawsThem) {
 }
 
 TEST_F(EndpointServe, FailuresAreErrorBadges) {
-  const std::string port = std::to_string(plain_->port());
+  const std::string port = std::to_string(peers_->plainPort());
   const std::string good = R"({"schemaVersion": 1, "label": "a", "message": "b"})";
   struct Case {
     int line;
@@ -203,7 +185,7 @@ TEST_F(EndpointServe, OffUnlessTheOperatorAllows) {
 TEST_F(EndpointServe, NamesNeverLeadIntoPrivateNetworks) {
   // localhost is allowed by name, yet resolves to loopback, which only an
   // entry naming the address itself opens.
-  const std::string port = std::to_string(plain_->port());
+  const std::string port = std::to_string(peers_->plainPort());
   Service service({"--endpoint-allow", "localhost:" + port});
   const Response r = curl({service.url(endpoint("http://localhost:" + port + "/json?body=" + escaped("{}")))});
   EXPECT_EQ(r.status, 502);

@@ -25,7 +25,6 @@ namespace emblem::serve {
 namespace {
 
 using endpointtest::escaped;
-using endpointtest::Peer;
 
 using namespace std::chrono_literals;
 
@@ -198,42 +197,23 @@ FetchOutcome fetchNow(Fetcher& fetcher, const std::string& url) {
 
 class EndpointFetch : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new testsupport::TempDir();
-    ASSERT_TRUE(endpointtest::makeCertificate(dir_->path()));
-    const std::string cert = dir_->path() + "/cert.pem";
-    const std::string key = dir_->path() + "/key.pem";
-    plain_ = new Peer();
-    tls_ = new Peer({"--cert", cert, "--key", key});
-  }
-  static void TearDownTestSuite() {
-    delete plain_;
-    delete tls_;
-    delete dir_;
-  }
+  static void SetUpTestSuite() { peers_ = new endpointtest::Peers(); }
+  static void TearDownTestSuite() { delete peers_; }
 
-  static std::string http(const std::string& target) {
-    return "http://127.0.0.1:" + std::to_string(plain_->port()) + target;
-  }
-  static std::string https(const std::string& target) {
-    return "https://127.0.0.1:" + std::to_string(tls_->port()) + target;
-  }
+  static std::string http(const std::string& target) { return peers_->http(target); }
+  static std::string https(const std::string& target) { return peers_->https(target); }
   static FetchPolicy policy(std::chrono::milliseconds timeout = 3000ms) {
     FetchPolicy p;
-    p.allowed = {*parseAllowedHost("127.0.0.1:" + std::to_string(plain_->port())),
-                 *parseAllowedHost("127.0.0.1:" + std::to_string(tls_->port()))};
+    p.allowed = {*parseAllowedHost("127.0.0.1:" + std::to_string(peers_->plainPort())),
+                 *parseAllowedHost("127.0.0.1:" + std::to_string(peers_->tlsPort()))};
     p.timeout = timeout;
-    p.caFile = dir_->path() + "/cert.pem";
+    p.caFile = peers_->cert();
     return p;
   }
 
-  static testsupport::TempDir* dir_;
-  static Peer* plain_;
-  static Peer* tls_;
+  static endpointtest::Peers* peers_;
 };
-testsupport::TempDir* EndpointFetch::dir_ = nullptr;
-Peer* EndpointFetch::plain_ = nullptr;
-Peer* EndpointFetch::tls_ = nullptr;
+endpointtest::Peers* EndpointFetch::peers_ = nullptr;
 
 TEST_F(EndpointFetch, GoodDocumentsOverHttpAndHttps) {
   Fetcher fetcher(policy());
@@ -248,7 +228,7 @@ TEST_F(EndpointFetch, GoodDocumentsOverHttpAndHttps) {
 
 TEST_F(EndpointFetch, RefusalsAndLimits) {
   const std::string good = "/json?body=" + escaped(kGood);
-  const std::string plainPort = std::to_string(plain_->port());
+  const std::string plainPort = std::to_string(peers_->plainPort());
   struct Case {
     int line;
     std::string url;
@@ -292,10 +272,10 @@ TEST_F(EndpointFetch, NamesNeverLeadIntoPrivateNetworks) {
   // localhost is allowed by name, but it resolves to a loopback address,
   // which only an entry naming that address opens.
   FetchPolicy byName = policy();
-  byName.allowed = {*parseAllowedHost("localhost:" + std::to_string(plain_->port()))};
+  byName.allowed = {*parseAllowedHost("localhost:" + std::to_string(peers_->plainPort()))};
   Fetcher fetcher(byName);
   EXPECT_EQ(
-      fetchNow(fetcher, "http://localhost:" + std::to_string(plain_->port()) + "/json?body=" + escaped(kGood))
+      fetchNow(fetcher, "http://localhost:" + std::to_string(peers_->plainPort()) + "/json?body=" + escaped(kGood))
           .problem,
       "address not allowed");
 }
