@@ -100,6 +100,18 @@ void EndpointCache::keepWithinBudget() {
   }
 }
 
+void EndpointCache::dropWaiters() {
+  std::vector<Waiter> dropped;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [url, slot] : slots_) {
+      for (Waiter& w : slot.waiters) dropped.push_back(std::move(w));
+      slot.waiters.clear();
+    }
+  }
+  // Destroyed here, outside the lock: a connection's end may reach the cache.
+}
+
 EndpointCache::Counts EndpointCache::counts() const noexcept {
   return {fetches_.load(std::memory_order_relaxed), hits_.load(std::memory_order_relaxed),
           failures_.load(std::memory_order_relaxed)};

@@ -42,6 +42,11 @@ class EndpointCache {
   Counts counts() const noexcept;
   std::size_t bytes() const;
 
+  // Drops every waiter without calling it, and with it what it holds (the
+  // connections waiting): for when their event loops have stopped and are
+  // about to go, before this cache does.
+  void dropWaiters();
+
  private:
   struct Waiter {
     boost::asio::any_io_executor executor;

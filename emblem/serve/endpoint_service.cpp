@@ -75,6 +75,7 @@ class Documents final : public EndpointService {
 
   std::chrono::milliseconds timeout() const noexcept override { return fetcher_.policy().timeout; }
   std::size_t mostFetches() const noexcept override { return fetcher_.policy().maxInFlight; }
+  void dropWaiting() override { cache_.dropWaiters(); }
 
  private:
   Fetcher fetcher_;

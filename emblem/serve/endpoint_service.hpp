@@ -28,6 +28,10 @@ class EndpointService : public EndpointLookup {
   virtual std::chrono::milliseconds timeout() const noexcept = 0;
   // Fetches under way at most at once: a socket each.
   virtual std::size_t mostFetches() const noexcept = 0;
+  // Forgets the requests still waiting for a fetch, without answering
+  // them: the server calls it once its event loops have stopped, while
+  // they still exist, since what a waiter holds belongs to them.
+  virtual void dropWaiting() = 0;
 };
 
 // The service `options` ask for: null when they name no allowed host and

@@ -733,6 +733,13 @@ int runServer(const ServeOptions& options, ServiceConfig config, EndpointService
   config.endpoints = endpoints;
   metrics.endpoints = endpoints;
   Server server(effective, config, metrics, endpoints, threads);
+  // Gone before the server's event loops are, however the run ends.
+  struct DropWaiting {
+    EndpointService* endpoints;
+    ~DropWaiting() {
+      if (endpoints != nullptr) endpoints->dropWaiting();
+    }
+  } dropWaiting{endpoints};
   if (const std::string problem = server.listen(); !problem.empty()) {
     std::fprintf(stderr, "emblem serve: %s\n", problem.c_str());
     return 1;
