@@ -23,7 +23,11 @@
 # request a badge never asked for before, so nothing comes from a cache);
 # for `emblem serve` alone, the same two with a named logo
 # (`?logo=github`, from the brand set it loaded at start-up), whose
-# requests/s are set beside the ones without, round by round.
+# requests/s are set beside the ones without, round by round. For ours alone
+# too, in the same rounds, two endpoint badges whose document is
+# kept: /endpoint/NAME from --endpoint-dir, and /endpoint?url= from a
+# local document server (python's http.server on a free port on the load
+# cores), each as a ratio of the typical badge's requests/s in its round.
 #
 # Each round measures every workload against floor, ours and peer in turn.
 # Per measure: requests/s and the latency percentiles from wrk, and the CPU
@@ -120,8 +124,25 @@ ticks() {
 }
 
 url_path=/badge/build/passing/green
-start "$work/ours.log" "$emblem" serve --listen 127.0.0.1:0 --access-log off --threads "$workers"
+# The endpoint documents: one in the folder, one behind the document
+# server, both asking to be kept for an hour.
+mkdir -p "$work/docs" "$work/served"
+doc='{"schemaVersion": 1, "label": "coverage", "message": "93%", "color": "brightgreen", "cacheSeconds": 3600}'
+printf '%s' "$doc" >"$work/docs/coverage.json"
+printf '%s' "$doc" >"$work/served/coverage.json"
+doc_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+taskset -c "$load_cores" python3 -m http.server --bind 127.0.0.1 --directory "$work/served" "$doc_port" \
+  >"$work/docserver.log" 2>&1 &
+pids+=("$!")
+endpoint_path=/endpoint/coverage
+endpoint_url_path="/endpoint?url=http%3A%2F%2F127.0.0.1%3A$doc_port%2Fcoverage.json"
+start "$work/ours.log" "$emblem" serve --listen 127.0.0.1:0 --access-log off --threads "$workers" \
+  --endpoint-dir "$work/docs" --endpoint-allow "127.0.0.1:$doc_port"
 ours_port=$PORT ours_pid=$PID
+for _ in $(seq 100); do
+  [ "$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$ours_port$endpoint_url_path")" = 200 ] && break
+  sleep 0.05
+done
 
 # The bytes the floor answers with: exactly ours, for 200 and for 304.
 python3 - "$ours_port" "$url_path" "$work" <<'PY'
@@ -192,6 +213,8 @@ measure() {
     unique) args+=(-s "$work/unique.lua") ;;
     logo) target="$url_path?logo=github" ;;
     logo-unique) args+=(-s "$work/unique_logo.lua") ;;
+    endpoint) target=$endpoint_path ;;
+    endpoint-url) target=$endpoint_url_path ;;
   esac
   local procs before after
   procs=$(for p in "$@"; do tree "$p"; done)
@@ -217,6 +240,9 @@ PY
 # Warm-up: Node's JIT, our caches, the floor's pages; not recorded.
 say "warming up"
 saved=$seconds seconds=1
+for workload in endpoint endpoint-url; do
+  measure "$ours_port" "$workload" "" "$ours_pid" >/dev/null
+done
 for workload in typical unique logo logo-unique; do
   measure "$ours_port" "$workload" "" "$ours_pid" >/dev/null
   [ "${workload#logo}" = "$workload" ] || continue
@@ -235,6 +261,11 @@ for round in $(seq "$rounds"); do
       echo "$round $workload floor $(measure "$floor_port" "$workload" "" "$floor_pid")" >>"$work/runs"
     fi
     echo "$round $workload ours $(measure "$ours_port" "$workload" "$ours_tag" "$ours_pid")" >>"$work/runs"
+    if [ "$workload" = typical ]; then
+      for kept in endpoint endpoint-url; do
+        echo "$round $kept ours $(measure "$ours_port" "$kept" "" "$ours_pid")" >>"$work/runs"
+      done
+    fi
     [ -n "$peer_port" ] &&
       echo "$round $workload peer $(measure "$peer_port" "$workload" "$peer_tag" "$peer_pid")" >>"$work/runs"
   done
@@ -361,6 +392,13 @@ for what in ("typical", "revalidate"):
     print(f"| {labels[what]}: p99 at half our median peak ({rate:,.0f}/s, open loop) | {spread(p99, lat)} "
           f"(p50 {lat(med(o['p50'] for o in rows) or 0)}, p99.9 {lat(med(o['p999'] for o in rows) or 0)}) | "
           f"≤ 1 ms | {holds(p99, lambda m: m <= 1000)} |")
+for what, name in (("endpoint", "endpoint badge from --endpoint-dir"),
+                   ("endpoint-url", "endpoint badge from a kept fetch")):
+    kept, plain = ([get(r, what, "ours", "rps") for r in rounds],
+                   [get(r, "typical", "ours", "rps") for r in rounds])
+    rps = [k / p if k is not None and p else None for k, p in zip(kept, plain)]
+    print(f"| {name}: requests/s ÷ the typical badge's ({spread(kept, num)}/s) | {spread(rps, times)} | "
+          f"≥ 0.8× | {holds(rps, lambda m: m >= 0.8)} |")
 ours_mb = int(rss_ours) / 1024
 peer_mb = f", Node cluster {int(rss_peer) / 1024:.1f} MB" if rss_peer else ""
 print(f"| peak RSS after all the load | {ours_mb:.1f} MB (floor {int(rss_floor) / 1024:.1f} MB{peer_mb}) | "

@@ -1,6 +1,7 @@
 // `emblem serve` on POSIX systems: the icon names, the server.
 #include <memory>
 
+#include "endpoint_service.hpp"
 #include "serve_options.hpp"
 #include "png.hpp"
 #include "serve.hpp"
@@ -15,7 +16,8 @@ int serveCommand(const serve::ServeOptions& options) {
     config.icons = std::make_shared<const IconFolder>(IconFolder::read(*options.iconsDir));
   config.logos = std::make_shared<LoadedLogos>(IconSet::installed(), config.icons);
   if (pngAvailable()) config.png = pngOf;
-  return serve::runServer(options, std::move(config));
+  const std::unique_ptr<serve::EndpointService> endpoints = serve::makeEndpointService(options);
+  return serve::runServer(options, std::move(config), endpoints.get());
 }
 
 }  // namespace emblem
