@@ -339,7 +339,6 @@ std::string renderBadge(const Route& route, const ServiceConfig& config) {
 
 BadgeRequest documentRequest(const EndpointDocument& document, const Route& route) {
   BadgeRequest q = requestOf(document);
-  if (!q.color) q.color = "lightgrey";
   for (const Field* field : route.given) copyField(*field, route.request, q);
   q.format = route.request.format;
   return q;

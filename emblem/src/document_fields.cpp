@@ -37,7 +37,9 @@ BadgeRequest requestOf(const EndpointDocument& d) {
   q.label = d.label;
   q.value = d.message;
   q.color = d.color;
-  if (!q.color && d.isError) q.color = "critical";
+  // A document without a colour is grey, as the format's users know it;
+  // an error is red.
+  if (!q.color) q.color = d.isError ? "critical" : "lightgrey";
   q.label_color = d.labelColor;
   q.logo = d.namedLogo;
   if (d.logoSvg) q.logo = "data:image/svg+xml;base64," + svgtext::encode(*d.logoSvg, 0, "");

@@ -15,7 +15,8 @@ struct Field;
 
 // The request an endpoint document asks for: message is the value,
 // namedLogo or logoSvg (an SVG, as a data: URI, first) the logo, and
-// isError the palette's critical red when the document gives no colour.
+// the colour lightgrey when the document gives none (critical red when
+// isError is true).
 BadgeRequest requestOf(const EndpointDocument& document);
 
 // The first value of the document `reading` read that its field cannot

@@ -324,6 +324,7 @@ TEST(Emblem, FromJsonTakesTheEndpointDocument) {
        {},
        {.label = "a",
         .value = "b",
+        .color = "lightgrey",  // a document without a colour is grey
         .logo = "data:image/svg+xml;base64," + svgtext::encode(svg, 0, ""),
         .logo_color = "red"}},
   };
@@ -695,7 +696,7 @@ TEST(EmblemBatch, ALineMayTakeAnEndpointDocument) {
   EXPECT_EQ(run.err,
             "emblem: line 3: cannot read `none.json`: errno: 2 `No such file or directory` [IOError]\n"
             "emblem: 2 written, 1 failed\n");
-  EXPECT_EQ(readFile(dir.file("cov.svg")), drawn({.label = "coverage", .value = "93%"}));
+  EXPECT_EQ(readFile(dir.file("cov.svg")), drawn({.label = "coverage", .value = "93%", .color = "lightgrey"}));
   EXPECT_EQ(readFile(dir.file("own.svg")), drawn({.label = "", .value = "93%", .color = "green"}));
 }
 
