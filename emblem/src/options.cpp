@@ -39,7 +39,8 @@ Exit status: 0 success, 1 a failure (reported on standard error), 2 a usage erro
 
 constexpr const char* kServeFooter =
     R"(Routes: /badge/LABEL-VALUE-COLOR, /badge/VALUE-COLOR, /badge/LABEL/VALUE[/COLOR], each
-with .svg or nothing; /healthz; /metrics. docs/serve.md and man emblem describe the query.
+with .svg, .png or nothing; /endpoint/NAME and /endpoint?url=URL when allowed; /healthz;
+/metrics. docs/serve.md and man emblem describe the query.
 
 Exit status: 0 after a drain, 1 when it cannot listen, 2 a usage error.)";
 
