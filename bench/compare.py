@@ -307,7 +307,7 @@ def share(costs, prefix):
 
 # Parts of a run of emblem, by the function whose inclusive count is taken.
 EMBLEM_PARTS = (
-    ("options: CLI11 set up and parsing", "emblem::parseArguments"),
+    ("options: CLI11 set up (the options the run names) and parsing", "emblem::parseArguments"),
     ("CLI11's add_option alone (within the above)", "CLI::App::add_option("),
     ("relocating itself at start (static PIE only)", "_dl_relocate_static_pie"),
     ("iostreams set up (by CLI11's headers), the C++ locale's set-up within it", "std::ios_base::Init::Init"),
@@ -503,8 +503,8 @@ def other_benchmarks(cfg, table):
     row("BM_ToSvgInto_Typical", "typical badge, into a kept string")
     row("BM_ToSvg_CliDefault", "badge_cli's defaults (rev. 2)")
     row("BM_ToSvg_Text40", "badge with 40-byte label and value")
-    row("BM_EmblemOptions_TypicalRun", "emblem's options: CLI11 set up with every option, a run's words parsed")
-    row("BM_Cli11_OnlyTheOptionsUsed", "CLI11 set up with only the options that run uses, the same words parsed")
+    row("BM_EmblemOptions_TypicalRun", "emblem's options: a run's words parsed, the options they name set up")
+    row("BM_Cli11_OnlyTheOptionsUsed", "CLI11 set up by hand with only those options, the same words parsed")
     row("BM_ToSvg_Icon/2048", "badge with a 2 KiB icon (file read included)")
     for size, label in (("1048576", "1 MiB"), ("33554432", "32 MiB")):
         for bench_name, what in (("BM_EncodeDispatchedCore", "dispatched core"), ("BM_EncodeScalarCore", "scalar core"),
