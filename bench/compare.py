@@ -425,6 +425,11 @@ def growth_whole_runs(cfg, env, table):
     for f in commands:
         os.unlink(f"icon-{f}.svg")  # the peak RSS run's
         os.unlink(os.path.join("runs", str(f), f"icon-{f}.svg"))
+    # An output with a second hard link is written in place, which needs the
+    # whole document before a byte changes: the store streams it into an
+    # unnamed file beside the output and copies it in.
+    largest = sizes[-1]
+    in_place(cfg, env, table, fmt_bytes(largest), cfg["icons"][str(largest)], largest)
     if cfg.get("icon_gib"):
         say("one whole run with a 1 GiB icon")
         argv = [cfg["badge_cli"], f"--image_path={cfg['icon_gib']}", "--filename=icon-gib.svg"]
@@ -434,6 +439,26 @@ def growth_whole_runs(cfg, env, table):
         table.row("badge_cli with a 1 GiB icon (one run)", fmt_ns(elapsed),
                   f"peak RSS {fmt_bytes(rss)}, {faults} page faults",
                   f"RSS {rss / (1 << 30):.2f}× the icon", "RSS ≤ 8 MiB", rss <= 8 * MiB)
+        in_place(cfg, env, table, "1 GiB", cfg["icon_gib"], 1 << 30)
+
+
+def in_place(cfg, env, table, shown, icon, size):
+    """Peak RSS of one badge_cli run whose output has a second hard link."""
+    name = "in-place.svg"
+    with open(name, "wb") as f:
+        f.write(b"old")
+    os.link(name, name + ".link")
+    try:
+        argv = [cfg["badge_cli"], f"--image_path={icon}", f"--filename={name}"]
+        rss, faults = peak_rss(cfg["peak_rss"], argv, env)
+        if os.stat(name).st_nlink != 2 or os.path.getsize(name) <= size:
+            sys.exit("the in-place run did not write the linked file in place")
+    finally:
+        os.unlink(name)
+        os.unlink(name + ".link")
+    table.row(f"badge_cli with a {shown} icon, the output with a second hard link (written in place)", "",
+              f"peak RSS {fmt_bytes(rss)}, {faults} page faults", f"RSS {rss / size:.2f}× the icon",
+              "RSS ≤ 8 MiB", rss <= 8 * MiB)
 
 
 # What the in-process rows run under: glibc's malloc as it comes, and two
