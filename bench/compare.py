@@ -240,6 +240,7 @@ def whole_runs(cfg, env, table):
     for name, key, args, floor_key, _ in PROGRAMS:
         commands[floor_key] = [cfg[floor_key]]
         commands[floor_key + "_rename"] = [cfg[floor_key + "_rename"]]
+        commands[floor_key + "_calls"] = [cfg[floor_key + "_calls"]]
         commands[name] = [cfg[key], *args]
         if cfg.get(key + "_dynamic") and name == key:
             commands[name + "_dynamic"] = [cfg[key + "_dynamic"], *args]
@@ -259,6 +260,12 @@ def whole_runs(cfg, env, table):
                   f"C floor {fmt_ns(floor.median_ns())}", fmt_spread(paired_ratios(rename, floor)))
         table.row(f"{name} whole run", fmt_ns(ours.median_ns()),
                   f"C floor through rename {fmt_ns(rename.median_ns())}", fmt_spread(paired_ratios(ours, rename)))
+        calls = runs[floor_key + "_calls"]
+        table.row(f"C floor of {name} making the store's system calls", fmt_ns(calls.median_ns()),
+                  f"C floor {fmt_ns(floor.median_ns())}", fmt_spread(paired_ratios(calls, floor)))
+        table.row(f"{name} whole run", fmt_ns(ours.median_ns()),
+                  f"C floor making the store's calls {fmt_ns(calls.median_ns())}",
+                  fmt_spread(paired_ratios(ours, calls)))
         cpu = lambda r: statistics.median(cpu_ns(u) for _, u in r.all())
         table.row(f"{name}: processor time of a run (user + system)", fmt_ns(cpu(ours)),
                   f"C floor {fmt_ns(cpu(floor))}", fmt_spread(paired_cpu_ratios(ours, floor)))
@@ -268,8 +275,10 @@ def whole_runs(cfg, env, table):
             mine, my_calls = syscalls(cfg["strace"], commands[name], env, cfg["work"])
             floors, floor_calls = syscalls(cfg["strace"], commands[floor_key], env, cfg["work"])
             renames, _ = syscalls(cfg["strace"], commands[floor_key + "_rename"], env, cfg["work"])
+            stores, _ = syscalls(cfg["strace"], commands[floor_key + "_calls"], env, cfg["work"])
             table.row(f"{name}: system calls after execve", str(mine),
-                      f"C floor {floors}, through rename {renames}", f"{mine / floors:.2f}×")
+                      f"C floor {floors}, through rename {renames}, making the store's {stores}",
+                      f"{mine / floors:.2f}×")
             print(f"system calls of {name}: " + ", ".join(f"{n} {c}" for n, c in sorted(my_calls.items())),
                   file=sys.stderr)
         else:
