@@ -17,6 +17,7 @@ import argparse
 import gc
 import json
 import os
+import random
 import re
 import shutil
 import statistics
@@ -79,10 +80,12 @@ class Runs:
 def interleaved(commands, rounds, per_round, warmup, env):
     """Runs every command per_round times in each round, one of each in
     turn, after `warmup` unrecorded runs of each. Each pass through the
-    commands starts one command later than the one before, so that no
-    command always follows the same one: what a run leaves behind (its
-    writes on their way to the disk, the caches it filled) falls on every
-    command alike, not always on the one after it. Each command runs in a
+    commands takes them in an order of its own, drawn at random (with a
+    fixed seed), so that no command always follows the same one: what a run
+    leaves behind (its writes on their way to the disk, the caches it
+    filled, the memory a large program gave back) falls on every command
+    alike, not always on the one after it. (Starting each pass one command
+    later, as this did before, keeps every command behind the same one.) Each command runs in a
     folder of its own, so that it replaces only the file its own previous run
     wrote: a file another program has just written may still be on its way
     to the disk, and replacing it waits for that (a close of the replaced
@@ -98,6 +101,7 @@ def interleaved(commands, rounds, per_round, warmup, env):
         os.chdir(folders[name])
         return run_once(commands[name], env)
 
+    order = random.Random(1)
     try:
         for _ in range(warmup):
             for name in commands:
@@ -108,9 +112,9 @@ def interleaved(commands, rounds, per_round, warmup, env):
             for r in runs.values():
                 r.rounds.append([])
             names = list(commands)
-            for i in range(per_round):
-                start = i % len(names)
-                for name in names[start:] + names[:start]:
+            for _ in range(per_round):
+                order.shuffle(names)
+                for name in names:
                     runs[name].rounds[-1].append(run(name))
     finally:
         gc.enable()
