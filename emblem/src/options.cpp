@@ -187,12 +187,6 @@ constexpr std::string_view kVerboseOption = "--verbose";
 // Which options a badge's run sets up: those its words name, or all of them.
 class NamedOptions {
  public:
-  static NamedOptions every() {
-    NamedOptions named;
-    named.all_ = true;
-    return named;
-  }
-
   // The option words of `params` before a bare "--": `--name` and
   // `--name=value` by their name, `-x`, `-xVALUE` and `-x=VALUE` by their
   // letter. "-" alone is a text.
@@ -227,8 +221,6 @@ class NamedOptions {
   }
 
  private:
-  NamedOptions() = default;
-
   static bool isKnown(std::string_view spelling, char shortName) {
     if (shortName == 0 && (spelling == kBatchOption || spelling == kVerboseOption)) return true;
     for (const Field& field : requestFields()) {
