@@ -156,10 +156,10 @@ FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(
     valueFill = {kOwnValueFill, true};
     labelTextFill = valueTextFill = {kOwnTextFill, true};
   } else {
-    labelFill = {r.label_color};
-    valueFill = {r.value_color};
-    const auto textOn = [](const std::string& given, const Fill& part) {
-      return given.empty() ? Fill{readableTextOnDrawn(part.text), true} : Fill{given};
+    labelFill = {r.label_color, scan.plainTexts};
+    valueFill = {r.value_color, scan.plainTexts};
+    const auto textOn = [&scan](const std::string& given, const Fill& part) {
+      return given.empty() ? Fill{readableTextOnDrawn(part.text), true} : Fill{given, scan.plainTexts};
     };
     labelTextFill = textOn(r.label_text_color, labelFill);
     valueTextFill = textOn(r.value_text_color, valueFill);
@@ -190,6 +190,8 @@ FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(
     idSuffix = {hashSuffix_.data(), hashSuffix_.size()};
   }
   defaultFont = scan.defaultFont;
+  plainTexts = scan.plainTexts;
+  plainTitle = scan.plainTexts && !r.title;
 
   loadLogo(r, logo);
 }
@@ -222,21 +224,26 @@ RecordScan scan(const BadgeRecord& r, const FittedStyle& style) noexcept {
                                              &BadgeRecord::label_text_color, &BadgeRecord::value_text_color,
                                              &BadgeRecord::label_color, &BadgeRecord::value_color,
                                              &BadgeRecord::font, &BadgeRecord::image_color});
+  // The texts the document writes (all but the logo's colour) are looked
+  // at for bytes to escape too, all at once.
   std::uint64_t outside = 0, labelNotBare = 0, valueNotBare = 0, unused = 0;
-  h.addText<kHash, true>(r.label, outside, labelNotBare);
-  h.addText<kHash, true>(r.value, outside, valueNotBare);
-  h.addText<kHash, false>(r.label_text_color, outside, unused);
-  h.addText<kHash, false>(r.value_text_color, outside, unused);
-  h.addText<kHash, false>(r.label_color, outside, unused);
-  h.addText<kHash, false>(r.value_color, outside, unused);
+  std::array<std::uint64_t, 8> looks;
+  looks[0] = h.addText<kHash, true>(r.label, outside, labelNotBare);
+  looks[1] = h.addText<kHash, true>(r.value, outside, valueNotBare);
+  looks[2] = h.addText<kHash, false>(r.label_text_color, outside, unused);
+  looks[3] = h.addText<kHash, false>(r.value_text_color, outside, unused);
+  looks[4] = h.addText<kHash, false>(r.label_color, outside, unused);
+  looks[5] = h.addText<kHash, false>(r.value_color, outside, unused);
+  looks[7] = IdHash::kPlainWord;
   // Nearly every badge has the default font: it is fed as one word that no
   // text's length can be (a text of under 8 bytes has its length in the top
   // byte of its only word).
   const bool defaultFont = isDefaultFont(r.font);
   if (!defaultFont) {
-    h.addText<kHash, false>(r.font, outside, unused);
-  } else if constexpr (kHash) {
-    h.add(kDefaultFontWord);
+    looks[6] = h.addText<kHash, false>(r.font, outside, unused);
+  } else {
+    looks[6] = IdHash::kPlainWord;
+    if constexpr (kHash) h.add(kDefaultFontWord);
   }
   h.addText<kHash, false>(r.image_color, outside, unused);
   if constexpr (kHash) {
@@ -265,6 +272,7 @@ RecordScan scan(const BadgeRecord& r, const FittedStyle& style) noexcept {
           IdHash::printableIn(outside),
           IdHash::printableIn(labelNotBare),
           IdHash::printableIn(valueNotBare),
+          !hasSpecialByteIn(looks),
           defaultFont};
 }
 

@@ -35,11 +35,12 @@ struct FittedText {
   bool empty() const noexcept { return advance == 0 && characters == 0; }
 };
 
-// A colour as the document draws it; `own` when it is one of the layout's
-// own (a constant, which needs no escaping), not the record's.
+// A colour as the document draws it; `plain` when it needs no escaping:
+// one of the layout's own (a constant), or the record's with no byte to
+// escape.
 struct Fill {
   std::string_view text;
-  bool own = false;
+  bool plain = false;
 };
 
 // The logo, ready to embed.
@@ -56,7 +57,9 @@ struct FittedLogo {
 // document (when its document has ids to make from it, else 0), whether
 // the texts every layout writes are all printable ASCII (so that they need
 // no replacing), whether the label and the value are bare (TextBytes: they
-// need no white space collapsed), and whether the font is the default.
+// need no white space collapsed), whether the texts the document writes
+// (label, value, the four colours, the font) are all plain (TextBytes: no
+// byte to escape), and whether the font is the default.
 // It also carries the record's style and whether the document's ids (a
 // gradient, a clip path, a shadow filter) are made from the hash.
 struct RecordScan {
@@ -66,6 +69,7 @@ struct RecordScan {
   bool printable;
   bool labelBare;
   bool valueBare;
+  bool plainTexts;
   bool defaultFont;
 };
 RecordScan scanRecord(const BadgeRecord& record) noexcept;
@@ -103,6 +107,11 @@ class FittedBadge {
   std::optional<FittedLogo> logo;
 
   bool defaultFont = false;  // the font is kDefaultFont
+  // The record's texts that the document writes (RecordScan::plainTexts)
+  // have no byte to escape, and so neither do the texts drawn from them;
+  // `plainTitle` when the accessible name is drawn from them too.
+  bool plainTexts = false;
+  bool plainTitle = false;
 
  private:
   // Made only when needed: most texts are drawn as the record holds them.

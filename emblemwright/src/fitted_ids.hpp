@@ -13,15 +13,42 @@
 #include <string_view>
 #include <type_traits>
 
+#include "emblemwright/svgtext/escape.hpp"
+
 namespace emblemwright::internal {
 
 // What reading a text told besides its hash: whether every byte was
-// printable ASCII (0x20-0x7E or 0x7F), and whether it was bare: ASCII with
-// no space or control byte at all, so that a renderer draws it as it is.
+// printable ASCII (0x20-0x7E or 0x7F); whether it was bare: ASCII with no
+// space or control byte at all, so that a renderer draws it as it is; and
+// whether it was plain: no byte that a text run or an attribute value
+// escapes (< > & " and the apostrophe).
 struct TextBytes {
   bool printable;
   bool bare;
+  bool plain;
 };
+
+// Whether any byte of `words` is one that a text run escapes (< > & " and
+// the apostrophe; an attribute value escapes all but the last). The words
+// are looked at sixteen bytes at a time: the look at each text of a record
+// then costs a few vector instructions, where a look a word at a time
+// needs more constants than there are registers.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool hasSpecialByteIn(const std::array<std::uint64_t, N>& words) noexcept {
+  static_assert(N % 2 == 0);
+  using Words = std::uint64_t __attribute__((vector_size(16)));
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  using Mask = signed char __attribute__((vector_size(16)));
+  Mask found{};
+  for (std::size_t i = 0; i < N; i += 2) {
+    const Bytes b = std::bit_cast<Bytes>(Words{words[i], words[i + 1]});
+    // As svgtext's word test does: b | 2 is '>' exactly for '<' and '>',
+    // b | 4 is '&' exactly for '"' and '&'.
+    found |= ((b | 2) == '>') | ((b | 4) == '&') | (b == '\'');
+  }
+  const Words any = std::bit_cast<Words>(found);
+  return (any[0] | any[1]) != 0;
+}
 
 // A 64-bit hash built a word at a time, as the record's texts are short
 // and rendered often. Words are little-endian whatever the host, so every
@@ -38,34 +65,40 @@ class IdHash {
   [[gnu::always_inline]] constexpr TextBytes add(std::string_view text) noexcept {
     if (std::is_constant_evaluated()) return addBytes(text);
     std::uint64_t outside = 0, notBare = 0;
-    addText<kFeed, true>(text, outside, notBare);
-    return {printableIn(outside), printableIn(notBare)};
+    const std::uint64_t look = addText<kFeed, true>(text, outside, notBare);
+    return {printableIn(outside), printableIn(notBare), !hasSpecialByteIn(std::array{look, look})};
   }
 
   // What add(text) does for a reader of many texts (the record's scan): it
   // ORs into `outside` a word that has a top bit set wherever the text has
   // a byte outside 0x20-0x7F (printableIn tells), and with kBare into
   // `notBare` one for the bytes outside 0x21-0x7F, so that a scan keeps
-  // its looks in registers and tests them once. A text under 8 bytes,
-  // nearly every one, is one word; the bytes past it read as '!', which
-  // passes both looks.
+  // its looks in registers and tests them once. It returns a word with a
+  // byte to escape exactly when the text has one, for hasSpecialByteIn to
+  // look at with the other texts' words. A text under 8 bytes, nearly every
+  // one, is one word, and that is the word returned; the bytes past it read
+  // as '!', which passes every look.
   template <bool kFeed, bool kBare>
-  [[gnu::always_inline]] void addText(std::string_view text, std::uint64_t& outside,
-                                      std::uint64_t& notBare) noexcept {
+  [[gnu::always_inline]] std::uint64_t addText(std::string_view text, std::uint64_t& outside,
+                                               std::uint64_t& notBare) noexcept {
     const std::size_t n = text.size();
     if (n >= 8) [[unlikely]] {
       const LongText read = readLong(state_, text, kFeed);
       state_ = read.state;
       outside |= read.outside;
       if constexpr (kBare) notBare |= read.notBare;
-      return;
+      return read.special ? kBytes * '<' : kPlainWord;
     }
     const std::uint64_t word = shortWord(text.data(), n);
     if constexpr (kFeed) add(word | std::uint64_t{n} << 56);
-    const std::uint64_t padded = word | (kBytes * '!') << (8 * n);
+    const std::uint64_t padded = word | kPlainWord << (8 * n);
     outside |= (padded - kBytes * 0x20) | padded;
     if constexpr (kBare) notBare |= (padded - kBytes * 0x21) | padded;
+    return padded;
   }
+
+  // A word of no text, for hasSpecialByteIn: it has no byte to escape.
+  static constexpr std::uint64_t kPlainWord = 0x2121212121212121u;
 
   // Whether the looks of addText say every byte was inside its range.
   static constexpr bool printableIn(std::uint64_t look) noexcept { return (look & kTops) == 0; }
@@ -73,14 +106,16 @@ class IdHash {
   // What add(text) does, a byte at a time: the path constant evaluation
   // takes, and the reference the word-wise one is tested against. (A byte below
   // 0x20 makes the word tests above borrow into the next byte, but such a
-  // byte has already made the text neither printable nor bare.)
+  // byte has already made the text neither printable nor bare; the look for
+  // special bytes borrows only from a special byte.)
   constexpr TextBytes addBytes(std::string_view text) noexcept {
     const std::size_t n = text.size();
-    TextBytes bytes{true, true};
+    TextBytes bytes{true, true, true};
     const auto byteAt = [&](std::size_t i) -> std::uint64_t {
       const auto byte = static_cast<unsigned char>(text[i]);
       bytes.printable = bytes.printable && byte >= 0x20 && byte < 0x80;
       bytes.bare = bytes.bare && byte > 0x20 && byte < 0x80;
+      bytes.plain = bytes.plain && !svgtext::needsEscape(text[i], svgtext::Escape::text);
       return byte;
     };
     const auto wordAt = [&](std::size_t at, std::size_t count) {
@@ -152,6 +187,7 @@ class IdHash {
     std::uint64_t state;
     std::uint64_t outside;
     std::uint64_t notBare;
+    bool special;
   };
 
   // A text of 8 bytes or more: its length, its whole words, and the bytes
@@ -162,10 +198,11 @@ class IdHash {
   [[gnu::noinline]] static LongText readLong(std::uint64_t state, std::string_view text, bool feed) noexcept {
     const char* const p = text.data();
     const std::size_t n = text.size();
-    LongText read{state, 0, 0};
+    LongText read{state, 0, 0, false};
     const auto take = [&](std::uint64_t word, std::uint64_t fed) {
       read.outside |= (word - kBytes * 0x20) | word;
       read.notBare |= (word - kBytes * 0x21) | word;
+      read.special = read.special || svgtext::internal::hasSpecialByte(word, svgtext::Escape::text);
       if (feed) read.state = mixed(read.state, fed);
     };
     if (feed) read.state = mixed(read.state, n);
@@ -225,9 +262,10 @@ static_assert([] {
   ab.add("a");
   ab.add("b");
   abJoined.add("ab");
-  const TextBytes control = IdHash{}.add("\x01"), space = IdHash{}.add(" ~"), bare = IdHash{}.add("a~");
+  const TextBytes control = IdHash{}.add("\x01"), space = IdHash{}.add(" ~"), bare = IdHash{}.add("a~"),
+                  quote = IdHash{}.add("'");
   return ab.value() != abJoined.value() && !control.printable && !control.bare && space.printable &&
-         !space.bare && bare.bare;
+         !space.bare && bare.bare && bare.plain && !quote.plain && quote.bare;
 }());
 
 }  // namespace emblemwright::internal

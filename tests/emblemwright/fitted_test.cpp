@@ -606,21 +606,23 @@ TEST(FittedIds, EachBadgeItsOwnAndTheSameEveryTime) {
 
 // The hash reads words at run time and bytes at compile time: both give
 // the same value and the same look at the bytes, for every length across
-// the word edges and every position of an odd byte.
+// the word edges and every position of an odd byte (a space, a control
+// byte, a byte of UTF-8, each byte to escape and its neighbours).
 TEST(FittedIds, HashReadsWordsAsItReadsBytes) {
   const auto atRunTime = [](std::string_view text) {
     emblemwright::internal::IdHash hash;
     const emblemwright::internal::TextBytes bytes = hash.add(text);
-    return std::tuple{hash.value(), bytes.printable, bytes.bare};
+    return std::tuple{hash.value(), bytes.printable, bytes.bare, bytes.plain};
   };
   const auto bytewise = [](std::string_view text) {
     emblemwright::internal::IdHash hash;
     const emblemwright::internal::TextBytes bytes = hash.addBytes(text);
-    return std::tuple{hash.value(), bytes.printable, bytes.bare};
+    return std::tuple{hash.value(), bytes.printable, bytes.bare, bytes.plain};
   };
   for (std::size_t length = 0; length <= 20; ++length) {
     for (std::size_t at = 0; at <= length; ++at) {
-      for (const char odd : {' ', '\x01', '\x80', 'z'}) {
+      for (const char odd :
+           {' ', '\x01', '\x80', 'z', '<', '>', '&', '"', '\'', '=', '?', '$', '%', '\xbc', '\xa6'}) {
         std::string text(length, 'a');
         if (at < length) text[at] = odd;
         SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at << ", byte " << int(odd));
