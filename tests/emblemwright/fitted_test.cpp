@@ -336,6 +336,35 @@ TEST(FittedGeometry, NewBadgeWidthIsTheLeastWidth) {
   EXPECT_EQ(emblemwright::internal::computeGeometry(*badge, Revision::v2).fontSize, 12);
 }
 
+// Small sizes take bare arithmetic and large ones checked steps: on either
+// side of where one gives way to the other, a chosen width goes to the
+// value, whose text stays in its middle, and a height gives the baseline.
+TEST(FittedGeometry, ExactOnEitherSideOfTheQuickSteps) {
+  constexpr std::int64_t kWidths[] = {(std::int64_t{1} << 40) - 1, std::int64_t{1} << 40,
+                                      (std::int64_t{1} << 40) + 1,
+                                      std::numeric_limits<std::int64_t>::max() / 4000};
+  const FittedGeometry natural = geometryOf({.label = "build", .value = "passing"});
+  for (const std::int64_t width : kWidths) {
+    SCOPED_TRACE(width);
+    const FittedGeometry g = geometryOf({.label = "build", .value = "passing", .width = width});
+    EXPECT_EQ(g.width, width);
+    expectPart(g.label, {true, 0, natural.label.width, natural.label.textX}, "label");
+    expectPart(g.value,
+               {true, natural.value.x, width - natural.value.x,
+                natural.value.x * 1000 + (width - natural.value.x) * 500},
+               "value");
+  }
+  constexpr std::int64_t kHeights[] = {(std::int64_t{1} << 32) - 1, std::int64_t{1} << 32,
+                                       std::int64_t{1} << 50};
+  for (const std::int64_t height : kHeights) {
+    SCOPED_TRACE(height);
+    const FittedGeometry g = geometryOf({.label = "build", .value = "passing", .height = height});
+    EXPECT_EQ(g.height, height);
+    EXPECT_EQ(g.textY, (11 + height) * 500 - 1000);
+    expectPart(g.value, {true, natural.value.x, natural.value.width, natural.value.textX}, "value");
+  }
+}
+
 TEST(FittedGeometry, OverflowIsReported) {
   struct Case {
     int line;
