@@ -224,28 +224,26 @@ RecordScan scan(const BadgeRecord& r, const FittedStyle& style) noexcept {
                                              &BadgeRecord::label_text_color, &BadgeRecord::value_text_color,
                                              &BadgeRecord::label_color, &BadgeRecord::value_color,
                                              &BadgeRecord::font, &BadgeRecord::image_color});
-  // The texts the document writes (all but the logo's colour) are looked
-  // at for bytes to escape too, all at once.
-  std::uint64_t outside = 0, labelNotBare = 0, valueNotBare = 0, unused = 0;
+  // Each text gives a word for one look at them all; the logo's colour,
+  // last, is not written into the document and may hold bytes to escape.
   std::array<std::uint64_t, 8> looks;
-  looks[0] = h.addText<kHash, true>(r.label, outside, labelNotBare);
-  looks[1] = h.addText<kHash, true>(r.value, outside, valueNotBare);
-  looks[2] = h.addText<kHash, false>(r.label_text_color, outside, unused);
-  looks[3] = h.addText<kHash, false>(r.value_text_color, outside, unused);
-  looks[4] = h.addText<kHash, false>(r.label_color, outside, unused);
-  looks[5] = h.addText<kHash, false>(r.value_color, outside, unused);
-  looks[7] = IdHash::kPlainWord;
+  looks[0] = h.addText<kHash>(r.label);
+  looks[1] = h.addText<kHash>(r.value);
+  looks[2] = h.addText<kHash>(r.label_text_color);
+  looks[3] = h.addText<kHash>(r.value_text_color);
+  looks[4] = h.addText<kHash>(r.label_color);
+  looks[5] = h.addText<kHash>(r.value_color);
   // Nearly every badge has the default font: it is fed as one word that no
   // text's length can be (a text of under 8 bytes has its length in the top
   // byte of its only word).
   const bool defaultFont = isDefaultFont(r.font);
   if (!defaultFont) {
-    looks[6] = h.addText<kHash, false>(r.font, outside, unused);
+    looks[6] = h.addText<kHash>(r.font);
   } else {
     looks[6] = IdHash::kPlainWord;
     if constexpr (kHash) h.add(kDefaultFontWord);
   }
-  h.addText<kHash, false>(r.image_color, outside, unused);
+  looks[7] = h.addText<kHash>(r.image_color);
   if constexpr (kHash) {
     h.add(r.style);
     h.add(r.image_path);
@@ -266,14 +264,9 @@ RecordScan scan(const BadgeRecord& r, const FittedStyle& style) noexcept {
     h.add(static_cast<std::uint64_t>(r.links.size()));
     for (const std::string& link : r.links) h.add(link);
   }
-  return {&style,
-          kHash,
-          kHash ? h.value() : 0,
-          IdHash::printableIn(outside),
-          IdHash::printableIn(labelNotBare),
-          IdHash::printableIn(valueNotBare),
-          !hasSpecialByteIn(looks),
-          defaultFont};
+  const TextLooks seen = lookAt<7>(looks);
+  return {&style,     kHash,      kHash ? h.value() : 0, seen.printable, seen.firstBare, seen.secondBare,
+          seen.plain, defaultFont};
 }
 
 }  // namespace
