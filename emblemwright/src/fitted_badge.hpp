@@ -22,7 +22,8 @@
 
 namespace emblemwright::internal {
 
-// The longest bare text put in capitals in the badge itself.
+// The longest bare text cased (in capitals, or its first letter) in the
+// badge itself.
 inline constexpr std::size_t kShortCased = 32;
 
 // One part's text.
@@ -75,6 +76,19 @@ struct RecordScan {
 RecordScan scanRecord(const BadgeRecord& record) noexcept;
 
 class FittedBadge {
+  // The texts made only when needed, first, so that the texts below can
+  // point into them as they are built: most are drawn as the record holds
+  // them.
+  std::optional<std::string> collapsedLabel_;
+  std::optional<std::string> collapsedValue_;
+  std::optional<std::string> casedLabel_;
+  std::optional<std::string> casedValue_;
+  // A short bare text cased, left uninitialised until it is one.
+  std::array<char, kShortCased> shortCasedLabel_;
+  std::array<char, kShortCased> shortCasedValue_;
+  std::optional<std::string> wellFormedTitle_;
+  std::array<char, kHashSuffixLength> hashSuffix_;
+
  public:
   // Raises ValueError for a link that is not accepted (isAcceptedLink), more
   // than two links, an id suffix that is not accepted (isAcceptedIdSuffix)
@@ -88,6 +102,14 @@ class FittedBadge {
 
   const BadgeRecord& record;
   const FittedStyle& style;
+
+ private:
+  // The label and the value with their white space collapsed.
+  std::string_view plainLabel_;
+  std::string_view plainValue_;
+
+ public:
+  // Every member from here on is made once, in the constructor's list.
   FittedText label;
   FittedText value;
   // The accessible name: `titleFirst`, then ": " and `titleSecond` when
@@ -98,32 +120,27 @@ class FittedBadge {
   Fill valueFill;
   Fill labelTextFill;
   Fill valueTextFill;
-  bool labelShadow = false;
-  bool valueShadow = false;
+  bool labelShadow;
+  bool valueShadow;
   std::string_view wholeLink;  // empty: none
   std::string_view labelLink;
   std::string_view valueLink;
   std::string_view idSuffix;  // what every id ends in
   std::optional<FittedLogo> logo;
 
-  bool defaultFont = false;  // the font is kDefaultFont
+  bool defaultFont;  // the font is kDefaultFont
   // The record's texts that the document writes (RecordScan::plainTexts)
   // have no byte to escape, and so neither do the texts drawn from them;
   // `plainTitle` when the accessible name is drawn from them too.
-  bool plainTexts = false;
-  bool plainTitle = false;
+  bool plainTexts;
+  bool plainTitle;
 
  private:
-  // Made only when needed: most texts are drawn as the record holds them.
-  std::optional<std::string> collapsedLabel_;
-  std::optional<std::string> collapsedValue_;
-  std::optional<std::string> casedLabel_;
-  std::optional<std::string> casedValue_;
-  // A short bare text in capitals, left uninitialised until it is one.
-  std::array<char, kShortCased> shortCasedLabel_;
-  std::array<char, kShortCased> shortCasedValue_;
-  std::optional<std::string> wellFormedTitle_;
-  std::array<char, kHashSuffixLength> hashSuffix_{};
+  // What titleFirst is made from; the record's id suffix once checked
+  // (raising as the constructor says); the suffix made from the hash.
+  std::string_view firstTitlePiece();
+  std::string_view checkedIdSuffix() const;
+  std::string_view hashedSuffix(std::uint32_t hash) noexcept;
 };
 
 // Calls `use` with `record` read the fitted way, and returns what it
