@@ -13,6 +13,7 @@
 #include "emblemwright/metrics/measure.hpp"
 #include "emblemwright/metrics/upper_case.hpp"
 #include "emblemwright/metrics/utf8.hpp"
+#include "emblemwright/svgtext/escape.hpp"
 #include "icon.hpp"
 #include "image.hpp"
 #include "palette_internal.hpp"
@@ -60,7 +61,7 @@ std::string_view casedText(std::string_view text, bool bare, Casing casing, std:
     case Casing::capitals:
       if (!bare) return made.emplace(metrics::upperCase(text));
       if (text.size() <= shortMade.size()) {
-        std::memcpy(shortMade.data(), text.data(), text.size());
+        svgtext::internal::copyInWords(shortMade.data(), text);
         asciiUpperCase(shortMade.data(), text.size());
         return {shortMade.data(), text.size()};
       }
@@ -70,7 +71,7 @@ std::string_view casedText(std::string_view text, bool bare, Casing casing, std:
       if (!bare) return made.emplace(metrics::upperCaseFirst(text));
       if (text.empty() || text[0] < 'a' || text[0] > 'z') return text;
       if (text.size() <= shortMade.size()) {
-        std::memcpy(shortMade.data(), text.data(), text.size());
+        svgtext::internal::copyInWords(shortMade.data(), text);
         shortMade[0] = static_cast<char>(text[0] - 'a' + 'A');
         return {shortMade.data(), text.size()};
       }

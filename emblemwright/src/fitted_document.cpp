@@ -504,10 +504,7 @@ class HoleTexts {
     if constexpr (!isText(kSlot)) {
       return sizes_[indexOf(kSlot)];
     } else {
-      const Text& t = texts_[textIndexOf(kSlot)];
-      if (t.how == How::escape) [[unlikely]]
-        return svgtext::escapedSize({t.data, t.size}, contextOf(kSlot));
-      return t.size;
+      return texts_[textIndexOf(kSlot)].size;
     }
   }
 
@@ -516,10 +513,13 @@ class HoleTexts {
   // the text as it is; escape: the text escaped as it is written;
   // defaultFont: kDefaultFont.
   enum class How : std::uint8_t { block, copy, escape, defaultFont };
+  // `size` is what put writes: for `escape`, the text's size once escaped,
+  // `length` its own (set only then).
   struct Text {
     const char* data;
     std::size_t size;
     How how;
+    std::size_t length;
   };
 
   // Plain members, left uninitialised on purpose: every one a shape reads
@@ -551,21 +551,31 @@ class HoleTexts {
     if (n <= kShortText) [[likely]] {
       if (text.raw) {
         svgtext::internal::copyInWords(cell, text.text);
-        t = {cell, n, How::block};
+        t.data = cell;
+        t.size = n;
+        t.how = How::block;
         return;
       }
       if (!svgtext::internal::copyShortChecked<contextOf(kSlot)>(cell, text.text)) {
-        t = {cell, n, How::block};
+        t.data = cell;
+        t.size = n;
+        t.how = How::block;
         return;
       }
     }
-    t = {text.text.data(), n, text.raw ? How::copy : How::escape};
+    if (text.raw) {
+      t.data = text.text.data();
+      t.size = n;
+      t.how = How::copy;
+    } else {
+      t = {text.text.data(), svgtext::escapedSize(text.text, contextOf(kSlot)), How::escape, n};
+    }
   }
 
   // A text that is not in a cell. Out of line: few are.
   [[gnu::noinline]] static char* putLong(char* out, const Text& t, Escape context) noexcept {
     if (t.how == How::copy) return svgtext::internal::copyInWords(out, {t.data, t.size});
-    return svgtext::writeEscaped(out, {t.data, t.size}, context);
+    return svgtext::writeEscaped(out, {t.data, t.length}, context);
   }
 };
 

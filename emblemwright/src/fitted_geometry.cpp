@@ -95,7 +95,10 @@ FittedGeometry geometryWith(const FittedBadge& badge, const FittedMetrics& m, bo
   };
   const bool bubble = style.shape == Shape::bubble;
 
-  FittedGeometry g{};
+  // Each field is set below, the logo's when there is one; clearing the
+  // whole first would cost a store for each.
+  FittedGeometry g;
+  g.logoX = g.logoY = g.logoWidth = g.logoHeight = 0;
   g.fontSize = m.fontSize;
   g.height = m.height;
   g.letterSpacing = m.letterSpacing;
