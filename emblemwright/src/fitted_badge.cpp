@@ -50,35 +50,40 @@ std::string_view collapsed(std::string_view text, std::optional<std::string>& ma
   return owned;
 }
 
-// `text` cased as `casing` asks, in `made` where it differs (or in
-// `shortMade` when it is a bare text that fits). A bare text is ASCII,
-// whose capitals are the simple mapping's: it is cased eight letters at a
-// time, or at its first byte.
-std::string_view casedText(std::string_view text, bool bare, Casing casing, std::optional<std::string>& made,
-                           std::array<char, kShortCased>& shortMade) {
+// `text` cased as `casing` asks, in `made` where it differs: a text that
+// is not bare, or one too long for the badge's own buffer. A bare text is
+// ASCII, whose capitals are the simple mapping's: it is cased eight letters
+// at a time, or at its first byte.
+[[gnu::noinline]] std::string_view casedInString(std::string_view text, bool bare, Casing casing,
+                                                 std::optional<std::string>& made) {
   switch (casing) {
     case Casing::asGiven: return text;
     case Casing::capitals:
       if (!bare) return made.emplace(metrics::upperCase(text));
-      if (text.size() <= shortMade.size()) {
-        svgtext::internal::copyInWords(shortMade.data(), text);
-        asciiUpperCase(shortMade.data(), text.size());
-        return {shortMade.data(), text.size()};
-      }
       asciiUpperCase(made.emplace(text));
       return *made;
     case Casing::firstCapital:
       if (!bare) return made.emplace(metrics::upperCaseFirst(text));
       if (text.empty() || text[0] < 'a' || text[0] > 'z') return text;
-      if (text.size() <= shortMade.size()) {
-        svgtext::internal::copyInWords(shortMade.data(), text);
-        shortMade[0] = static_cast<char>(text[0] - 'a' + 'A');
-        return {shortMade.data(), text.size()};
-      }
       made.emplace(text)[0] = static_cast<char>(text[0] - 'a' + 'A');
       return *made;
   }
   return text;
+}
+
+// `text` cased as `casing` asks (not as given): a short bare text (most
+// are) in `shortMade`, any other through casedInString.
+[[gnu::noinline]] std::string_view casedText(std::string_view text, bool bare, Casing casing,
+                                             std::optional<std::string>& made,
+                                             std::array<char, kShortCased>& shortMade) {
+  if (!bare || text.size() > shortMade.size()) return casedInString(text, bare, casing, made);
+  svgtext::internal::copyInWords(shortMade.data(), text);
+  if (casing == Casing::capitals) {
+    asciiUpperCase(shortMade.data(), text.size());
+  } else if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+    shortMade[0] = static_cast<char>(text[0] - 'a' + 'A');
+  }
+  return {shortMade.data(), text.size()};
 }
 
 // One part's text as drawn, measured (its characters counted only when
@@ -136,9 +141,8 @@ namespace {
 // The part's text as the style draws it, cased and measured.
 FittedText partText(std::string_view plain, bool bare, Casing casing, Face face, bool spaced,
                     std::optional<std::string>& made, std::array<char, kShortCased>& shortMade) {
-  const std::string_view drawn = casing == Casing::asGiven ? plain
-                                                           : casedText(plain, bare, casing, made, shortMade);
-  return measuredText(drawn, bare, face, spaced);
+  return measuredText(casing == Casing::asGiven ? plain : casedText(plain, bare, casing, made, shortMade),
+                      bare, face, spaced);
 }
 
 // The text's colour: the record's, or the readable one on `part`.
@@ -162,11 +166,14 @@ Fill textFillOn(const std::string& given, const Fill& part, bool plain) {
 }  // namespace
 
 std::string_view FittedBadge::firstTitlePiece() {
-  if (record.title) {
-    if (isWellFormedText(*record.title)) return *record.title;
-    return wellFormedTitle_.emplace(wellFormedText(*record.title));
-  }
+  if (record.title) [[unlikely]]
+    return givenTitle();
   return plainLabel_.empty() ? plainValue_ : plainLabel_;
+}
+
+std::string_view FittedBadge::givenTitle() {
+  if (isWellFormedText(*record.title)) return *record.title;
+  return wellFormedTitle_.emplace(wellFormedText(*record.title));
 }
 
 std::string_view FittedBadge::checkedIdSuffix() const {

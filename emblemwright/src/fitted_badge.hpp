@@ -136,9 +136,11 @@ class FittedBadge {
   bool plainTitle;
 
  private:
-  // What titleFirst is made from; the record's id suffix once checked
-  // (raising as the constructor says); the suffix made from the hash.
+  // What titleFirst is made from, and the record's title as drawn; the
+  // record's id suffix once checked (raising as the constructor says); the
+  // suffix made from the hash.
   std::string_view firstTitlePiece();
+  [[gnu::noinline]] std::string_view givenTitle();
   std::string_view checkedIdSuffix() const;
   std::string_view hashedSuffix(std::uint32_t hash) noexcept;
 };
