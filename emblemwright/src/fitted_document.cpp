@@ -3,7 +3,8 @@
 //
 // - The common documents (both parts with their texts, no logo, link,
 //   shadow or aria attributes; one per style and text colouring, and once
-//   more with the numbers of the usual height and font size as fixed text)
+//   more with the numbers of the usual height and font size and the default
+//   font as fixed text)
 //   are recorded at compile time as fixed text with holes. Writing one makes
 //   each value's text once, a number or a short text in a cell of its
 //   own; the document's size is then known, and it copies fixed text and
@@ -328,7 +329,7 @@ struct RecordedShape {
 
 // Records a shape of `style`, whose own colours (for a style that has
 // them) are fixed text; with `fixed`, so are the numbers that follow from
-// the style, the height and the font size alone.
+// the style, the height and the font size alone, and the default font.
 class Recorder {
  public:
   constexpr Recorder(RecordedShape& shape, const FittedStyle& style, const FittedMetrics* fixed) noexcept
@@ -362,6 +363,7 @@ class Recorder {
         case Slot::embossY: return milli(fixed_->embossY);
         case Slot::notchY: return milli(fixed_->notchY);
         case Slot::pointerY: return milli(fixed_->pointerY);
+        case Slot::font: return text(kDefaultFont);
         default: break;
       }
     }
@@ -396,9 +398,9 @@ constexpr DocumentKey commonKey(std::size_t style, bool sharedFill) noexcept {
 }
 
 // Shape i is style i / 4, with its texts in one colour when i / 2 is odd,
-// and for the record's height and font size when i is even, or for the
-// height of 20 and the default font size (where more of its numbers are
-// fixed text) when i is odd. The bubble style's texts always have a colour
+// and for the record's height, font size and font when i is even, or for
+// the height of 20, the default font size and the default font (where more
+// of its numbers, and the font, are fixed text) when i is odd. The bubble style's texts always have a colour
 // each (and a light copy).
 inline constexpr std::size_t kCommonShapes = 4 * kFittedStyles.size();
 inline constexpr std::int64_t kUsualHeight = 20;
@@ -656,7 +658,8 @@ std::size_t commonShapeOf(const Values& v) noexcept {
                      !b.value.empty() && (g.letterSpacing != 0) == (b.style.letterSpacing != 0);
   if (!plain) return kCommonShapes;
   const bool shared = b.style.shape != Shape::bubble && sameText(b.labelTextFill.text, b.valueTextFill.text);
-  const bool usual = b.record.height == kUsualHeight && fittedFontSize(b.record) == kFittedFontSize;
+  const bool usual = b.record.height == kUsualHeight && fittedFontSize(b.record) == kFittedFontSize &&
+                     b.defaultFont;
   return 4 * static_cast<std::size_t>(b.style.style) + 2 * shared + usual;
 }
 

@@ -845,9 +845,17 @@ TEST(FittedDocument, CommonDocumentsEqualTheTree) {
   struct Sizes {
     std::optional<std::int64_t> fontSize, width;
     std::int64_t height;
+    const char* font = nullptr;  // the default
   };
-  const Sizes kSizes[] = {{{}, {}, 20}, {11, {}, 20}, {14, {}, 20},   {{}, 300, 30},
-                          {{}, {}, 21}, {9, 12, 1},   {100, {}, 2000}};
+  const Sizes kSizes[] = {{{}, {}, 20},
+                          {11, {}, 20},
+                          {14, {}, 20},
+                          {{}, 300, 30},
+                          {{}, {}, 21},
+                          {9, 12, 1},
+                          {100, {}, 2000},
+                          {{}, {}, 20, "Verdana"},
+                          {{}, {}, 20, "a\"b<c>&'d"}};
   std::vector<std::string> texts;
   for (std::size_t length = 1; length <= 34; ++length) {
     texts.push_back(std::string(length, 'b'));
@@ -871,11 +879,13 @@ TEST(FittedDocument, CommonDocumentsEqualTheTree) {
                          .height = sizes.height};
           if (sizes.fontSize) o.font_size = *sizes.fontSize;
           if (sizes.width) o.width = *sizes.width;
+          if (sizes.font) o.font = sizes.font;
           const Badge badge = makeBadge(o);
           const std::string expected = emblemwright::internal::fittedDocumentThroughTree(*badge);
           ASSERT_EQ(emblemwright::toSvg(badge, Revision::fitted), expected)
               << style << ", label `" << o.label << "`, value `" << o.value << "`, colours `" << colours.label
-              << "` `" << colours.labelText << "` `" << colours.valueText << "`, height " << sizes.height;
+              << "` `" << colours.labelText << "` `" << colours.valueText << "`, height " << sizes.height
+              << ", font " << o.font;
         }
       }
     }
