@@ -403,7 +403,6 @@ constexpr DocumentKey commonKey(std::size_t style, bool sharedFill) noexcept {
 // of its numbers, and the font, are fixed text) when i is odd. The bubble style's texts always have a colour
 // each (and a light copy).
 inline constexpr std::size_t kCommonShapes = 4 * kFittedStyles.size();
-inline constexpr std::int64_t kUsualHeight = 20;
 constexpr std::size_t styleOfShape(std::size_t i) noexcept { return i / 4; }
 constexpr bool sharedFillOfShape(std::size_t i) noexcept { return i / 2 % 2 == 1; }
 constexpr bool usualMetricsOfShape(std::size_t i) noexcept { return i % 2 == 1; }

@@ -11,6 +11,7 @@
 #include "fitted_geometry.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "checked.hpp"
@@ -181,8 +182,24 @@ FittedGeometry geometryWith(const FittedBadge& badge, const FittedMetrics& m, bo
 
 }  // namespace
 
+namespace {
+
+// Each style's metrics at the height and font size nearly every badge has.
+constexpr std::array<FittedMetrics, kFittedStyles.size()> kUsualMetrics = [] {
+  std::array<FittedMetrics, kFittedStyles.size()> metrics{};
+  for (std::size_t i = 0; i < metrics.size(); ++i) {
+    metrics[i] = fittedMetrics(kFittedStyles[i], kUsualHeight, kFittedFontSize);
+  }
+  return metrics;
+}();
+
+}  // namespace
+
 FittedGeometry fittedGeometry(const FittedBadge& badge, bool chosenWidth) {
-  const FittedMetrics m = fittedMetrics(badge.style, badge.record.height, fittedFontSize(badge.record));
+  const std::int64_t height = badge.record.height, fontSize = fittedFontSize(badge.record);
+  const FittedMetrics m = height == kUsualHeight && fontSize == kFittedFontSize
+                              ? kUsualMetrics[static_cast<std::size_t>(badge.style.style)]
+                              : fittedMetrics(badge.style, height, fontSize);
   return plainEnough(badge, m, chosenWidth) ? geometryWith<PlainSteps>(badge, m, chosenWidth)
                                             : geometryWith<CheckedSteps>(badge, m, chosenWidth);
 }
