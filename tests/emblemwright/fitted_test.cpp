@@ -863,7 +863,8 @@ TEST(FittedDocument, CommonDocumentsEqualTheTree) {
     escaped[length / 2] = '&';
     texts.push_back(escaped);
   }
-  for (const char* text : {"v1.2.3", "é", "中文 badge", "a b", "'quoted'", "<>", "x\ty"})
+  // U+FFFC has no advance: a part with no ink is not drawn.
+  for (const char* text : {"v1.2.3", "é", "中文 badge", "a b", "'quoted'", "<>", "x\ty", "\uFFFC"})
     texts.emplace_back(text);
   for (const char* style : {"flat", "flat-square", "plastic", "for-the-badge", "social"}) {
     for (const Colours& colours : kColours) {
