@@ -202,7 +202,7 @@ class Values {
 
 // Whether two short texts are the same, compared inline: the text colours
 // of most badges are both the same few bytes.
-bool sameText(std::string_view a, std::string_view b) noexcept {
+[[gnu::always_inline]] inline bool sameText(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   if (a.data() == b.data()) return true;
   const std::size_t n = a.size();
