@@ -26,11 +26,13 @@ struct Module {
 
 Module load() {
   const std::string folder = internal::programFolder();
-  if (folder.empty()) return {nullptr, "PNG needs the rasteriser module, and this program cannot tell where it is"};
+  if (folder.empty())
+    return {nullptr, "PNG needs the rasteriser module, and this program cannot tell where it is"};
   std::string reason;
   // Beside the program in a build tree; in lib/emblemwright of an
   // installed one, from the twin's folder or from the program's.
-  for (const char* relative : {EMBLEM_RASTER_NEXT_TO_PROGRAM, EMBLEM_RASTER_FROM_TWIN, EMBLEM_RASTER_FROM_BINDIR}) {
+  for (const char* relative :
+       {EMBLEM_RASTER_NEXT_TO_PROGRAM, EMBLEM_RASTER_FROM_TWIN, EMBLEM_RASTER_FROM_BINDIR}) {
     const std::string path = folder + "/" + relative;
     // Never unloaded: its fonts and librsvg's types are set up once for
     // the process.
@@ -48,7 +50,8 @@ Module load() {
     reason = path + " is a rasteriser module of another version";
   }
   if (reason.empty()) reason = EMBLEMWRIGHT_RASTER_MODULE_FILE " is not installed with this program";
-  return {nullptr, "PNG needs the rasteriser module, which cannot be loaded: " + reason + "; reinstall emblemwright"};
+  return {nullptr,
+          "PNG needs the rasteriser module, which cannot be loaded: " + reason + "; reinstall emblemwright"};
 }
 
 // What the module hands back: the PNG file or a failure's text.
@@ -79,7 +82,8 @@ std::string pngOf(std::string_view svg, int scale) {
   if (received.outOfMemory) throw std::bad_alloc();
   switch (status) {
     case EMBLEMWRIGHT_RASTER_PNG: return std::move(received.bytes);
-    case EMBLEMWRIGHT_RASTER_VALUE_ERROR: throw failure::ValueError(std::move(received.bytes), FAILURE_SITE("toPng"));
+    case EMBLEMWRIGHT_RASTER_VALUE_ERROR:
+      throw failure::ValueError(std::move(received.bytes), FAILURE_SITE("toPng"));
     default: throw failure::IOError(std::move(received.bytes), FAILURE_SITE("toPng"));
   }
 }

@@ -21,10 +21,8 @@ int handOver(emblemwright_raster_sink sink, void* context, int status, std::stri
 }  // namespace
 
 // The one symbol the module exports (its link keeps every other hidden).
-extern "C" __attribute__((visibility("default"))) int emblemwright_raster_png_v1(const char* svg, size_t size,
-                                                                                   int scale,
-                                                                                   emblemwright_raster_sink sink,
-                                                                                   void* context) {
+extern "C" __attribute__((visibility("default"))) int emblemwright_raster_png_v1(
+    const char* svg, size_t size, int scale, emblemwright_raster_sink sink, void* context) {
   std::string png;
   try {
     png = emblemwright::raster::toPng(std::string_view(svg, size), scale);

@@ -35,8 +35,8 @@ typedef void (*emblemwright_raster_sink)(void* context, const char* bytes, size_
  * text of the failure to `sink` with `context`; returns which of the two
  * (an emblemwright_raster_status). Raises nothing. Safe to call from
  * several threads at once. */
-typedef int (*emblemwright_raster_png_fn)(const char* svg, size_t size, int scale, emblemwright_raster_sink sink,
-                                          void* context);
+typedef int (*emblemwright_raster_png_fn)(const char* svg, size_t size, int scale,
+                                          emblemwright_raster_sink sink, void* context);
 
 #ifdef __cplusplus
 }
