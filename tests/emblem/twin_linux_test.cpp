@@ -13,13 +13,19 @@
 
 #include <chrono>
 #include <climits>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "files.hpp"
+#include "run_program.hpp"
+#ifdef RASTER_MODULE
+#include "service.hpp"
+#endif
 
 namespace {
 
@@ -85,6 +91,7 @@ class Running {
     const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
   }
+  pid_t pid() const noexcept { return pid_; }
   // The exit status, once the process has ended by itself.
   int wait() {
     int status = 0;
@@ -182,5 +189,112 @@ TEST(Twin, WithoutOneEverythingRunsInTheStaticProgram) {
   EXPECT_NE(service.firstErrorLine().find("listening on 127.0.0.1:"), std::string::npos);
   EXPECT_EQ(service.executable(), fs::canonical(emblem).string());
 }
+
+#ifdef RASTER_MODULE
+// The rasteriser is a module the twin loads the first time it draws a PNG.
+
+// Whether the process maps a file whose name holds `name`.
+bool maps(pid_t pid, const std::string& name) {
+  return testsupport::readFile("/proc/" + std::to_string(pid) + "/maps").find(name) != std::string::npos;
+}
+
+TEST(PngModule, ABatchLoadsTheRasteriserAtItsFirstPngOnly) {
+  testsupport::TempDir dir;
+  Running batch(EMBLEM, {"--batch", "-"}, dir.path());
+  batch.send(R"({"label": "a", "value": "b", "output": "first.svg"})"
+             "\n");
+  ASSERT_TRUE(waitFor(fs::path(dir.path()) / "first.svg"));
+  EXPECT_FALSE(maps(batch.pid(), "librsvg"));
+  EXPECT_FALSE(maps(batch.pid(), "emblemwright_raster.so"));
+  batch.send(R"({"label": "a", "value": "b", "output": "second.png"})"
+             "\n");
+  ASSERT_TRUE(waitFor(fs::path(dir.path()) / "second.png"));
+  EXPECT_TRUE(maps(batch.pid(), "emblemwright_raster.so"));
+  EXPECT_TRUE(maps(batch.pid(), "librsvg"));
+  batch.closeInput();
+  EXPECT_EQ(batch.wait(), 0);
+  EXPECT_EQ(testsupport::readFile(dir.file("second.png")),
+            testsupport::runProgram(EMBLEM, {"a", "b", "--format", "png"}, dir.path()).out);
+}
+
+// Many first PNG requests at once on many threads: the module is loaded
+// once, and every answer is the same picture.
+TEST(PngModule, AServiceLoadsItOnceForItsFirstPngRequestsAtOnce) {
+  const std::string expected =
+      testsupport::runProgram(EMBLEM, {"build", "passing", "--color", "green", "--format", "png"}, ".").out;
+  ASSERT_EQ(expected.substr(0, 4), "\x89PNG");
+  servetest::Service service({"--threads", "8", "--access-log", "off"});
+  EXPECT_FALSE(maps(service.pid(), "librsvg"));
+  EXPECT_EQ(servetest::curl({service.url("/badge/build-passing-green.svg")}).status, 200);
+  EXPECT_FALSE(maps(service.pid(), "librsvg"));
+
+  constexpr int kClients = 16;
+  std::vector<std::unique_ptr<servetest::RawClient>> clients;
+  for (int i = 0; i < kClients; ++i)
+    clients.push_back(std::make_unique<servetest::RawClient>(service.port()));
+  // Distinct queries, so that no answer comes from the service's cache.
+  for (int i = 0; i < kClients; ++i) {
+    ASSERT_TRUE(clients[i]->send("GET /badge/build-passing-green.png?n=" + std::to_string(i) +
+                                 " HTTP/1.1\r\nHost: x\r\n\r\n"));
+  }
+  for (int i = 0; i < kClients; ++i) {
+    const std::vector<servetest::Response> got = clients[i]->readResponses(1, {}, std::chrono::seconds(10));
+    ASSERT_EQ(got.size(), 1U) << i;
+    EXPECT_EQ(got[0].status, 200) << i;
+    EXPECT_EQ(got[0].body, expected) << i;
+  }
+  const std::string mapped = testsupport::readFile("/proc/" + std::to_string(service.pid()) + "/maps");
+  std::vector<std::string> files;
+  for (std::size_t at = mapped.find('/'); at != std::string::npos;
+       at = mapped.find('/', mapped.find('\n', at))) {
+    const std::string file = mapped.substr(at, mapped.find('\n', at) - at);
+    if (file.ends_with("/emblemwright_raster.so") &&
+        std::find(files.begin(), files.end(), file) == files.end())
+      files.push_back(file);
+  }
+  EXPECT_EQ(files.size(), 1U) << mapped;
+}
+
+// An installed tree: bin/emblem, its twin in libexec/emblemwright and the
+// module in the library folder, or a module missing or broken.
+TEST(PngModule, FoundInAnInstalledTreeAndMissedClearly) {
+  struct Case {
+    int line;
+    std::string module;  // the module file's bytes; none when empty
+    int status;
+    std::string errorStart;
+    std::string errorEnd;
+  };
+  const Case kCases[] = {
+      {__LINE__, testsupport::readFile(RASTER_MODULE), 0, "", ""},
+      {__LINE__, "", 1,
+       "emblem: PNG needs the rasteriser module, which cannot be loaded: emblemwright_raster.so is not "
+       "installed "
+       "with this program; reinstall emblemwright\n",
+       ""},
+      {__LINE__, "not a library", 1,
+       "emblem: PNG needs the rasteriser module, which cannot be loaded: ", "; reinstall emblemwright\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    testsupport::TempDir tree;
+    const std::string emblem = layOut(tree, "libexec/emblemwright/emblem_dynamic");
+    if (!c.module.empty()) {
+      const fs::path module = fs::path(tree.path()) / RASTER_MODULE_INSTALLED;
+      fs::create_directories(module.parent_path());
+      testsupport::writeFile(module.string(), c.module);
+    }
+    testsupport::TempDir work;
+    const auto run = testsupport::runProgram(emblem, {"build", "passing", "-o", "b.png"}, work.path());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(run.err.starts_with(c.errorStart)) << run.err;
+    EXPECT_TRUE(run.err.ends_with(c.errorEnd)) << run.err;
+    EXPECT_EQ(fs::exists(work.file("b.png")), c.status == 0);
+    if (c.status == 0) {
+      EXPECT_EQ(testsupport::readFile(work.file("b.png")).substr(0, 4), "\x89PNG");
+    }
+  }
+}
+#endif
 
 }  // namespace
