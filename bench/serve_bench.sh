@@ -19,8 +19,12 @@
 # The load runs on LOAD_CORES (default 4-7): wrk with one thread per core
 # and 64 keep-alive connections, and bench/serve_load.cpp for the open-loop
 # latency. Workloads: the typical badge URL, its 304 revalidation
-# (If-None-Match with each server's own ETag), and unique URLs (every
-# request a badge never asked for before, so nothing comes from a cache).
+# (If-None-Match with each server's own ETag), unique URLs (every
+# request a badge never asked for before, so nothing comes from a cache),
+# and the same as PNG at scale 2: png, the typical badge URL ending in .png,
+# and png-unique, unique URLs ending in .png, every answer drawn and
+# rasterised (the floor answers our PNG of the typical badge; the peer
+# rasterises badgen's SVG with sharp).
 #
 # Each round measures every workload against floor, ours and peer in turn.
 # Per measure: requests/s and the latency percentiles from wrk, and the CPU
@@ -37,9 +41,10 @@
 #
 # Environment: EMBLEM (default build/release/emblem/emblem, built when
 # missing), SERVER_CORES, LOAD_CORES, ROUNDS, SERVE_SECONDS. Installs wrk from
-# Debian when missing and it may; badgen comes from npm into a temporary
-# folder (without npm the peer rows say so). Nothing is written into the
-# repository but the build.
+# Debian when missing and it may; badgen and sharp are taken from
+# bench/node_modules (./setup.sh installs bench/package.json there), or
+# else from npm into a temporary folder (without npm the peer rows say so).
+# Nothing is written into the repository but the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -138,6 +143,8 @@ def fetch(extra):
     return head + b"\r\n\r\n" + body, fields.get(b"ETag", b"").decode()
 typical, tag = fetch("")
 open(f"{work}/typical.http", "wb").write(typical)
+path += ".png"
+open(f"{work}/png.http", "wb").write(fetch("")[0])
 open(f"{work}/notmodified.http", "wb").write(fetch(f"If-None-Match: {tag}\r\n")[0])
 open(f"{work}/ours.tag", "w").write(tag)
 PY
@@ -146,12 +153,20 @@ start "$work/floor.log" "$work/serve_floor" "$workers" "$work/typical.http"
 floor_port=$PORT floor_pid=$PID
 start "$work/floor304.log" "$work/serve_floor" "$workers" "$work/notmodified.http"
 floor304_port=$PORT floor304_pid=$PID
+start "$work/floorpng.log" "$work/serve_floor" "$workers" "$work/png.http"
+floorpng_port=$PORT floorpng_pid=$PID
 
-peer_port="" peer_note=""
-if command -v npm >/dev/null && command -v node >/dev/null &&
-   timeout 300 npm install --prefix "$work/peer" --no-audit --no-fund --no-save --loglevel=error badgen@3.3.2 \
-     >"$work/npm.log" 2>&1; then
-  start "$work/peer.log" node bench/serve_peer.mjs "$work/peer" "$workers"
+peer_port="" peer_note="" peer_modules=""
+if [ -d bench/node_modules/badgen ] && [ -d bench/node_modules/sharp ]; then
+  peer_modules=$PWD/bench
+elif command -v npm >/dev/null && command -v node >/dev/null &&
+   timeout 300 npm install --prefix "$work/peer" --no-audit --no-fund --no-save --loglevel=error \
+     "badgen@$(sed -n 's/.*"badgen": "\(.*\)".*/\1/p' bench/package.json)" \
+     "sharp@$(sed -n 's/.*"sharp": "\(.*\)".*/\1/p' bench/package.json)" >"$work/npm.log" 2>&1; then
+  peer_modules=$work/peer
+fi
+if [ -n "$peer_modules" ] && command -v node >/dev/null; then
+  start "$work/peer.log" node bench/serve_peer.mjs "$peer_modules" "$workers"
   peer_port=$PORT peer_pid=$PID
   peer_tag=$(curl -s -o /dev/null -D - "http://127.0.0.1:$peer_port$url_path" | sed -n 's/^[Ee][Tt]ag: *//p' | tr -d '\r')
 else
@@ -160,7 +175,8 @@ fi
 
 cat >"$work/unique.lua" <<'LUA'
 -- Every request a badge URL never asked for before: the thread's number,
--- the run's nonce and a counter make the value.
+-- the run's nonce and a counter make the value; a second argument (.png)
+-- ends the path.
 local threads = 0
 function setup(thread)
   threads = threads + 1
@@ -168,11 +184,12 @@ function setup(thread)
 end
 function init(args)
   nonce = args[1] or "0"
+  suffix = args[2] or ""
   n = 0
 end
 function request()
   n = n + 1
-  return wrk.format("GET", "/badge/build/" .. nonce .. "." .. id .. "." .. n .. "/green")
+  return wrk.format("GET", "/badge/build/" .. nonce .. "." .. id .. "." .. n .. "/green" .. suffix)
 end
 LUA
 
@@ -182,16 +199,19 @@ LUA
 measure() {
   local port=$1 workload=$2 tag=$3
   shift 3
-  local args=(-t"$load_threads" -c64 -d"${seconds}s" --latency)
+  local args=(-t"$load_threads" -c64 -d"${seconds}s" --latency) suffix=""
   case $workload in
     revalidate) args+=(-H "If-None-Match: $tag") ;;
     unique) args+=(-s "$work/unique.lua") ;;
+    png-unique) args+=(-s "$work/unique.lua") suffix=.png ;;
   esac
   local procs before after
   procs=$(for p in "$@"; do tree "$p"; done)
   # shellcheck disable=SC2086
   before=$(ticks $procs)
-  taskset -c "$load_cores" wrk "${args[@]}" "http://127.0.0.1:$port$url_path" -- "$RANDOM$RANDOM" \
+  local path=$url_path
+  [ "$workload" = png ] && path=$url_path.png
+  taskset -c "$load_cores" wrk "${args[@]}" "http://127.0.0.1:$port$path" -- "$RANDOM$RANDOM" $suffix \
     >"$work/wrk.out" 2>&1 || true
   # shellcheck disable=SC2086
   after=$(ticks $procs)
@@ -211,7 +231,7 @@ PY
 # Warm-up: Node's JIT, our caches, the floor's pages; not recorded.
 say "warming up"
 saved=$seconds seconds=1
-for workload in typical unique; do
+for workload in typical unique png png-unique; do
   measure "$ours_port" "$workload" "" "$ours_pid" >/dev/null
   measure "$floor_port" "$workload" "" "$floor_pid" >/dev/null
   [ -n "$peer_port" ] && measure "$peer_port" "$workload" "" "$peer_pid" >/dev/null
@@ -221,9 +241,11 @@ seconds=$saved
 : >"$work/runs"
 for round in $(seq "$rounds"); do
   say "round $round of $rounds"
-  for workload in typical revalidate unique; do
+  for workload in typical revalidate unique png png-unique; do
     if [ "$workload" = revalidate ]; then
       echo "$round $workload floor $(measure "$floor304_port" revalidate "$ours_tag" "$floor304_pid")" >>"$work/runs"
+    elif [ "$workload" = png ] || [ "$workload" = png-unique ]; then
+      echo "$round $workload floor $(measure "$floorpng_port" "$workload" "" "$floorpng_pid")" >>"$work/runs"
     else
       echo "$round $workload floor $(measure "$floor_port" "$workload" "" "$floor_pid")" >>"$work/runs"
     fi
@@ -293,13 +315,17 @@ print(f"{started}; load average {load_before} at the start, {load_after} at the 
       f"load on cores {load_cores} (wrk -t{load_threads} -c64). Figures are min / median / max over the rounds; "
       f"ratios are taken within a round.")
 print()
-labels = {"typical": "typical badge URL", "revalidate": "304 revalidation", "unique": "unique URLs"}
-cpu_target = {"typical": 1.2, "revalidate": None, "unique": 1.5}
+labels = {"typical": "typical badge URL", "revalidate": "304 revalidation", "unique": "unique URLs",
+          "png": "typical badge URL as PNG", "png-unique": "unique URLs as PNG"}
+cpu_target = {"typical": 1.2, "revalidate": None, "unique": 1.5, "png": None, "png-unique": None}
+rps_target = {"typical": 3, "revalidate": 3, "unique": 3, "png": 5, "png-unique": 5}
+workloads = ("typical", "revalidate", "unique", "png", "png-unique")
 print("| workload | server | requests/s | CPU µs per request | cores busy | p50 / p99 (wrk, closed loop), medians |")
 print("|---|---|---|---|---|---|")
-for what in ("typical", "revalidate", "unique"):
+for what in workloads:
     for who, name in (("floor", "floor (C epoll loop)"), ("ours", "emblem serve"),
-                      ("peer", f"Node cluster + badgen" if not peer_note else peer_note)):
+                      ("peer", ("Node cluster + badgen + sharp" if what.startswith("png") else "Node cluster + badgen")
+                                        if not peer_note else peer_note)):
         rps = [get(r, what, who, "rps") for r in rounds]
         if all(v is None for v in rps):
             print(f"| {labels[what]} | {name} | — | — | — | — |")
@@ -316,19 +342,20 @@ print("|---|---|---|---|")
 def holds(values, ok):
     m = med(values)
     return "—" if m is None else ("yes" if ok(m) else "NO")
-for what in ("typical", "revalidate", "unique"):
+for what in workloads:
     cpu = [ratio(r, what, "ours", "floor", "cpu_us") for r in rounds]
     target = cpu_target[what]
     print(f"| {labels[what]}: CPU per request, emblem serve ÷ floor | {spread(cpu, times)} | "
           f"{f'≤ {target}×' if target else ''} | {holds(cpu, lambda m: m <= target) if target else ''} |")
-for what in ("typical", "revalidate", "unique"):
+for what in workloads:
     rps = [ratio(r, what, "ours", "peer", "rps") for r in rounds]
-    print(f"| {labels[what]}: requests/s, emblem serve ÷ Node cluster | {spread(rps, times)} | ≥ 3× | "
-          f"{holds(rps, lambda m: m >= 3)} |")
+    target = rps_target[what]
+    print(f"| {labels[what]}: requests/s, emblem serve ÷ Node cluster | {spread(rps, times)} | ≥ {target}× | "
+          f"{holds(rps, lambda m: m >= target)} |")
 # What requests/s would be with the cores to itself: the inverse of CPU
 # per request. Where the machine's other work takes the servers' cores,
 # the requests/s ratio is the scheduler's as much as the servers'.
-for what in ("typical", "revalidate", "unique"):
+for what in workloads:
     per_cpu = [ratio(r, what, "peer", "ours", "cpu_us") for r in rounds]
     print(f"| {labels[what]}: requests per CPU-second, emblem serve ÷ Node cluster | {spread(per_cpu, times)} | | |")
 opens = {}
