@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs every command the docs show, as written, from a fresh checkout.
 
-The docs are README.md (its ```sh blocks) and the EXAMPLES of every man
-page in docs/ (their .EX blocks). Each doc's commands run in order in one
+The docs are README.md and docs/serve.md (their ```sh blocks) and the
+EXAMPLES of every man page in docs/ (their .EX blocks). Each doc's commands run in order in one
 bash, from the root of a copy of the checkout's files, with the built
 programs first on PATH, in a network namespace of their own (its loopback
 only: a server a doc starts on 127.0.0.1:8080 meets no other, and nothing
@@ -110,7 +110,7 @@ def groff_blocks(doc, text):
 
 
 def doc_blocks(source):
-    docs = [("README.md", markdown_blocks)] + [
+    docs = [("README.md", markdown_blocks), (os.path.join("docs", "serve.md"), markdown_blocks)] + [
         (os.path.relpath(p, source), groff_blocks) for p in sorted(glob.glob(os.path.join(source, "docs", "*.1")))]
     result = []
     for doc, reader in docs:
