@@ -110,8 +110,11 @@ def groff_blocks(doc, text):
 
 
 def doc_blocks(source):
-    docs = [("README.md", markdown_blocks), (os.path.join("docs", "serve.md"), markdown_blocks)] + [
-        (os.path.relpath(p, source), groff_blocks) for p in sorted(glob.glob(os.path.join(source, "docs", "*.1")))]
+    """Every block of the docs, README.md first (which must exist)."""
+    serve = os.path.join("docs", "serve.md")
+    man_pages = sorted(glob.glob(os.path.join(source, "docs", "*.1")))
+    docs = [("README.md", markdown_blocks)] + [(serve, markdown_blocks)] * os.path.exists(os.path.join(source, serve))
+    docs += [(os.path.relpath(p, source), groff_blocks) for p in man_pages]
     result = []
     for doc, reader in docs:
         with open(os.path.join(source, doc), encoding="utf-8") as f:
@@ -175,8 +178,8 @@ curl() { command curl --fail --show-error "$@"; }
 
 
 def script_for(blocks, work):
-    """One bash script running the blocks' commands in order, stopping at
-    the first that fails."""
+    """One bash script running the blocks' commands in order; one that fails
+    is recorded, and the rest still run."""
     lines = [PRELUDE, f"__failures={shlex.quote(work + '/failures')}"]
     for n, block in enumerate(blocks):
         kind = block.mark[0] if block.mark else "run"
