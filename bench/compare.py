@@ -17,6 +17,7 @@ import argparse
 import gc
 import json
 import os
+import random
 import re
 import shutil
 import statistics
@@ -79,10 +80,12 @@ class Runs:
 def interleaved(commands, rounds, per_round, warmup, env):
     """Runs every command per_round times in each round, one of each in
     turn, after `warmup` unrecorded runs of each. Each pass through the
-    commands starts one command later than the one before, so that no
-    command always follows the same one: what a run leaves behind (its
-    writes on their way to the disk, the caches it filled) falls on every
-    command alike, not always on the one after it. Each command runs in a
+    commands takes them in an order of its own, drawn at random (with a
+    fixed seed), so that no command always follows the same one: what a run
+    leaves behind (its writes on their way to the disk, the caches it
+    filled, the memory a large program gave back) falls on every command
+    alike, not always on the one after it. (Starting each pass one command
+    later, as this did before, keeps every command behind the same one.) Each command runs in a
     folder of its own, so that it replaces only the file its own previous run
     wrote: a file another program has just written may still be on its way
     to the disk, and replacing it waits for that (a close of the replaced
@@ -98,6 +101,7 @@ def interleaved(commands, rounds, per_round, warmup, env):
         os.chdir(folders[name])
         return run_once(commands[name], env)
 
+    order = random.Random(1)
     try:
         for _ in range(warmup):
             for name in commands:
@@ -108,9 +112,9 @@ def interleaved(commands, rounds, per_round, warmup, env):
             for r in runs.values():
                 r.rounds.append([])
             names = list(commands)
-            for i in range(per_round):
-                start = i % len(names)
-                for name in names[start:] + names[:start]:
+            for _ in range(per_round):
+                order.shuffle(names)
+                for name in names:
                     runs[name].rounds[-1].append(run(name))
     finally:
         gc.enable()
@@ -240,6 +244,7 @@ def whole_runs(cfg, env, table):
     for name, key, args, floor_key, _ in PROGRAMS:
         commands[floor_key] = [cfg[floor_key]]
         commands[floor_key + "_rename"] = [cfg[floor_key + "_rename"]]
+        commands[floor_key + "_calls"] = [cfg[floor_key + "_calls"]]
         commands[name] = [cfg[key], *args]
         if cfg.get(key + "_dynamic") and name == key:
             commands[name + "_dynamic"] = [cfg[key + "_dynamic"], *args]
@@ -259,6 +264,12 @@ def whole_runs(cfg, env, table):
                   f"C floor {fmt_ns(floor.median_ns())}", fmt_spread(paired_ratios(rename, floor)))
         table.row(f"{name} whole run", fmt_ns(ours.median_ns()),
                   f"C floor through rename {fmt_ns(rename.median_ns())}", fmt_spread(paired_ratios(ours, rename)))
+        calls = runs[floor_key + "_calls"]
+        table.row(f"C floor of {name} making the store's system calls", fmt_ns(calls.median_ns()),
+                  f"C floor {fmt_ns(floor.median_ns())}", fmt_spread(paired_ratios(calls, floor)))
+        table.row(f"{name} whole run", fmt_ns(ours.median_ns()),
+                  f"C floor making the store's calls {fmt_ns(calls.median_ns())}",
+                  fmt_spread(paired_ratios(ours, calls)))
         cpu = lambda r: statistics.median(cpu_ns(u) for _, u in r.all())
         table.row(f"{name}: processor time of a run (user + system)", fmt_ns(cpu(ours)),
                   f"C floor {fmt_ns(cpu(floor))}", fmt_spread(paired_cpu_ratios(ours, floor)))
@@ -268,8 +279,10 @@ def whole_runs(cfg, env, table):
             mine, my_calls = syscalls(cfg["strace"], commands[name], env, cfg["work"])
             floors, floor_calls = syscalls(cfg["strace"], commands[floor_key], env, cfg["work"])
             renames, _ = syscalls(cfg["strace"], commands[floor_key + "_rename"], env, cfg["work"])
+            stores, _ = syscalls(cfg["strace"], commands[floor_key + "_calls"], env, cfg["work"])
             table.row(f"{name}: system calls after execve", str(mine),
-                      f"C floor {floors}, through rename {renames}", f"{mine / floors:.2f}×")
+                      f"C floor {floors}, through rename {renames}, making the store's {stores}",
+                      f"{mine / floors:.2f}×")
             print(f"system calls of {name}: " + ", ".join(f"{n} {c}" for n, c in sorted(my_calls.items())),
                   file=sys.stderr)
         else:
@@ -307,7 +320,7 @@ def share(costs, prefix):
 
 # Parts of a run of emblem, by the function whose inclusive count is taken.
 EMBLEM_PARTS = (
-    ("options: CLI11 set up and parsing", "emblem::parseArguments"),
+    ("options: CLI11 set up (the options the run names) and parsing", "emblem::parseArguments"),
     ("CLI11's add_option alone (within the above)", "CLI::App::add_option("),
     ("relocating itself at start (static PIE only)", "_dl_relocate_static_pie"),
     ("iostreams set up (by CLI11's headers), the C++ locale's set-up within it", "std::ios_base::Init::Init"),
@@ -425,6 +438,11 @@ def growth_whole_runs(cfg, env, table):
     for f in commands:
         os.unlink(f"icon-{f}.svg")  # the peak RSS run's
         os.unlink(os.path.join("runs", str(f), f"icon-{f}.svg"))
+    # An output with a second hard link is written in place, which needs the
+    # whole document before a byte changes: the store streams it into an
+    # unnamed file beside the output and copies it in.
+    largest = sizes[-1]
+    in_place(cfg, env, table, fmt_bytes(largest), cfg["icons"][str(largest)], largest)
     if cfg.get("icon_gib"):
         say("one whole run with a 1 GiB icon")
         argv = [cfg["badge_cli"], f"--image_path={cfg['icon_gib']}", "--filename=icon-gib.svg"]
@@ -434,6 +452,26 @@ def growth_whole_runs(cfg, env, table):
         table.row("badge_cli with a 1 GiB icon (one run)", fmt_ns(elapsed),
                   f"peak RSS {fmt_bytes(rss)}, {faults} page faults",
                   f"RSS {rss / (1 << 30):.2f}× the icon", "RSS ≤ 8 MiB", rss <= 8 * MiB)
+        in_place(cfg, env, table, "1 GiB", cfg["icon_gib"], 1 << 30)
+
+
+def in_place(cfg, env, table, shown, icon, size):
+    """Peak RSS of one badge_cli run whose output has a second hard link."""
+    name = "in-place.svg"
+    with open(name, "wb") as f:
+        f.write(b"old")
+    os.link(name, name + ".link")
+    try:
+        argv = [cfg["badge_cli"], f"--image_path={icon}", f"--filename={name}"]
+        rss, faults = peak_rss(cfg["peak_rss"], argv, env)
+        if os.stat(name).st_nlink != 2 or os.path.getsize(name) <= size:
+            sys.exit("the in-place run did not write the linked file in place")
+    finally:
+        os.unlink(name)
+        os.unlink(name + ".link")
+    table.row(f"badge_cli with a {shown} icon, the output with a second hard link (written in place)", "",
+              f"peak RSS {fmt_bytes(rss)}, {faults} page faults", f"RSS {rss / size:.2f}× the icon",
+              "RSS ≤ 8 MiB", rss <= 8 * MiB)
 
 
 # What the in-process rows run under: glibc's malloc as it comes, and two
@@ -503,8 +541,8 @@ def other_benchmarks(cfg, table):
     row("BM_ToSvgInto_Typical", "typical badge, into a kept string")
     row("BM_ToSvg_CliDefault", "badge_cli's defaults (rev. 2)")
     row("BM_ToSvg_Text40", "badge with 40-byte label and value")
-    row("BM_EmblemOptions_TypicalRun", "emblem's options: CLI11 set up with every option, a run's words parsed")
-    row("BM_Cli11_OnlyTheOptionsUsed", "CLI11 set up with only the options that run uses, the same words parsed")
+    row("BM_EmblemOptions_TypicalRun", "emblem's options: a run's words parsed, the options they name set up")
+    row("BM_Cli11_OnlyTheOptionsUsed", "CLI11 set up by hand with only those options, the same words parsed")
     row("BM_ToSvg_Icon/2048", "badge with a 2 KiB icon (file read included)")
     for size, label in (("1048576", "1 MiB"), ("33554432", "32 MiB")):
         for bench_name, what in (("BM_EncodeDispatchedCore", "dispatched core"), ("BM_EncodeScalarCore", "scalar core"),

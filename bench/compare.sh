@@ -94,8 +94,8 @@ emblem_dynamic=$(twin "$build/emblem/emblem")
 
 # --- the floors --------------------------------------------------------------
 # One per program: a static C program writing the very bytes that program
-# writes, to the same name, and the same through a temporary file and a
-# rename.
+# writes, to the same name, the same through a temporary file and a
+# rename, and the same making the system calls the store makes.
 mkdir -p "$work/run"
 (cd "$work/run" && "$badge_cli" --label=build --value=passing && "$emblem" build passing -o x.svg &&
    "$emblem" build passing --layout r2 -o r2.svg)
@@ -111,7 +111,8 @@ for i in range(0, len(data), 16):
 print("};")
 EOF
   { cc -O2 -static -I"$work/$1" bench/floor.c -o "$work/$1/floor" &&
-      cc -O2 -static -DFLOOR_RENAME -I"$work/$1" bench/floor.c -o "$work/$1/floor_rename"; } ||
+      cc -O2 -static -DFLOOR_RENAME -I"$work/$1" bench/floor.c -o "$work/$1/floor_rename" &&
+      cc -O2 -static -DFLOOR_STORE_CALLS -I"$work/$1" bench/floor.c -o "$work/$1/floor_calls"; } ||
     { echo "compare.sh: the floor needs a C compiler and the static C library" >&2; exit 1; }
   (cd "$work/run" && cp "$2" expected.svg && rm "$2" && "$work/$1/floor" && cmp -s "$2" expected.svg) ||
     { echo "compare.sh: the floor does not write the bytes of $2" >&2; exit 1; }
@@ -141,6 +142,7 @@ done
 for name in cli_floor emblem_floor emblem_r2_floor; do
   fresh "$work/$name/floor"
   fresh "$work/$name/floor_rename"
+  fresh "$work/$name/floor_calls"
 done
 fresh "$work/peak_rss"
 
@@ -197,9 +199,12 @@ json.dump({
     "badge_cli": "$badge_cli", "badge_cli_dynamic": "$badge_cli_dynamic",
     "emblem": "$emblem", "emblem_dynamic": "$emblem_dynamic",
     "floor": "$work/cli_floor/floor", "floor_rename": "$work/cli_floor/floor_rename",
+    "floor_calls": "$work/cli_floor/floor_calls",
     "emblem_floor": "$work/emblem_floor/floor", "emblem_floor_rename": "$work/emblem_floor/floor_rename",
+    "emblem_floor_calls": "$work/emblem_floor/floor_calls",
     "emblem_r2_floor": "$work/emblem_r2_floor/floor",
     "emblem_r2_floor_rename": "$work/emblem_r2_floor/floor_rename",
+    "emblem_r2_floor_calls": "$work/emblem_r2_floor/floor_calls",
     "peak_rss": "$work/peak_rss", "cores": "$cores",
     "valgrind": "$(command -v valgrind || true)", "callgrind_annotate": "$(command -v callgrind_annotate || true)",
     "strace": "$(command -v strace || true)", "node": "$node", "peers": "$peers",

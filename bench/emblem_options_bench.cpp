@@ -1,7 +1,7 @@
-// What emblem's command line costs a run: CLI11 set up with every option
-// and a typical run's words parsed (parseArguments, as every run does),
-// beside CLI11 set up with only the options that run uses, which is what
-// setting up options on demand could at best save.
+// What emblem's command line costs a run: a typical run's words parsed
+// (parseArguments, as every run does, which sets up only the options the
+// words name), beside CLI11 set up by hand with only those options, the
+// least that parsing them through CLI11 takes.
 #include <benchmark/benchmark.h>
 
 #include <CLI/CLI.hpp>

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     const std::optional<emblem::IconSet> set = emblem::IconSet::installed();
     const std::optional<emblem::NamedIcon> icon = set ? set->find(argv[2]) : std::nullopt;
     if (!icon) return 1;
-    const std::string svg = emblemwright::internal::recolouredSvg(icon->svg, "#fff");
+    const std::string svg = emblemwright::internal::recolouredSvg(icon->image, "#fff");
     const auto took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start);
     std::printf("lookup_us %.1f bytes %zu\n", took.count(), svg.size());
     return 0;
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   }
   const std::optional<emblem::NamedIcon> icon = set->find(argv[1]);
   if (!icon) return 1;
-  const std::string svg = emblemwright::internal::recolouredSvg(icon->svg, "#fff");
+  const std::string svg = emblemwright::internal::recolouredSvg(icon->image, "#fff");
   std::fwrite(svg.data(), 1, svg.size(), stdout);
   return 0;
 }

@@ -96,7 +96,8 @@ using benchbadges::paletteBadge;
 void BM_ToSvg_TypicalRevision2(benchmark::State& state) { renderLoop(state, paletteBadge(), Revision::v2); }
 BENCHMARK(BM_ToSvg_TypicalRevision2);
 
-// Revision 3 draws the same elements as the fitted layout.
+// Revision 3 draws the typical badge with a shadow filter block, which the
+// fitted layout draws only for a badge with shadows.
 void BM_ToSvg_TypicalRevision3(benchmark::State& state) { renderLoop(state, paletteBadge(), Revision::v3); }
 BENCHMARK(BM_ToSvg_TypicalRevision3);
 

@@ -19,12 +19,19 @@
 # The load runs on LOAD_CORES (default 4-7): wrk with one thread per core
 # and 64 keep-alive connections, and bench/serve_load.cpp for the open-loop
 # latency. Workloads: the typical badge URL, its 304 revalidation
-# (If-None-Match with each server's own ETag), unique URLs (every
-# request a badge never asked for before, so nothing comes from a cache),
-# and the same as PNG at scale 2: png, the typical badge URL ending in .png,
-# and png-unique, unique URLs ending in .png, every answer drawn and
-# rasterised (the floor answers our PNG of the typical badge; the peer
-# rasterises badgen's SVG with sharp).
+# (If-None-Match with each server's own ETag), and unique URLs (every
+# request a badge never asked for before, so nothing comes from a cache);
+# for `emblem serve` alone, the same two with a named logo
+# (`?logo=github`, from the brand set it loaded at start-up), whose
+# requests/s are set beside the ones without, round by round. For ours alone
+# too, in the same rounds, two endpoint badges whose document is
+# kept: /endpoint/NAME from --endpoint-dir, and /endpoint?url= from a
+# local document server (python's http.server on a free port on the load
+# cores), each as a ratio of the typical badge's requests/s in its round.
+# And the same as PNG at scale 2, against floor and peer: png, the typical
+# badge URL ending in .png, and png-unique, unique URLs ending in .png,
+# every answer drawn and rasterised (the floor answers our PNG of the
+# typical badge; the peer rasterises badgen's SVG with sharp).
 #
 # Each round measures every workload against floor, ours and peer in turn.
 # Per measure: requests/s and the latency percentiles from wrk, and the CPU
@@ -122,8 +129,25 @@ ticks() {
 }
 
 url_path=/badge/build/passing/green
-start "$work/ours.log" "$emblem" serve --listen 127.0.0.1:0 --access-log off --threads "$workers"
+# The endpoint documents: one in the folder, one behind the document
+# server, both asking to be kept for an hour.
+mkdir -p "$work/docs" "$work/served"
+doc='{"schemaVersion": 1, "label": "coverage", "message": "93%", "color": "brightgreen", "cacheSeconds": 3600}'
+printf '%s' "$doc" >"$work/docs/coverage.json"
+printf '%s' "$doc" >"$work/served/coverage.json"
+doc_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+taskset -c "$load_cores" python3 -m http.server --bind 127.0.0.1 --directory "$work/served" "$doc_port" \
+  >"$work/docserver.log" 2>&1 &
+pids+=("$!")
+endpoint_path=/endpoint/coverage
+endpoint_url_path="/endpoint?url=http%3A%2F%2F127.0.0.1%3A$doc_port%2Fcoverage.json"
+start "$work/ours.log" "$emblem" serve --listen 127.0.0.1:0 --access-log off --threads "$workers" \
+  --endpoint-dir "$work/docs" --endpoint-allow "127.0.0.1:$doc_port"
 ours_port=$PORT ours_pid=$PID
+for _ in $(seq 100); do
+  [ "$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$ours_port$endpoint_url_path")" = 200 ] && break
+  sleep 0.05
+done
 
 # The bytes the floor answers with: exactly ours, for 200 and for 304.
 python3 - "$ours_port" "$url_path" "$work" <<'PY'
@@ -145,6 +169,7 @@ typical, tag = fetch("")
 open(f"{work}/typical.http", "wb").write(typical)
 path += ".png"
 open(f"{work}/png.http", "wb").write(fetch("")[0])
+path = path[:-4]
 open(f"{work}/notmodified.http", "wb").write(fetch(f"If-None-Match: {tag}\r\n")[0])
 open(f"{work}/ours.tag", "w").write(tag)
 PY
@@ -175,8 +200,7 @@ fi
 
 cat >"$work/unique.lua" <<'LUA'
 -- Every request a badge URL never asked for before: the thread's number,
--- the run's nonce and a counter make the value; a second argument (.png)
--- ends the path.
+-- the run's nonce and a counter make the value.
 local threads = 0
 function setup(thread)
   threads = threads + 1
@@ -184,14 +208,15 @@ function setup(thread)
 end
 function init(args)
   nonce = args[1] or "0"
-  suffix = args[2] or ""
   n = 0
 end
 function request()
   n = n + 1
-  return wrk.format("GET", "/badge/build/" .. nonce .. "." .. id .. "." .. n .. "/green" .. suffix)
+  return wrk.format("GET", "/badge/build/" .. nonce .. "." .. id .. "." .. n .. "/green" .. (suffix or ""))
 end
 LUA
+{ echo 'suffix = "?logo=github"'; cat "$work/unique.lua"; } >"$work/unique_logo.lua"
+{ echo 'suffix = ".png"'; cat "$work/unique.lua"; } >"$work/unique_png.lua"
 
 # One wrk run against PORT with the workload's request; the server's CPU
 # is read from PIDS before and after. Prints
@@ -199,19 +224,22 @@ LUA
 measure() {
   local port=$1 workload=$2 tag=$3
   shift 3
-  local args=(-t"$load_threads" -c64 -d"${seconds}s" --latency) suffix=""
+  local args=(-t"$load_threads" -c64 -d"${seconds}s" --latency) target=$url_path
   case $workload in
     revalidate) args+=(-H "If-None-Match: $tag") ;;
     unique) args+=(-s "$work/unique.lua") ;;
-    png-unique) args+=(-s "$work/unique.lua") suffix=.png ;;
+    logo) target="$url_path?logo=github" ;;
+    logo-unique) args+=(-s "$work/unique_logo.lua") ;;
+    png) target=$url_path.png ;;
+    png-unique) args+=(-s "$work/unique_png.lua") ;;
+    endpoint) target=$endpoint_path ;;
+    endpoint-url) target=$endpoint_url_path ;;
   esac
   local procs before after
   procs=$(for p in "$@"; do tree "$p"; done)
   # shellcheck disable=SC2086
   before=$(ticks $procs)
-  local path=$url_path
-  [ "$workload" = png ] && path=$url_path.png
-  taskset -c "$load_cores" wrk "${args[@]}" "http://127.0.0.1:$port$path" -- "$RANDOM$RANDOM" $suffix \
+  taskset -c "$load_cores" wrk "${args[@]}" "http://127.0.0.1:$port$target" -- "$RANDOM$RANDOM" \
     >"$work/wrk.out" 2>&1 || true
   # shellcheck disable=SC2086
   after=$(ticks $procs)
@@ -231,8 +259,12 @@ PY
 # Warm-up: Node's JIT, our caches, the floor's pages; not recorded.
 say "warming up"
 saved=$seconds seconds=1
-for workload in typical unique png png-unique; do
+for workload in endpoint endpoint-url; do
   measure "$ours_port" "$workload" "" "$ours_pid" >/dev/null
+done
+for workload in typical unique png png-unique logo logo-unique; do
+  measure "$ours_port" "$workload" "" "$ours_pid" >/dev/null
+  [ "${workload#logo}" = "$workload" ] || continue
   measure "$floor_port" "$workload" "" "$floor_pid" >/dev/null
   [ -n "$peer_port" ] && measure "$peer_port" "$workload" "" "$peer_pid" >/dev/null
 done
@@ -244,14 +276,22 @@ for round in $(seq "$rounds"); do
   for workload in typical revalidate unique png png-unique; do
     if [ "$workload" = revalidate ]; then
       echo "$round $workload floor $(measure "$floor304_port" revalidate "$ours_tag" "$floor304_pid")" >>"$work/runs"
-    elif [ "$workload" = png ] || [ "$workload" = png-unique ]; then
+    elif [ "${workload#png}" != "$workload" ]; then
       echo "$round $workload floor $(measure "$floorpng_port" "$workload" "" "$floorpng_pid")" >>"$work/runs"
     else
       echo "$round $workload floor $(measure "$floor_port" "$workload" "" "$floor_pid")" >>"$work/runs"
     fi
     echo "$round $workload ours $(measure "$ours_port" "$workload" "$ours_tag" "$ours_pid")" >>"$work/runs"
+    if [ "$workload" = typical ]; then
+      for kept in endpoint endpoint-url; do
+        echo "$round $kept ours $(measure "$ours_port" "$kept" "" "$ours_pid")" >>"$work/runs"
+      done
+    fi
     [ -n "$peer_port" ] &&
       echo "$round $workload peer $(measure "$peer_port" "$workload" "$peer_tag" "$peer_pid")" >>"$work/runs"
+  done
+  for workload in logo logo-unique; do
+    echo "$round $workload ours $(measure "$ours_port" "$workload" "" "$ours_pid")" >>"$work/runs"
   done
 done
 
@@ -316,17 +356,21 @@ print(f"{started}; load average {load_before} at the start, {load_after} at the 
       f"ratios are taken within a round.")
 print()
 labels = {"typical": "typical badge URL", "revalidate": "304 revalidation", "unique": "unique URLs",
-          "png": "typical badge URL as PNG", "png-unique": "unique URLs as PNG"}
+          "png": "typical badge URL as PNG", "png-unique": "unique URLs as PNG",
+          "logo": "typical URL, logo=github", "logo-unique": "unique URLs, logo=github"}
 cpu_target = {"typical": 1.2, "revalidate": None, "unique": 1.5, "png": None, "png-unique": None}
 rps_target = {"typical": 3, "revalidate": 3, "unique": 3, "png": 5, "png-unique": 5}
+# The workloads measured against floor and peer.
 workloads = ("typical", "revalidate", "unique", "png", "png-unique")
 print("| workload | server | requests/s | CPU µs per request | cores busy | p50 / p99 (wrk, closed loop), medians |")
 print("|---|---|---|---|---|---|")
-for what in workloads:
+for what in workloads + ("logo", "logo-unique"):
     for who, name in (("floor", "floor (C epoll loop)"), ("ours", "emblem serve"),
                       ("peer", ("Node cluster + badgen + sharp" if what.startswith("png") else "Node cluster + badgen")
                                         if not peer_note else peer_note)):
         rps = [get(r, what, who, "rps") for r in rounds]
+        if all(v is None for v in rps) and what.startswith("logo"):
+            continue  # the logo workloads are ours alone
         if all(v is None for v in rps):
             print(f"| {labels[what]} | {name} | — | — | — | — |")
             continue
@@ -358,6 +402,12 @@ for what in workloads:
 for what in workloads:
     per_cpu = [ratio(r, what, "peer", "ours", "cpu_us") for r in rounds]
     print(f"| {labels[what]}: requests per CPU-second, emblem serve ÷ Node cluster | {spread(per_cpu, times)} | | |")
+for what, plain in (("logo", "typical"), ("logo-unique", "unique")):
+    with_logo = [get(r, what, "ours", "rps") for r in rounds]
+    without = [get(r, plain, "ours", "rps") for r in rounds]
+    rps = [a / b if a is not None and b else None for a, b in zip(with_logo, without)]
+    print(f"| {labels[what]}: requests/s ÷ {labels[plain]} without a logo, emblem serve | {spread(rps, times)} | "
+          f"≥ 0.5× | {holds(rps, lambda m: m >= 0.5)} |")
 opens = {}
 for line in open(open_file):
     f = line.split()
@@ -369,6 +419,13 @@ for what in ("typical", "revalidate"):
     print(f"| {labels[what]}: p99 at half our median peak ({rate:,.0f}/s, open loop) | {spread(p99, lat)} "
           f"(p50 {lat(med(o['p50'] for o in rows) or 0)}, p99.9 {lat(med(o['p999'] for o in rows) or 0)}) | "
           f"≤ 1 ms | {holds(p99, lambda m: m <= 1000)} |")
+for what, name in (("endpoint", "endpoint badge from --endpoint-dir"),
+                   ("endpoint-url", "endpoint badge from a kept fetch")):
+    kept, plain = ([get(r, what, "ours", "rps") for r in rounds],
+                   [get(r, "typical", "ours", "rps") for r in rounds])
+    rps = [k / p if k is not None and p else None for k, p in zip(kept, plain)]
+    print(f"| {name}: requests/s ÷ the typical badge's ({spread(kept, num)}/s) | {spread(rps, times)} | "
+          f"≥ 0.8× | {holds(rps, lambda m: m >= 0.8)} |")
 ours_mb = int(rss_ours) / 1024
 peer_mb = f", Node cluster {int(rss_peer) / 1024:.1f} MB" if rss_peer else ""
 print(f"| peak RSS after all the load | {ours_mb:.1f} MB (floor {int(rss_floor) / 1024:.1f} MB{peer_mb}) | "

@@ -150,7 +150,7 @@ grep -Eq '^Uid:[[:space:]]+65534[[:space:]]+65534[[:space:]]+65534[[:space:]]+65
 if "${podman[@]}" exec "$id" /usr/bin/emblem a b -o /probe.svg 2>"$work/write.err"; then
   fail "a file could be written to the root file system"
 fi
-grep -q 'Read-only file system' "$work/write.err" || fail "writing / failed otherwise: $(cat "$work/write.err")"
+grep -q "cannot open \`/probe.svg\` for writing: Read-only file system" "$work/write.err" || fail "writing / failed otherwise: $(cat "$work/write.err")"
 
 echo "== SIGTERM lets a request in flight finish, then exits 0"
 exec 3<>"/dev/tcp/127.0.0.1/$port"

@@ -27,28 +27,6 @@ std::size_t textBytes(const EndpointEntry& e) {
 
 }  // namespace
 
-std::shared_ptr<const EndpointEntry> entryFor(const FetchOutcome& outcome, const EndpointTimes& times,
-                                              EndpointClock::time_point now) {
-  auto entry = std::make_shared<EndpointEntry>();
-  std::chrono::seconds keep = times.failure;
-  if (outcome.problem.empty()) {
-    DocumentReading reading = readEndpointDocument(outcome.body);
-    if (reading.document) {
-      entry->document = std::move(reading.document);
-      keep = std::chrono::seconds(entry->document->cacheSeconds.value_or(0));
-      keep = std::clamp(keep, times.least, std::max(times.least, times.most));
-    } else {
-      entry->problem = (reading.problem.field.empty() ? "invalid json: " : "invalid document: ") +
-                       describe(reading.problem);
-    }
-  } else {
-    entry->problem = outcome.problem;
-  }
-  entry->expires = now + keep;
-  entry->maxAgeSeconds = static_cast<int>(keep.count());
-  return entry;
-}
-
 EndpointCache::EndpointCache(Fetcher& fetcher, EndpointTimes times, std::size_t budgetBytes)
     : fetcher_(fetcher), times_(times), budget_(budgetBytes) {}
 
@@ -120,6 +98,18 @@ void EndpointCache::keepWithinBudget() {
     slots_.erase(slot);
     it = age_.erase(it);
   }
+}
+
+void EndpointCache::dropWaiters() {
+  std::vector<Waiter> dropped;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [url, slot] : slots_) {
+      for (Waiter& w : slot.waiters) dropped.push_back(std::move(w));
+      slot.waiters.clear();
+    }
+  }
+  // Destroyed here, outside the lock: a connection's end may reach the cache.
 }
 
 EndpointCache::Counts EndpointCache::counts() const noexcept {

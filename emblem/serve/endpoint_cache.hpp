@@ -18,32 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "endpoint_document.hpp"
+#include "endpoint_entry.hpp"
 #include "endpoint_fetch.hpp"
 
 namespace emblem::serve {
-
-using EndpointClock = std::chrono::steady_clock;
-
-// A document as it was read, or why it could not be: "timeout", "invalid
-// json: line 1, column 9: ...". Shared, never changed after it is made.
-struct EndpointEntry {
-  std::optional<EndpointDocument> document;
-  std::string problem;
-  EndpointClock::time_point expires;
-  int maxAgeSeconds = 0;  // what the badge's Cache-Control may promise
-};
-
-// How long documents and failures are kept.
-struct EndpointTimes {
-  std::chrono::seconds least{300};   // the operator's --max-age: a document is kept at least this long
-  std::chrono::seconds most{86400};  // never longer, whatever it asks
-  std::chrono::seconds failure{10};  // a failed fetch, so a broken server is not asked at every request
-};
-
-// The entry for a document read from `body`, or the fetch's problem.
-std::shared_ptr<const EndpointEntry> entryFor(const FetchOutcome& outcome, const EndpointTimes& times,
-                                              EndpointClock::time_point now);
 
 class EndpointCache {
  public:
@@ -63,6 +41,11 @@ class EndpointCache {
   };
   Counts counts() const noexcept;
   std::size_t bytes() const;
+
+  // Drops every waiter without calling it, and with it what it holds (the
+  // connections waiting): for when their event loops have stopped and are
+  // about to go, before this cache does.
+  void dropWaiters();
 
  private:
   struct Waiter {

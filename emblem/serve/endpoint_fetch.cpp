@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -262,6 +264,7 @@ struct Fetcher::State {
   }
   FetchPolicy policy;
   asio::ssl::context tls;
+  std::atomic<std::size_t> inFlight{0};
 };
 
 namespace {
@@ -385,8 +388,14 @@ Fetcher::~Fetcher() = default;
 const FetchPolicy& Fetcher::policy() const noexcept { return state_->policy; }
 
 void Fetcher::fetch(std::string url, asio::any_io_executor executor, std::function<void(FetchOutcome)> done) {
+  if (state_->inFlight.fetch_add(1, std::memory_order_relaxed) >= state_->policy.maxInFlight) {
+    state_->inFlight.fetch_sub(1, std::memory_order_relaxed);
+    asio::post(executor, [done = std::move(done)] { done(failure("too many fetches under way")); });
+    return;
+  }
   asio::co_spawn(executor, fetchDocument(state_, std::move(url)),
-                 [done = std::move(done)](std::exception_ptr error, FetchOutcome outcome) {
+                 [state = state_, done = std::move(done)](std::exception_ptr error, FetchOutcome outcome) {
+                   state->inFlight.fetch_sub(1, std::memory_order_relaxed);
                    if (error) outcome = failure("internal error");
                    done(std::move(outcome));
                  });

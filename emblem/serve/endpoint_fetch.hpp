@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "endpoint_entry.hpp"
+
 namespace emblem::serve {
 
 // One --endpoint-allow entry: HOST[:PORT], `*.example.com` for the
@@ -60,14 +62,8 @@ struct FetchPolicy {
   std::chrono::milliseconds timeout{3000};  // connect to the last body byte, redirects included
   std::size_t maxBodyBytes = 64 * 1024;
   int maxRedirects = 2;
+  std::size_t maxInFlight = 256;  // fetches at once, a socket each; more fail at once
   std::optional<std::string> caFile{};  // certificates trusted besides the system's own
-};
-
-// What a fetch gave: the body, or a short reason for people ("timeout",
-// "host not allowed", "status 404", ...), drawn into the error badge.
-struct FetchOutcome {
-  std::string body;
-  std::string problem;  // empty: the body is the document
 };
 
 class Fetcher {

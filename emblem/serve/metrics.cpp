@@ -6,7 +6,7 @@
 namespace emblem::serve {
 namespace {
 
-constexpr std::array<const char*, kRouteCount> kRouteNames = {"badge", "healthz", "metrics", "none"};
+constexpr std::array<const char*, kRouteCount> kRouteNames = {"badge", "endpoint", "healthz", "metrics", "none"};
 
 // A single writer: a plain load and store is enough, and cheaper than a
 // locked increment.
@@ -39,6 +39,8 @@ void MetricsShard::record(RouteLabel route, int status, std::chrono::nanoseconds
   bump(latency[bucket]);
   bump(latencySumNs, static_cast<std::uint64_t>(took.count()));
 }
+
+void MetricsShard::endpointHit() noexcept { bump(endpointHits); }
 
 Metrics::Metrics(std::size_t shards) {
   for (std::size_t i = 0; i < shards; ++i) shards_.push_back(std::make_unique<MetricsShard>());
@@ -97,6 +99,25 @@ std::string Metrics::render() const {
           "# TYPE emblem_connections_timed_out_total counter\n"
           "emblem_connections_timed_out_total %llu\n",
           static_cast<unsigned long long>(connectionsTimedOut.load(std::memory_order_relaxed)));
+  if (endpoints == nullptr) return out;
+  std::uint64_t hits = 0;
+  for (const auto& shard : shards_) hits += shard->endpointHits.load(std::memory_order_relaxed);
+  const EndpointLookup::Counts counts = endpoints->counts();
+  appendf(out,
+          "# HELP emblem_endpoint_fetches_total Endpoint documents fetched from their URL.\n"
+          "# TYPE emblem_endpoint_fetches_total counter\n"
+          "emblem_endpoint_fetches_total %llu\n",
+          static_cast<unsigned long long>(counts.fetches));
+  appendf(out,
+          "# HELP emblem_endpoint_hits_total Endpoint badges drawn from a document kept from an earlier fetch.\n"
+          "# TYPE emblem_endpoint_hits_total counter\n"
+          "emblem_endpoint_hits_total %llu\n",
+          static_cast<unsigned long long>(hits));
+  appendf(out,
+          "# HELP emblem_endpoint_failures_total Endpoint fetches that gave no usable document.\n"
+          "# TYPE emblem_endpoint_failures_total counter\n"
+          "emblem_endpoint_failures_total %llu\n",
+          static_cast<unsigned long long>(counts.failures));
   return out;
 }
 

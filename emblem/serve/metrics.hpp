@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "endpoint_entry.hpp"
+
 namespace emblem::serve {
 
 // "none" is a request that matched no route or could not be read.
-enum class RouteLabel : std::uint8_t { badge, healthz, metrics, none };
-inline constexpr std::size_t kRouteCount = 4;
-inline constexpr std::array<int, 9> kStatuses = {200, 304, 400, 404, 405, 414, 431, 500, 503};
+enum class RouteLabel : std::uint8_t { badge, endpoint, healthz, metrics, none };
+inline constexpr std::size_t kRouteCount = 5;
+inline constexpr std::array<int, 11> kStatuses = {200, 304, 400, 403, 404, 405, 414, 431, 500, 502, 503};
 // Upper bounds of the latency buckets in microseconds; one more bucket
 // holds everything slower.
 inline constexpr std::array<std::uint64_t, 10> kLatencyBoundsUs = {5,   10,  25,   50,   100,
@@ -26,9 +28,11 @@ struct alignas(64) MetricsShard {
   std::array<std::array<std::atomic<std::uint64_t>, kStatuses.size()>, kRouteCount> requests{};
   std::array<std::atomic<std::uint64_t>, kLatencyBoundsUs.size() + 1> latency{};
   std::atomic<std::uint64_t> latencySumNs{0};
+  std::atomic<std::uint64_t> endpointHits{0};  // endpoint badges drawn from a kept document
 
-  // Only the shard's own thread calls this.
+  // Only the shard's own thread calls these.
   void record(RouteLabel route, int status, std::chrono::nanoseconds took) noexcept;
+  void endpointHit() noexcept;
 };
 
 class Metrics {
@@ -42,6 +46,7 @@ class Metrics {
   std::atomic<std::uint64_t> connectionsAccepted{0};
   std::atomic<std::uint64_t> connectionsRejected{0};  // over --max-connections
   std::atomic<std::uint64_t> connectionsTimedOut{0};
+  const EndpointLookup* endpoints = nullptr;  // its counts, when endpoint badges are on
 
  private:
   std::vector<std::unique_ptr<MetricsShard>> shards_;

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <span>
 
+#include "document_request.hpp"
 #include "emblemwright/render.hpp"
+#include "request_fields.hpp"
 #include "xxhash64.hpp"
 
 namespace emblem::serve {
@@ -26,10 +29,12 @@ std::string_view reasonOf(int status) noexcept {
     case 200: return "OK";
     case 304: return "Not Modified";
     case 400: return "Bad Request";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 414: return "URI Too Long";
     case 431: return "Request Header Fields Too Large";
+    case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
     default: return "Internal Server Error";
   }
@@ -99,22 +104,25 @@ constexpr std::string_view kSvg = "image/svg+xml; charset=utf-8";
 constexpr std::string_view kPng = "image/png";
 constexpr std::string_view kText = "text/plain; charset=utf-8";
 
+// "public, max-age=N" in `buffer`.
+std::string_view publicFor(int maxAgeSeconds, std::span<char, 48> buffer) {
+  static constexpr std::string_view kPublic = "public, max-age=";
+  kPublic.copy(buffer.data(), kPublic.size());
+  const char* end = std::to_chars(buffer.data() + kPublic.size(), buffer.data() + buffer.size(), maxAgeSeconds).ptr;
+  return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+}
+
 // 200, or 304 when the client holds these bytes already.
 Answer answerBadge(const RequestHead& head, bool close, std::string_view date, const BadgeCache::Entry& badge,
-                   std::string& out) {
-  static constexpr std::string_view kPublic = "public, max-age=";
+                   std::string& out, RouteLabel label = RouteLabel::badge) {
   char cacheControl[48];
-  kPublic.copy(cacheControl, kPublic.size());
-  const auto end = std::to_chars(cacheControl + kPublic.size(), cacheControl + sizeof cacheControl,
-                                 badge.maxAgeSeconds)
-                       .ptr;
   Reply reply;
   reply.close = close;
   reply.omitBody = head.method == "HEAD";
   reply.contentType = badge.png ? kPng : kSvg;
   reply.body = badge.body;
   reply.etag = badge.tag;
-  reply.cacheControl = std::string_view(cacheControl, static_cast<std::size_t>(end - cacheControl));
+  reply.cacheControl = publicFor(badge.maxAgeSeconds, cacheControl);
   for (std::size_t i = 0; i < head.ifNoneMatchCount; ++i) {
     if (noneMatchNames(head.ifNoneMatch[i], badge.tag)) {
       reply.status = 304;
@@ -123,7 +131,113 @@ Answer answerBadge(const RequestHead& head, bool close, std::string_view date, c
     }
   }
   appendReply(reply, date, out);
-  return Answer{RouteLabel::badge, reply.status, reply.status == 304 ? 0 : badge.body.size()};
+  return Answer{label, reply.status, reply.status == 304 ? 0 : badge.body.size()};
+}
+
+// An error badge for an endpoint route: kept by clients for `maxAgeSeconds`
+// when that is above 0 (a document server's failure, asked again soon),
+// not at all otherwise (the request itself is wrong).
+Answer answerEndpointError(const RequestHead& head, bool close, std::string_view date, int status,
+                           std::string_view problem, int maxAgeSeconds, std::string& out) {
+  const std::string body = errorBadge(problem);
+  char cacheControl[48];
+  Reply reply;
+  reply.status = status;
+  reply.close = close;
+  reply.omitBody = head.method == "HEAD";
+  reply.contentType = kSvg;
+  reply.body = body;
+  if (maxAgeSeconds > 0) reply.cacheControl = publicFor(maxAgeSeconds, cacheControl);
+  appendReply(reply, date, out);
+  return Answer{RouteLabel::endpoint, status, body.size()};
+}
+
+// Plain 404, as for a route that does not exist.
+Answer answerNotFound(const RequestHead& head, bool close, std::string_view date, RouteLabel label,
+                      std::string& out) {
+  Reply reply;
+  reply.status = 404;
+  reply.close = close;
+  reply.omitBody = head.method == "HEAD";
+  reply.contentType = kText;
+  reply.body = "not found\n";
+  appendReply(reply, date, out);
+  return Answer{label, reply.status, reply.body.size()};
+}
+
+bool givenInUrl(const Route& route, const Field* field) {
+  return std::find(route.given.begin(), route.given.end(), field) != route.given.end();
+}
+
+// Whether the URL, rather than the document, holds what `error` is about.
+bool urlsFault(const UsageError& error, const Route& route) {
+  switch (error.problem()) {
+    case UsageError::Problem::badValue: return givenInUrl(route, error.field());
+    case UsageError::Problem::nothingToDraw:
+      return givenInUrl(route, fieldNamed("label")) || givenInUrl(route, fieldNamed("value"));
+    case UsageError::Problem::other: break;  // an icon or a format the service lacks
+  }
+  return true;
+}
+
+// Whether a kept drawing is still the one to give: a fetched document until
+// it expires, a folder's while its file is unchanged.
+bool stillCurrent(const BadgeCache::Entry& hit, const ServiceConfig& config) {
+  if (!hit.document) return true;
+  if (hit.documentName.empty()) return hit.document->expires > EndpointClock::now();
+  return config.endpoints != nullptr && config.endpoints->named(hit.documentName) == hit.document;
+}
+
+// An endpoint route's answer; `fetched` is the entry a fetch just gave, or
+// null to look the document up.
+Answer answerEndpoint(const RequestHead& head, bool close, const ServiceConfig& config, std::string_view date,
+                      std::string& out, const Route& route, std::shared_ptr<const EndpointEntry> entry,
+                      BadgeCache* cache) {
+  const auto error = [&](int status, std::string_view problem, int maxAgeSeconds = 0) {
+    return answerEndpointError(head, close, date, status, problem, maxAgeSeconds, out);
+  };
+  if (!route.problem.empty()) return error(400, route.problem);
+  EndpointLookup* const endpoints = config.endpoints;
+  bool hit = false;
+  if (route.documentName) {
+    if (endpoints == nullptr || !(entry = endpoints->named(*route.documentName)))
+      return answerNotFound(head, close, date, RouteLabel::endpoint, out);
+  } else if (!entry) {
+    if (endpoints == nullptr) return error(403, "endpoint: no host allowed");
+    if (const auto refused = endpoints->refusal(*route.documentUrl))
+      return error(refused->status, "endpoint: " + refused->problem);
+    entry = endpoints->kept(*route.documentUrl);
+    if (!entry) {
+      Answer waiting;
+      waiting.route = RouteLabel::endpoint;
+      waiting.fetch = *route.documentUrl;
+      return waiting;
+    }
+    hit = true;
+  }
+  // A document server's failure is a bad gateway; a folder's broken
+  // document the service's own.
+  const int documentStatus = route.documentName ? 500 : 502;
+  if (!entry->document) {
+    return error(entry->missing ? 404 : documentStatus, "endpoint: " + entry->problem, entry->maxAgeSeconds);
+  }
+  Route drawn = route;
+  drawn.request = documentRequest(*entry->document, route);
+  BadgeCache::Entry badge;
+  try {
+    badge = drawBadge(drawn, config);
+  } catch (const UsageError& e) {
+    if (urlsFault(e, route)) return error(400, urlMessage(e, head.target));
+    return error(documentStatus, "endpoint: " + documentMessage(e), entry->maxAgeSeconds);
+  } catch (const std::exception&) {
+    return error(500, "cannot draw this badge");
+  }
+  badge.document = std::move(entry);
+  if (route.documentName) badge.documentName = *route.documentName;
+  Answer a = answerBadge(head, close, date, badge, out, RouteLabel::endpoint);
+  a.endpointHit = hit;
+  if (cache != nullptr) cache->put(head.target, std::move(badge));
+  return a;
 }
 
 }  // namespace
@@ -142,9 +256,16 @@ bool BadgeCache::seenBefore(std::string_view target) noexcept {
 }
 
 void BadgeCache::put(std::string_view target, Entry entry) {
-  const std::size_t cost = target.size() + entry.body.size() + entry.tag.size() + 64;
+  const auto costOf = [target](const Entry& e) { return target.size() + e.body.size() + e.tag.size() + 64; };
+  const std::size_t cost = costOf(entry);
   if (cost > budget_ / 16) return;  // a big icon badge would crowd out the rest
-  if (!seenBefore(target)) return;
+  // An endpoint badge drawn again from a newer document replaces the old.
+  if (const auto kept = entries_.find(target); kept != entries_.end()) {
+    bytes_ -= costOf(kept->second);
+    entries_.erase(kept);
+  } else if (!seenBefore(target)) {
+    return;
+  }
   if (bytes_ + cost > budget_) {
     entries_.clear();
     bytes_ = 0;
@@ -179,12 +300,19 @@ bool noneMatchNames(std::string_view field, std::string_view tag) noexcept {
 
 BadgeCache::Entry drawBadge(const Route& route, const ServiceConfig& config) {
   BadgeRequest request = route.request;
+  const FolderIcon* icon = nullptr;
   if (route.icon) {
-    const auto icon = config.icons.find(*route.icon);
-    if (icon == config.icons.end()) throw UsageError("unknown icon '" + *route.icon + "'");
-    request.icon = icon->second;
+    icon = config.icons->find(*route.icon);
+    if (icon == nullptr) throw UsageError("unknown icon '" + *route.icon + "'");
+    request.icon = icon->path;
   }
   ResolvedBadge badge = resolve(request);
+  // The exact layouts embed an icon as PNG whatever it holds; an SVG one
+  // would be a broken picture there.
+  if (icon != nullptr && icon->kind != emblemwright::ImageKind::png &&
+      badge.layout != emblemwright::Revision::fitted) {
+    throw UsageError("icon '" + *route.icon + "' is not a PNG; layouts r1-r3 take PNG icons only");
+  }
   attachLogo(badge, *config.logos);
   BadgeCache::Entry drawn;
   drawn.body = emblemwright::toSvg(emblemwright::makeBadge(badge.options), badge.layout);
@@ -209,6 +337,13 @@ std::string renderBadge(const Route& route, const ServiceConfig& config) {
   return drawBadge(route, config).body;
 }
 
+BadgeRequest documentRequest(const EndpointDocument& document, const Route& route) {
+  BadgeRequest q = requestOf(document);
+  for (const Field* field : route.given) copyField(*field, route.request, q);
+  q.format = route.request.format;
+  return q;
+}
+
 std::string errorBadge(std::string_view problem) {
   BadgeRequest request;
   request.label = "error";
@@ -222,8 +357,13 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
               std::string& out, BadgeCache* cache) {
   const bool isHead = head.method == "HEAD";
   if (cache != nullptr && (isHead || head.method == "GET")) {
-    if (const BadgeCache::Entry* hit = cache->find(head.target))
-      return answerBadge(head, close, date, *hit, out);
+    const BadgeCache::Entry* hit = cache->find(head.target);
+    if (hit != nullptr && stillCurrent(*hit, config)) {
+      if (!hit->document) return answerBadge(head, close, date, *hit, out);
+      Answer a = answerBadge(head, close, date, *hit, out, RouteLabel::endpoint);
+      a.endpointHit = hit->documentName.empty();
+      return a;
+    }
   }
   const Route route = routeTarget(head.target);
   Reply reply;
@@ -234,6 +374,7 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
 
   switch (route.kind) {
     case RouteKind::badge: result.route = RouteLabel::badge; break;
+    case RouteKind::endpoint: result.route = RouteLabel::endpoint; break;
     case RouteKind::badRequest: result.route = RouteLabel::badge; break;
     case RouteKind::healthz: result.route = RouteLabel::healthz; break;
     case RouteKind::metrics: result.route = RouteLabel::metrics; break;
@@ -256,6 +397,8 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
     body = config.metrics != nullptr ? config.metrics->render() : std::string();
     reply.contentType = "text/plain; version=0.0.4; charset=utf-8";
     reply.body = body;
+  } else if (route.kind == RouteKind::endpoint) {
+    return answerEndpoint(head, close, config, date, out, route, nullptr, cache);
   } else {
     reply.contentType = kSvg;
     try {
@@ -279,6 +422,11 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
   result.status = reply.status;
   result.bodyBytes = reply.status == 304 ? 0 : reply.body.size();
   return result;
+}
+
+Answer answerFetched(const RequestHead& head, bool close, const ServiceConfig& config, std::string_view date,
+                     std::string& out, const std::shared_ptr<const EndpointEntry>& entry, BadgeCache* cache) {
+  return answerEndpoint(head, close, config, date, out, routeTarget(head.target), entry, cache);
 }
 
 Answer answerBusy(std::string_view date, std::string& out) {

@@ -4,13 +4,14 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "endpoint_entry.hpp"
 #include "http_request.hpp"
+#include "icon_folder.hpp"
 #include "logo.hpp"
 #include "metrics.hpp"
 #include "route.hpp"
@@ -19,15 +20,17 @@ namespace emblem::serve {
 
 struct ServiceConfig {
   int maxAgeSeconds = 300;
-  // Icon names and the operator's files they stand for, found at start-up.
-  // The only way a path reaches a badge.
-  std::map<std::string, std::string, std::less<>> icons{};
+  // The operator's icons (--icons), read at start-up: `icon=NAME` picks
+  // one of their files, the only way a path reaches a badge.
+  std::shared_ptr<const IconFolder> icons = std::make_shared<IconFolder>();
   const Metrics* metrics = nullptr;  // for /metrics
   // Draws a document as PNG at a scale, where the program can (emblem's
   // png.hpp); null: .png badges are answered 400.
   std::string (*png)(std::string_view svg, int scale) = nullptr;
   // The named logos, loaded once at start-up (none: no set installed).
   std::shared_ptr<const LogoNames> logos = std::make_shared<LoadedLogos>(std::nullopt);
+  // Endpoint documents; null: endpoint badges are off.
+  EndpointLookup* endpoints = nullptr;
 };
 
 // Drawn badges by request target, for one worker thread. A target always
@@ -44,6 +47,10 @@ class BadgeCache {
     std::string tag;
     int maxAgeSeconds = 0;  // Cache-Control's max-age
     bool png = false;       // image/png rather than SVG
+    // An endpoint badge's document, and the folder's name for it: the
+    // entry holds while that document is still the one to draw.
+    std::shared_ptr<const EndpointEntry> document{};
+    std::string documentName{};
   };
   explicit BadgeCache(std::size_t budgetBytes) : budget_(budgetBytes) {}
   const Entry* find(std::string_view target) const;
@@ -68,6 +75,10 @@ struct Answer {
   RouteLabel route = RouteLabel::none;
   int status = 0;
   std::size_t bodyBytes = 0;  // counted even when HEAD leaves the body out
+  bool endpointHit = false;   // drawn from a document kept from an earlier fetch
+  // Set when nothing was appended: the endpoint document of this URL must
+  // be fetched first, and the request answered by answerFetched.
+  std::optional<std::string> fetch{};
 };
 
 // Appends the response to a complete request head. `close` adds
@@ -76,6 +87,12 @@ struct Answer {
 // is drawn.
 Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, std::string_view date,
               std::string& out, BadgeCache* cache = nullptr);
+
+// Appends the response to a head whose answer asked for a fetch, now that
+// the fetch gave `entry`.
+Answer answerFetched(const RequestHead& head, bool close, const ServiceConfig& config, std::string_view date,
+                     std::string& out, const std::shared_ptr<const EndpointEntry>& entry,
+                     BadgeCache* cache = nullptr);
 
 // Appends the response to a head that could not be read (malformed, target
 // or headers too long); these always close the connection.
@@ -93,6 +110,11 @@ BadgeCache::Entry drawBadge(const Route& route, const ServiceConfig& config);
 
 // drawBadge's document alone.
 std::string renderBadge(const Route& route, const ServiceConfig& config);
+
+// The request an endpoint document asks for, with the fields the route's
+// query gave over the document's, and lightgrey where neither names a
+// colour (what the document format's users expect).
+BadgeRequest documentRequest(const EndpointDocument& document, const Route& route);
 
 // A small red badge saying what is wrong with a request.
 std::string errorBadge(std::string_view problem);

@@ -3,6 +3,7 @@
 // front end, except a file field, which stays a name.
 #include "route.hpp"
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 #include <variant>
@@ -15,6 +16,7 @@ namespace emblem::serve {
 namespace {
 
 constexpr std::string_view kBadgePrefix = "/badge/";
+constexpr std::string_view kEndpoint = "/endpoint";
 
 int hexValue(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
@@ -148,6 +150,8 @@ bool applyParameter(std::string_view key, std::string value, Route& route) {
         }
       },
       field->slot);
+  if (ok && std::find(route.given.begin(), route.given.end(), field) == route.given.end())
+    route.given.push_back(field);
   return ok;
 }
 
@@ -237,6 +241,59 @@ Route badgeRoute(std::string_view path, std::string_view query) {
   return route;
 }
 
+// A "." suffix the route understands: the format, taken off `rest`.
+void takeFormatSuffix(std::string_view& rest, Route& route) {
+  if (rest.ends_with(".svg")) {
+    rest.remove_suffix(4);
+  } else if (rest.ends_with(".png")) {
+    rest.remove_suffix(4);
+    route.request.format = "png";
+  }
+}
+
+// /endpoint?url=URL and /endpoint/NAME. What is wrong with one is kept as
+// its problem, so that it is answered and counted as an endpoint badge.
+Route endpointRoute(std::string_view path, std::string_view query) {
+  Route route;
+  route.kind = RouteKind::endpoint;
+  std::string_view rest = path.substr(kEndpoint.size());
+  const bool named = rest.starts_with('/');
+  if (named) rest.remove_prefix(1);
+  takeFormatSuffix(rest, route);
+  if (!named && !rest.empty()) return Route{};
+  if (named) {
+    // Refused before anything is decoded: an escaped slash or dot stays
+    // refused, and no name reaches the folder that is not plain.
+    if (!isDocumentName(rest)) {
+      route.problem = "endpoint: invalid document name";
+      return route;
+    }
+    route.documentName = std::string(rest);
+  }
+  // A name's route takes no URL, even one it fails on.
+  const bool walked = walkQuery(query, route.problem, [&route, named](std::string_view key, std::string_view raw) {
+    if (key != "url" || named) return true;
+    std::string problem;
+    auto url = decodeText(raw, false, problem);
+    if (!url) {
+      route.problem = "endpoint: " + problem + " in url";
+      return false;
+    }
+    route.documentUrl = std::move(*url);
+    return true;
+  });
+  if (!walked) {
+    if (!route.problem.starts_with("endpoint: ")) route.problem = "endpoint: " + route.problem;
+    return route;
+  }
+  if (!named && !route.documentUrl) {
+    route.problem = "endpoint: no url given";
+    return route;
+  }
+  if (!applyQuery(query, route)) route.problem = "endpoint: " + route.problem;
+  return route;
+}
+
 // A few words on why a value was refused, short enough for a badge.
 std::string whyRefused(const Field& field) {
   switch (field.kind) {
@@ -280,6 +337,16 @@ std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace
   return out;
 }
 
+bool isDocumentName(std::string_view name) noexcept {
+  if (name.empty() || name.size() > 128 || name.front() == '.') return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 bool isValidUtf8(std::string_view text) noexcept {
   for (std::size_t at = 0; at < text.size();) {
     const metrics::Utf8Step step = metrics::decodeUtf8(text, at);
@@ -310,6 +377,13 @@ std::string urlMessage(const UsageError& error, std::string_view target) {
   return error.what();
 }
 
+std::string documentMessage(const UsageError& error) {
+  if (error.problem() != UsageError::Problem::badValue) return urlMessage(error, {});
+  const Field& field = *error.field();
+  const std::string_view key = field.documentKey.empty() ? field.name : field.documentKey;
+  return "invalid " + std::string(key) + " '" + error.given() + "': " + whyRefused(field);
+}
+
 Route routeTarget(std::string_view target) {
   const std::size_t question = target.find('?');
   const std::string_view path = target.substr(0, question);
@@ -318,6 +392,7 @@ Route routeTarget(std::string_view target) {
   if (path == "/healthz") return Route{.kind = RouteKind::healthz};
   if (path == "/metrics") return Route{.kind = RouteKind::metrics};
   if (path.substr(0, kBadgePrefix.size()) == kBadgePrefix) return badgeRoute(path, query);
+  if (path.starts_with(kEndpoint)) return endpointRoute(path, query);
   return Route{};
 }
 

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <span>
 
 #include "request.hpp"
 
@@ -82,7 +83,7 @@ constexpr ServeOption kServeOptions[] = {
      [](std::string_view option, std::string_view text, ServeOptions& o) {
        o.maxAgeSeconds = static_cast<int>(wholeNumber(option, text, 0, 31536000));
      }},
-    {"--icons", "DIR", "Icons by name: DIR/NAME.png is ?icon=NAME", "none",
+    {"--icons", "DIR", "Icons by name: DIR/NAME.svg or .png is ?logo=NAME and ?icon=NAME", "none",
      [](std::string_view option, std::string_view text, ServeOptions& o) {
        if (text.empty()) invalid(option, text, "a directory");
        o.iconsDir = std::string(text);
@@ -110,25 +111,70 @@ constexpr ServeOption kServeOptions[] = {
      }},
 };
 
+// Endpoint badges' options, a block of their own. --endpoint-allow, given
+// once per host, is added apart since it keeps every value.
+constexpr std::string_view kAllowOption = "--endpoint-allow";
+constexpr ServeOption kEndpointOptions[] = {
+    {"--endpoint-dir", "DIR", "Endpoint documents by name: DIR/NAME.json is /endpoint/NAME", "none",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       if (text.empty()) invalid(option, text, "a directory");
+       o.endpointDir = std::string(text);
+     }},
+    {"--endpoint-timeout", "S", "Time an endpoint document's fetch may take, redirects included", "3",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       o.endpointTimeout = seconds(option, text);
+     }},
+    {"--endpoint-max-bytes", "N", "The most bytes an endpoint document may have", "65536",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       o.endpointMaxBytes = wholeNumber(option, text, 1, 16 * 1024 * 1024);
+     }},
+    {"--endpoint-ca", "FILE", "Certificates (PEM) trusted for endpoint fetches besides the system's",
+     "the system's alone",
+     [](std::string_view option, std::string_view text, ServeOptions& o) {
+       if (text.empty()) invalid(option, text, "a file");
+       o.endpointCa = std::string(text);
+     }},
+};
+
+// Both tables, in the order help lists them.
+constexpr std::span<const ServeOption> kTables[] = {kServeOptions, kEndpointOptions};
+
 }  // namespace
 
-ServeCommand::ServeCommand(CLI::App& app) : texts_(std::size(kServeOptions)) {
-  for (std::size_t i = 0; i < std::size(kServeOptions); ++i) {
-    const ServeOption& o = kServeOptions[i];
-    // An option given again replaces what it said before, as a deployment
-    // that adds to a base command line expects.
-    given_.push_back(app.add_option(std::string(o.name), texts_[i],
-                                    std::string(o.help) + " (default " + std::string(o.defaultShown) + ")")
-                         ->type_name(std::string(o.metavar))
-                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast));
+ServeCommand::ServeCommand(CLI::App& app) : texts_(std::size(kServeOptions) + std::size(kEndpointOptions)) {
+  std::size_t i = 0;
+  for (const std::span<const ServeOption> table : kTables) {
+    for (const ServeOption& o : table) {
+      // An option given again replaces what it said before, as a deployment
+      // that adds to a base command line expects.
+      given_.push_back(app.add_option(std::string(o.name), texts_[i++],
+                                      std::string(o.help) + " (default " + std::string(o.defaultShown) + ")")
+                           ->type_name(std::string(o.metavar))
+                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast));
+    }
   }
+  app.add_option(std::string(kAllowOption), allowed_,
+                 "Host whose endpoint documents /endpoint?url= may fetch; again for each host. HOST or "
+                 "HOST:PORT (the scheme's port when none), *.DOMAIN for its subdomains, [V6]:PORT. A name "
+                 "never reaches a loopback, private or link-local address; only such an address given "
+                 "itself does (default none: /endpoint?url= is off)")
+      ->type_name("HOST[:PORT]")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 ServeOptions ServeCommand::options() const {
   ServeOptions options;
-  for (std::size_t i = 0; i < std::size(kServeOptions); ++i) {
-    if (given_[i]->count() > 0) kServeOptions[i].store(kServeOptions[i].name, texts_[i], options);
+  std::size_t i = 0;
+  for (const std::span<const ServeOption> table : kTables) {
+    for (const ServeOption& o : table) {
+      if (given_[i]->count() > 0) o.store(o.name, texts_[i], options);
+      ++i;
+    }
   }
+  for (const std::string& host : allowed_) {
+    if (host.empty()) invalid(kAllowOption, host, "HOST[:PORT]");
+  }
+  options.endpointAllow = allowed_;
   return options;
 }
 

@@ -29,6 +29,14 @@ struct ServeOptions {
   std::chrono::milliseconds idleTimeout{60000};    // between requests, and for a client to read an answer
   std::size_t cacheKiB = 1024;                     // drawn badges kept per worker thread; 0: none
   bool accessLog = true;
+  // Endpoint badges: /endpoint?url= only for the hosts allowed here
+  // (HOST[:PORT] as given, checked when the service starts), /endpoint/NAME
+  // only with a folder.
+  std::vector<std::string> endpointAllow{};
+  std::optional<std::string> endpointDir{};
+  std::chrono::milliseconds endpointTimeout{3000};  // a whole fetch, redirects included
+  std::size_t endpointMaxBytes = 64 * 1024;         // a document's body
+  std::optional<std::string> endpointCa{};          // trusted besides the system's certificates
 };
 
 // The options of `serve`, added to a CLI11 app that stands for `emblem
@@ -45,8 +53,9 @@ class ServeCommand {
   ServeOptions options() const;
 
  private:
-  std::vector<std::string> texts_;  // one per option, in the table's order
+  std::vector<std::string> texts_;  // one per option, in the tables' order
   std::vector<CLI::Option*> given_;
+  std::vector<std::string> allowed_;  // every --endpoint-allow
 };
 
 }  // namespace emblem::serve

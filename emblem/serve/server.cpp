@@ -13,6 +13,12 @@
 // came, in the connections' buffers, in the kernel's, and in connections
 // still waiting to be accepted; the last answer on each says
 // "Connection: close".
+//
+// An endpoint badge whose document is not kept pauses its connection: the
+// request stays unanswered at the front of the buffer, nothing behind it
+// is read or answered, and the fetch's completion is posted back to the
+// connection's own thread, which then answers in order and carries on. No
+// worker thread ever waits for the network.
 #include "server.hpp"
 
 #include <signal.h>
@@ -38,6 +44,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "endpoint_service.hpp"
 #include "printable.hpp"
 
 namespace emblem::serve {
@@ -58,6 +65,12 @@ constexpr std::size_t kReadRoom = 2048;
 // socket is closed on it.
 constexpr auto kLinger = std::chrono::seconds(1);
 constexpr std::size_t kMaxLoggedPath = 200;
+// A fetch ends by its own deadline; a connection waiting for one gives up
+// this much later all the same, so that no request waits unbounded.
+constexpr auto kFetchMargin = std::chrono::milliseconds(500);
+// While draining, a request still waiting for its document is answered
+// with an error this long before the drain time runs out, at most.
+constexpr auto kDrainAnswerRoom = std::chrono::milliseconds(250);
 
 // Date texts, computed once a second per worker.
 class Dates {
@@ -95,7 +108,10 @@ struct Shared {
   const ServeOptions& options;
   const ServiceConfig& config;
   Metrics& metrics;
+  EndpointService* endpoints;  // null: endpoint badges are off
   std::atomic<bool> draining{false};
+  // Set before draining is, and read only after it.
+  Clock::time_point drainUntil{};
   std::mutex logMutex;  // whole batches of lines, never interleaved
 };
 
@@ -159,6 +175,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // already without having told us: it is cancelled, and its completion
   // (bytes, or none) decides.
   void drain() {
+    if (waiting_) giveUpBy(drainGiveUp());
     if (writing_ || begin_ != end_ || lingering_ || closed_) return;
     error_code ec;
     socket_.cancel(ec);
@@ -231,14 +248,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
     for (int handled = 0; handled < kBatch && !closing_ && begin_ < end_; ++handled) {
       const HeadParse parse = parseHead(std::string_view(buffer_.get() + begin_, end_ - begin_));
       if (parse.status == HeadStatus::incomplete) break;
-      const auto started = Clock::now();
+      const auto started = fetched_ ? waitStarted_ : Clock::now();
       Answer a;
       if (parse.status == HeadStatus::complete) {
         const RequestHead& head = parse.head;
         closing_ = !head.keepAlive || head.announcesBody ||
                    (shared_.draining.load(std::memory_order_relaxed) && lastWhileDraining(parse.consumed));
-        a = answer(head, closing_, shared_.config, w.dates.http(), out_,
-                   shared_.options.cacheKiB != 0 ? &w.cache : nullptr);
+        BadgeCache* const cache = shared_.options.cacheKiB != 0 ? &w.cache : nullptr;
+        if (fetched_) {
+          a = answerFetched(head, closing_, shared_.config, w.dates.http(), out_, std::exchange(fetched_, nullptr),
+                            cache);
+        } else {
+          a = answer(head, closing_, shared_.config, w.dates.http(), out_, cache);
+        }
+        if (a.fetch) {
+          // Answered when the document is here; decided again then.
+          closing_ = false;
+          wait(*a.fetch, started);
+          break;
+        }
+        if (a.endpointHit) w.shard.endpointHit();
       } else {
         closing_ = true;
         a = answerUnreadable(parse, w.dates.http(), out_);
@@ -251,8 +280,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
       answeredAny = true;
     }
     if (answeredAny) answered_ = true;
-    if (begin_ == end_ && capacity_ > kFirstBuffer) shrinkBuffer();
     w.flushLog();
+    if (waiting_) {
+      // What came before goes out meanwhile; nothing more is read.
+      if (!out_.empty()) write();
+      return;
+    }
+    if (begin_ == end_ && capacity_ > kFirstBuffer) shrinkBuffer();
     if (answeredAny && begin_ < end_) setDeadline(Clock::now() + shared_.options.headerTimeout);
     if (!out_.empty()) {
       write();
@@ -312,6 +346,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       close();
       return;
     }
+    if (waiting_) return;  // the fetch's completion carries on
     if (closing_ || (shared_.draining.load(std::memory_order_relaxed) && begin_ == end_ && !bytesWaiting())) {
       finish();
       return;
@@ -323,6 +358,51 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     setDeadline(Clock::now() + shared_.options.idleTimeout);
     read();
+  }
+
+  // Waits for the document of `url`, for at most the fetch's own time and
+  // a margin, less while draining.
+  void wait(const std::string& url, Clock::time_point started) {
+    waiting_ = true;
+    waitStarted_ = started;
+    const std::uint64_t generation = ++waitGeneration_;
+    const auto giveUpAt = Clock::now() + shared_.endpoints->timeout() + kFetchMargin;
+    setDeadline(std::max(deadline_, giveUpAt + kFetchMargin));
+    if (!giveUp_) giveUp_ = std::make_unique<asio::steady_timer>(worker_.context);
+    giveUpAt_ = Clock::time_point::max();
+    giveUpBy(shared_.draining.load(std::memory_order_relaxed) ? std::min(giveUpAt, drainGiveUp()) : giveUpAt);
+    shared_.endpoints->fetch(url, socket_.get_executor(),
+                             [self = shared_from_this(), generation](std::shared_ptr<const EndpointEntry> entry) {
+                               self->onDocument(generation, std::move(entry));
+                             });
+  }
+
+  Clock::time_point drainGiveUp() const {
+    const auto room = std::min<Clock::duration>(kDrainAnswerRoom, shared_.options.drain / 4);
+    return shared_.drainUntil - room;
+  }
+
+  // Moves the give-up time earlier, never later.
+  void giveUpBy(Clock::time_point at) {
+    if (at >= giveUpAt_) return;
+    giveUpAt_ = at;
+    const std::uint64_t generation = waitGeneration_;
+    giveUp_->expires_at(at);
+    giveUp_->async_wait([self = shared_from_this(), generation](error_code ec) {
+      if (ec) return;
+      auto entry = std::make_shared<EndpointEntry>();
+      entry->problem =
+          self->shared_.draining.load(std::memory_order_relaxed) ? "service stopping" : "timeout";
+      self->onDocument(generation, std::move(entry));
+    });
+  }
+
+  void onDocument(std::uint64_t generation, std::shared_ptr<const EndpointEntry> entry) {
+    if (closed_ || !waiting_ || generation != waitGeneration_) return;
+    waiting_ = false;
+    giveUp_->cancel();
+    fetched_ = std::move(entry);
+    if (!writing_) process();  // else onWrite carries on
   }
 
   // Ends the connection after the last answer, when no read is pending:
@@ -359,6 +439,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     error_code ec;
     socket_.close(ec);
     timer_.cancel();
+    if (giveUp_) giveUp_->cancel();
     worker_.connections.erase(this);
     shared_.metrics.connectionsOpen.fetch_sub(1, std::memory_order_relaxed);
   }
@@ -397,12 +478,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::uint64_t timerGeneration_ = 0;
   bool writing_ = false, closing_ = false, lingering_ = false, closed_ = false;
   bool answered_ = false;  // at least one request answered
+  // An endpoint request waiting for its document, at begin_.
+  bool waiting_ = false;
+  std::uint64_t waitGeneration_ = 0;
+  Clock::time_point waitStarted_{}, giveUpAt_ = Clock::time_point::max();
+  std::unique_ptr<asio::steady_timer> giveUp_;  // made for the first wait
+  std::shared_ptr<const EndpointEntry> fetched_;  // what the wait gave, for the head at begin_
 };
 
 class Server {
  public:
-  Server(const ServeOptions& options, const ServiceConfig& config, Metrics& metrics, unsigned threads)
-      : shared_{options, config, metrics, {}, {}}, workers_(makeWorkers(shared_, metrics, threads)) {}
+  Server(const ServeOptions& options, const ServiceConfig& config, Metrics& metrics, EndpointService* endpoints,
+         unsigned threads)
+      : shared_{options, config, metrics, endpoints, {}, {}, {}}, workers_(makeWorkers(shared_, metrics, threads)) {}
 
   // Binds and listens; an error message on failure.
   std::string listen() {
@@ -528,6 +616,7 @@ class Server {
   }
 
   void beginDrain() {
+    shared_.drainUntil = Clock::now() + shared_.options.drain;
     shared_.draining = true;
     // Connections the kernel has completed but we have not accepted yet
     // may hold whole requests: take them before the listener closes, which
@@ -541,7 +630,7 @@ class Server {
     }
     acceptor_.close(ec);
     retry_.cancel();
-    drainUntil_ = Clock::now() + shared_.options.drain;
+    drainUntil_ = shared_.drainUntil;
     for (auto& w : workers_) {
       asio::post(w->context, [&worker = *w] {
         // drain() may close and so erase: walk a copy.
@@ -607,11 +696,11 @@ std::uint64_t kernelOpenFileCeiling() {
 // soft limit, 1024, is far below the connections asked for by default), and
 // says how many connections fit in what it then allows, so that a client
 // past the limit is answered 503 rather than left waiting for a descriptor.
-ConnectionRoom roomForConnections(std::size_t wanted, unsigned threads) {
+ConnectionRoom roomForConnections(std::size_t wanted, unsigned threads, std::size_t fetches) {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return {wanted, 0};
   const std::uint64_t hard = limit.rlim_max == RLIM_INFINITY ? kernelOpenFileCeiling() : limit.rlim_max;
-  const std::uint64_t reserve = kFixedDescriptors + kDescriptorsPerWorker * threads;
+  const std::uint64_t reserve = kFixedDescriptors + kDescriptorsPerWorker * threads + fetches;
   const std::uint64_t enough = wanted + reserve;
   if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= enough) return {wanted, enough};
   rlimit raised = limit;
@@ -624,12 +713,14 @@ ConnectionRoom roomForConnections(std::size_t wanted, unsigned threads) {
 
 }  // namespace
 
-int runServer(const ServeOptions& options, ServiceConfig config) {
+int runServer(const ServeOptions& options, ServiceConfig config, EndpointService* endpoints) {
   // A log reader that went away must not end the service.
   ::signal(SIGPIPE, SIG_IGN);
   const unsigned threads = options.threads != 0 ? options.threads
                                                 : std::max(1u, std::thread::hardware_concurrency());
-  const ConnectionRoom room = roomForConnections(options.maxConnections, threads);
+  // Each fetch under way holds a socket of its own.
+  const ConnectionRoom room =
+      roomForConnections(options.maxConnections, threads, endpoints != nullptr ? endpoints->mostFetches() : 0);
   if (room.connections == 0) {
     std::fprintf(stderr, "emblem serve: the open-file limit (%llu) leaves no room for connections\n",
                  static_cast<unsigned long long>(room.openFiles));
@@ -639,7 +730,16 @@ int runServer(const ServeOptions& options, ServiceConfig config) {
   effective.maxConnections = room.connections;
   Metrics metrics(threads);
   config.metrics = &metrics;
-  Server server(effective, config, metrics, threads);
+  config.endpoints = endpoints;
+  metrics.endpoints = endpoints;
+  Server server(effective, config, metrics, endpoints, threads);
+  // Gone before the server's event loops are, however the run ends.
+  struct DropWaiting {
+    EndpointService* endpoints;
+    ~DropWaiting() {
+      if (endpoints != nullptr) endpoints->dropWaiting();
+    }
+  } dropWaiting{endpoints};
   if (const std::string problem = server.listen(); !problem.empty()) {
     std::fprintf(stderr, "emblem serve: %s\n", problem.c_str());
     return 1;

@@ -11,7 +11,6 @@
 #include <variant>
 
 #include "emblemwright/failure/failure.hpp"
-#include "emblemwright/svgtext/base64.hpp"
 #include "platform.hpp"
 #include "request_fields.hpp"
 
@@ -55,44 +54,7 @@ std::string documentText(const std::string& source) {
   return text;
 }
 
-// The text a request holds for `field`, when it holds one.
-std::optional<std::string> textOf(const Field& field, const BadgeRequest& q) {
-  return std::visit(
-      [&](auto member) -> std::optional<std::string> {
-        const auto& slot = q.*member;
-        using Kept = std::remove_cvref_t<decltype(slot)>;
-        if constexpr (std::is_same_v<Kept, std::string>) {
-          return slot;
-        } else if constexpr (std::is_same_v<Kept, std::optional<std::string>>) {
-          return slot;
-        } else {
-          return std::nullopt;
-        }
-      },
-      field.slot);
-}
-
-void copyField(const Field& field, const BadgeRequest& from, BadgeRequest& to) {
-  std::visit([&](auto member) { to.*member = from.*member; }, field.slot);
-}
-
 }  // namespace
-
-BadgeRequest requestOf(const EndpointDocument& d) {
-  BadgeRequest q;
-  q.label = d.label;
-  q.value = d.message;
-  q.color = d.color;
-  if (!q.color && d.isError) q.color = "critical";
-  q.label_color = d.labelColor;
-  q.logo = d.namedLogo;
-  if (d.logoSvg) q.logo = "data:image/svg+xml;base64," + svgtext::encode(*d.logoSvg, 0, "");
-  q.logo_color = d.logoColor;
-  if (d.logoWidth) q.logo_width = std::to_string(*d.logoWidth);
-  q.style = d.style;
-  if (d.cacheSeconds) q.cache_seconds = std::to_string(*d.cacheSeconds);
-  return q;
-}
 
 BadgeRequest withDocument(const BadgeRequest& given, const std::vector<const Field*>& givenFields) {
   if (!given.from_json) return given;
@@ -101,20 +63,8 @@ BadgeRequest withDocument(const BadgeRequest& given, const std::vector<const Fie
   const std::string name = source == "-" ? "standard input" : source;
   if (!reading.document) throw UsageError(name + ": " + describe(reading.problem));
   BadgeRequest q = requestOf(*reading.document);
-  const auto givenHere = [&](const Field* field) {
-    return std::find(givenFields.begin(), givenFields.end(), field) != givenFields.end();
-  };
-  for (const auto& [key, at] : reading.fields) {
-    const Field* field = fieldForDocumentKey(key);
-    if (field == nullptr || givenHere(field)) continue;
-    const std::optional<std::string> text = textOf(*field, q);
-    if (!text) continue;
-    try {
-      checked(*field, *text);
-    } catch (const UsageError& e) {
-      throw UsageError(name + ": " + describe(DocumentProblem{key, at, e.accepted()}));
-    }
-  }
+  if (const auto problem = unusableValue(reading, q, givenFields))
+    throw UsageError(name + ": " + describe(*problem));
   for (const Field* field : givenFields) copyField(*field, given, q);
   q.from_json.reset();
   return q;

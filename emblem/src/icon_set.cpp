@@ -15,16 +15,6 @@ constexpr std::string_view kIndexName = "index.tsv";
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::string lookupKey(std::string_view name) {
-  while (!name.empty() && isSpace(name.front())) name.remove_prefix(1);
-  while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
-  std::string key(name);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
-}
-
 std::vector<std::string_view> fieldsOf(std::string_view line) {
   std::vector<std::string_view> fields;
   for (std::size_t from = 0;;) {
@@ -38,6 +28,16 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
 }  // namespace
 
 namespace internal {
+
+std::string lookupKey(std::string_view name) {
+  while (!name.empty() && isSpace(name.front())) name.remove_prefix(1);
+  while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
 
 std::string slugOf(std::string_view name) {
   std::string slug;
@@ -110,7 +110,7 @@ const std::vector<IconEntry>& IconSet::entries() const {
 }
 
 std::optional<std::string_view> IconSet::lineFor(std::string_view name) const {
-  const std::string key = lookupKey(name);
+  const std::string key = internal::lookupKey(name);
   if (key.empty() || key.find_first_of("\t\n") != std::string::npos) return std::nullopt;
   // Every entry line follows a line end: the index opens with its comment.
   const std::string_view text = *index_;
@@ -162,7 +162,7 @@ std::vector<std::string> IconSet::suggestions(std::string_view name) const {
     if (known.empty() || known.back() != e.slug) known.emplace_back(e.slug);
     for (std::string_view n : e.names) known.emplace_back(n);
   }
-  const std::string key = lookupKey(name);
+  const std::string key = internal::lookupKey(name);
   std::vector<std::string> closest;
   while (closest.size() < 3) {
     const std::optional<std::string> next = closestName(key, known);
@@ -181,7 +181,7 @@ std::vector<NamedIcon> IconSet::loadAll() const {
     // A duplicate shares its icon's file, read once.
     if (i > 0 && entries[i].slug == entries[i - 1].slug) {
       icons.push_back(
-          {icons.back().slug, std::string(entries[i].title), std::string(entries[i].hex), icons.back().svg});
+          {icons.back().slug, std::string(entries[i].title), std::string(entries[i].hex), icons.back().image});
     } else {
       icons.push_back(iconOf(entries[i]));
     }
@@ -198,7 +198,7 @@ IconTable::IconTable(const IconSet& set) : icons_(set.loadAll()) {
 }
 
 const NamedIcon* IconTable::find(std::string_view name) const {
-  const std::string key = lookupKey(name);
+  const std::string key = internal::lookupKey(name);
   if (key.empty()) return nullptr;
   if (const auto it = bySlug_.find(key); it != bySlug_.end()) return &icons_[it->second];
   if (const auto it = byName_.find(key); it != byName_.end()) return &icons_[it->second];
@@ -207,9 +207,10 @@ const NamedIcon* IconTable::find(std::string_view name) const {
 }
 
 std::string logoColour(std::string_view asked, const NamedIcon* named, std::string_view labelTextColour) {
-  if (lookupKey(asked) == "brand") return named != nullptr ? "#" + named->hex : std::string();
+  const bool branded = named != nullptr && !named->hex.empty();
+  if (internal::lookupKey(asked) == "brand") return branded ? "#" + named->hex : std::string();
   if (!asked.empty()) return std::string(asked);
-  return named != nullptr ? std::string(labelTextColour) : std::string();
+  return branded ? std::string(labelTextColour) : std::string();
 }
 
 }  // namespace emblem

@@ -17,11 +17,13 @@
 
 namespace emblem {
 
+// A brand icon of the set, or one of the service operator's icons found by
+// its name (then without a brand colour, and PNG or SVG).
 struct NamedIcon {
   std::string slug;   // "github": the set's own name for it
   std::string title;  // "GitHub"
-  std::string hex;    // the brand colour without '#': "181717"
-  std::string svg;    // one colour (none given: black), viewBox 0 0 24 24
+  std::string hex;    // the brand colour without '#': "181717"; empty: none
+  std::string image;  // its SVG: one colour (none given: black), viewBox 0 0 24 24
 };
 
 // What a named logo needs said when the set is not installed.
@@ -93,7 +95,8 @@ class IconTable {
 // `--logo-color` means it: "brand" is a named icon's own colour ("#181717");
 // any other asked colour is used as given (resolve palette names first);
 // with none asked, a named icon takes the label's text colour, and a file
-// or data: URI logo keeps its own colours (""), as it does for "brand".
+// or data: URI logo keeps its own colours (""), as it does for "brand". An
+// operator's icon (a NamedIcon without a brand colour) is one's own file.
 // A raster logo cannot be recoloured: the caller warns when a colour was
 // asked of one (emblemwright::isRaster of describeImage's kind).
 std::string logoColour(std::string_view asked, const NamedIcon* named, std::string_view labelTextColour);
@@ -102,6 +105,10 @@ namespace internal {
 
 // The folder this program's file is in, or empty when it cannot be told.
 std::string programFolder();
+
+// `name` as icons are looked up by: spaces around it dropped, ASCII
+// letters in lower case (" GitHub " gives "github").
+std::string lookupKey(std::string_view name);
 
 // `name` as a slug is made from a title: ASCII lower case, "+" as "plus",
 // "." as "dot", "&" as "and", and everything but letters and digits

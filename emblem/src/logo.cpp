@@ -22,10 +22,25 @@ std::vector<std::string> InstalledLogos::suggestions(std::string_view name) cons
   return set().suggestions(name);
 }
 
+LoadedLogos::LoadedLogos(std::optional<IconSet> set, std::shared_ptr<const IconFolder> folder)
+    : set_(std::move(set)), folder_(std::move(folder)) {
+  if (set_) table_.emplace(*set_);
+}
+
+std::optional<NamedIcon> LoadedLogos::fromFolder(std::string_view name) const {
+  const FolderIcon* own = folder_ ? folder_->find(name) : nullptr;
+  if (own == nullptr) return std::nullopt;
+  // No brand colour: the operator's art keeps its own colours.
+  return NamedIcon{internal::lookupKey(own->name), own->name, "", own->image};
+}
+
 std::optional<NamedIcon> LoadedLogos::find(std::string_view name) const {
+  if (auto own = fromFolder(name)) return own;
   if (!table_) throw UsageError("the named icons are not installed here");
   const NamedIcon* icon = table_->find(name);
-  return icon != nullptr ? std::optional<NamedIcon>(*icon) : std::nullopt;
+  if (icon == nullptr) return std::nullopt;
+  if (auto own = fromFolder(icon->slug)) return own;
+  return *icon;
 }
 
 std::vector<std::string> attachLogo(ResolvedBadge& badge, const LogoNames& names) {
@@ -56,15 +71,21 @@ std::vector<std::string> attachLogo(ResolvedBadge& badge, const LogoNames& names
         accepted += (i == 0 ? "; closest: " : ", ") + closest[i];
       throw UsageError(*fieldNamed("logo"), asked, accepted);
     }
-    bytes = named->svg;
+    bytes = named->image;
   }
   std::vector<std::string> warnings;
   std::string colour = logoColour(badge.logoColour.value_or(""), named ? &*named : nullptr,
                                   badge.options.label_text_color);
-  const auto kind = emblemwright::describeImage(bytes);
-  if (kind && emblemwright::isRaster(kind->kind) && badge.logoColour && *badge.logoColour != "brand") {
-    warnings.push_back("the logo is a raster image and takes no colour; the colour asked is not used");
-    colour.clear();
+  // What the logo is matters only when a colour was asked of it, and the
+  // brand set's icons are SVG: a service's badge with a named logo scans
+  // the icon's SVG only where the library draws it.
+  const bool brandIcon = named && !named->hex.empty();
+  if (badge.logoColour && *badge.logoColour != "brand" && !brandIcon) {
+    const auto kind = emblemwright::describeImage(bytes);
+    if (kind && emblemwright::isRaster(kind->kind)) {
+      warnings.push_back("the logo is a raster image and takes no colour; the colour asked is not used");
+      colour.clear();
+    }
   }
   badge.options.image_data = std::move(bytes);
   badge.options.image_color = std::move(colour);

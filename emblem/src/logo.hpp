@@ -4,11 +4,13 @@
 // it needs and the service can answer from the set it loaded once.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "icon_folder.hpp"
 #include "icon_set.hpp"
 #include "request.hpp"
 
@@ -44,20 +46,25 @@ class InstalledLogos final : public LogoNames {
 
 // A set loaded whole, for the service: every lookup answers from memory.
 // It keeps the set as well as the table, whose names point into the set's
-// index. Without a set, asking for a name is a usage error saying so.
+// index. The operator's icon folder, when given, comes first: a name that
+// is one of its icons, or that the set finds under a slug that is one
+// (`logo=GitHub` for a github.svg there), gives the operator's file, drawn
+// in its own colours unless one is asked. Without a set, asking for any
+// other name is a usage error saying so.
 class LoadedLogos final : public LogoNames {
  public:
-  explicit LoadedLogos(std::optional<IconSet> set) : set_(std::move(set)) {
-    if (set_) table_.emplace(*set_);
-  }
+  explicit LoadedLogos(std::optional<IconSet> set, std::shared_ptr<const IconFolder> folder = nullptr);
   LoadedLogos(const LoadedLogos&) = delete;
   LoadedLogos& operator=(const LoadedLogos&) = delete;
   std::optional<NamedIcon> find(std::string_view name) const override;
   std::vector<std::string> suggestions(std::string_view) const override { return {}; }
 
  private:
+  std::optional<NamedIcon> fromFolder(std::string_view name) const;
+
   std::optional<IconSet> set_;
   std::optional<IconTable> table_;
+  std::shared_ptr<const IconFolder> folder_;
 };
 
 // Reads `badge`'s icon file for the fitted layout (at most

@@ -7,6 +7,11 @@
 // CLI11 reports an unknown option as a list of leftovers; emblem takes the
 // first and names the nearest known option instead, since a slip of the
 // keyboard is the common cause.
+//
+// Setting up an option costs CLI11 far more than reading one, and a run
+// gives few of the table's options, so a badge's run sets up only the
+// options its words name; help, the version and a word that names no
+// option (whose message suggests the nearest of them all) set up every one.
 #include "options.hpp"
 
 #include <CLI/CLI.hpp>
@@ -39,7 +44,8 @@ Exit status: 0 success, 1 a failure (reported on standard error), 2 a usage erro
 
 constexpr const char* kServeFooter =
     R"(Routes: /badge/LABEL-VALUE-COLOR, /badge/VALUE-COLOR, /badge/LABEL/VALUE[/COLOR], each
-with .svg or nothing; /healthz; /metrics. docs/serve.md and man emblem describe the query.
+with .svg, .png or nothing; /endpoint/NAME and /endpoint?url=URL when allowed; /healthz;
+/metrics. docs/serve.md and man emblem describe the query.
 
 Exit status: 0 after a drain, 1 when it cannot listen, 2 a usage error.)";
 
@@ -175,6 +181,61 @@ std::optional<Invocation> parseServe(const std::vector<std::string>& params) {
   return run;
 }
 
+// The program's options that are not request fields.
+constexpr std::string_view kBatchOption = "--batch";
+constexpr std::string_view kVerboseOption = "--verbose";
+
+// Which options a badge's run sets up: those its words name, or all of them.
+class NamedOptions {
+ public:
+  // The option words of `params` before a bare "--": `--name` and
+  // `--name=value` by their name, `-x`, `-xVALUE` and `-x=VALUE` by their
+  // letter. "-" alone is a text.
+  explicit NamedOptions(const std::vector<std::string>& params) {
+    for (const std::string& word : params) {
+      if (word == "--") break;
+      if (word.size() < 2 || word[0] != '-') continue;
+      if (word[1] == '-') {
+        const std::string_view bare = std::string_view(word).substr(0, word.find('='));
+        if (bare == "--help" || bare == "--version" || !isKnown(bare, 0)) {
+          all_ = true;
+          return;
+        }
+        longNames_.push_back(bare);
+      } else {
+        if (word[1] == 'h' || !isKnown({}, word[1])) {
+          all_ = true;
+          return;
+        }
+        shortNames_ += word[1];
+      }
+    }
+  }
+
+  bool all() const noexcept { return all_; }
+
+  // Whether the option spelt `spelling`, or `-shortName`, is to be set up.
+  bool names(std::string_view spelling, char shortName = 0) const noexcept {
+    if (all_) return true;
+    if (shortName != 0 && shortNames_.find(shortName) != std::string::npos) return true;
+    return std::find(longNames_.begin(), longNames_.end(), spelling) != longNames_.end();
+  }
+
+ private:
+  static bool isKnown(std::string_view spelling, char shortName) {
+    if (shortName == 0 && (spelling == kBatchOption || spelling == kVerboseOption)) return true;
+    for (const Field& field : requestFields()) {
+      if ((field.frontEnds & kCommandLine) == 0) continue;
+      if (shortName != 0 ? field.shortName == shortName : optionSpelling(field) == spelling) return true;
+    }
+    return false;
+  }
+
+  bool all_ = false;
+  std::vector<std::string_view> longNames_;  // into the words, which outlive the parse
+  std::string shortNames_;
+};
+
 // Where a field's option leaves what it was given.
 struct Given {
   const Field* field;
@@ -197,18 +258,21 @@ std::string commandLineMessage(const UsageError& error) {
   return error.what();
 }
 
-std::optional<Invocation> parseArguments(const std::vector<std::string>& params) {
-  if (!params.empty() && params.front() == "serve")
-    return parseServe(std::vector<std::string>(params.begin() + 1, params.end()));
+namespace {
 
+std::optional<Invocation> parseBadge(const std::vector<std::string>& params, const NamedOptions& named) {
   CLI::App app("emblem: status badges as SVG documents.", "emblem");
-  setUpHelp(app,
-            "Usage: emblem LABEL VALUE [options]\n"
-            "       emblem --from-json FILE|- [options]\n"
-            "       emblem --batch FILE|-\n"
-            "       emblem serve [options]\n",
-            wrapped("Colours: " + std::string(emblemwright::kColorHelp) + ".", 80) + "\n\n" + kExamples);
-  app.set_version_flag("--version", "emblem " EMBLEM_VERSION, "Print the version and exit");
+  if (named.all()) {
+    setUpHelp(app,
+              "Usage: emblem LABEL VALUE [options]\n"
+              "       emblem --from-json FILE|- [options]\n"
+              "       emblem --batch FILE|-\n"
+              "       emblem serve [options]\n",
+              wrapped("Colours: " + std::string(emblemwright::kColorHelp) + ".", 80) + "\n\n" + kExamples);
+    app.set_version_flag("--version", "emblem " EMBLEM_VERSION, "Print the version and exit");
+  } else {
+    app.allow_extras();
+  }
 
   Invocation run;
   std::vector<std::string> texts;
@@ -217,8 +281,9 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
   std::deque<Given> given;
   for (const Field& field : requestFields()) {
     if ((field.frontEnds & kCommandLine) == 0) continue;
-    Given& g = given.emplace_back(Given{&field});
     std::string names = optionSpelling(field);
+    if (!named.names(names, field.shortName)) continue;
+    Given& g = given.emplace_back(Given{&field});
     if (field.shortName != 0) names = std::string{'-', field.shortName} + "," + names;
     const std::string help = helpLine(field);
     if (field.kind == Kind::flag) {
@@ -234,16 +299,22 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
     }
   }
   std::string batch;
-  CLI::Option* batchOpt = app.add_option("--batch", batch,
-                                         "Render every badge of a JSON Lines FILE ('-': standard input)")
-                              ->type_name("FILE");
-  app.add_flag("--verbose", run.verbose, "Report a failure with the place that raised it, in two lines");
+  CLI::Option* batchOpt = nullptr;
+  if (named.names(kBatchOption)) {
+    batchOpt = app.add_option(std::string(kBatchOption), batch,
+                              "Render every badge of a JSON Lines FILE ('-': standard input)")
+                   ->type_name("FILE");
+  }
+  if (named.names(kVerboseOption)) {
+    app.add_flag(std::string(kVerboseOption), run.verbose,
+                 "Report a failure with the place that raised it, in two lines");
+  }
 
   std::vector<std::string> afterOptions;
   if (!parseWith(app, params, afterOptions)) return std::nullopt;
   texts.insert(texts.end(), afterOptions.begin(), afterOptions.end());
 
-  if (batchOpt->count() > 0) {
+  if (batchOpt != nullptr && batchOpt->count() > 0) {
     if (!texts.empty()) {
       throw UsageError("--batch takes every badge from its file; LABEL and VALUE cannot be given with it");
     }
@@ -297,6 +368,14 @@ std::optional<Invocation> parseArguments(const std::vector<std::string>& params)
   if ((!hasLabel || !hasValue) && !q.from_json)
     throw UsageError("a badge needs a LABEL and a VALUE (or --label and --value, or --from-json)");
   return run;
+}
+
+}  // namespace
+
+std::optional<Invocation> parseArguments(const std::vector<std::string>& params) {
+  if (!params.empty() && params.front() == "serve")
+    return parseServe(std::vector<std::string>(params.begin() + 1, params.end()));
+  return parseBadge(params, NamedOptions(params));
 }
 
 }  // namespace emblem

@@ -429,6 +429,10 @@ Value checked(const Field& field, std::string_view given) {
   return v;
 }
 
+void copyField(const Field& field, const BadgeRequest& from, BadgeRequest& to) {
+  std::visit([&](auto member) { to.*member = from.*member; }, field.slot);
+}
+
 Value checkedList(const Field& field, const std::vector<std::string>& given) {
   Value v;
   for (const std::string& one : given) v.list.push_back(std::move(checked(field, one).list.front()));

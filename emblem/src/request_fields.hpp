@@ -107,6 +107,9 @@ std::string_view metavarOf(const Field& field) noexcept;
 // acceptedValues(field)).
 Value checked(const Field& field, std::string_view given);
 
+// Sets `to`'s field as `from` holds it, given or not.
+void copyField(const Field& field, const BadgeRequest& from, BadgeRequest& to);
+
 // The same for every element of a list (links), which also may not be
 // longer than the kind allows.
 Value checkedList(const Field& field, const std::vector<std::string>& given);

@@ -13,6 +13,7 @@
 #include "emblemwright/metrics/measure.hpp"
 #include "emblemwright/metrics/upper_case.hpp"
 #include "emblemwright/metrics/utf8.hpp"
+#include "emblemwright/svgtext/escape.hpp"
 #include "icon.hpp"
 #include "image.hpp"
 #include "palette_internal.hpp"
@@ -49,21 +50,16 @@ std::string_view collapsed(std::string_view text, std::optional<std::string>& ma
   return owned;
 }
 
-// `text` cased as `casing` asks, in `made` where it differs (or in
-// `shortMade` when it is a bare text that fits). A bare text is ASCII,
-// whose capitals are the simple mapping's: it is cased eight letters at a
-// time, or at its first byte.
-std::string_view casedText(std::string_view text, bool bare, Casing casing, std::optional<std::string>& made,
-                           std::array<char, kShortCased>& shortMade) {
+// `text` cased as `casing` asks, in `made` where it differs: a text that
+// is not bare, or one too long for the badge's own buffer. A bare text is
+// ASCII, whose capitals are the simple mapping's: it is cased eight letters
+// at a time, or at its first byte.
+[[gnu::noinline]] std::string_view casedInString(std::string_view text, bool bare, Casing casing,
+                                                 std::optional<std::string>& made) {
   switch (casing) {
     case Casing::asGiven: return text;
     case Casing::capitals:
       if (!bare) return made.emplace(metrics::upperCase(text));
-      if (text.size() <= shortMade.size()) {
-        std::memcpy(shortMade.data(), text.data(), text.size());
-        asciiUpperCase(shortMade.data(), text.size());
-        return {shortMade.data(), text.size()};
-      }
       asciiUpperCase(made.emplace(text));
       return *made;
     case Casing::firstCapital:
@@ -73,6 +69,21 @@ std::string_view casedText(std::string_view text, bool bare, Casing casing, std:
       return *made;
   }
   return text;
+}
+
+// `text` cased as `casing` asks (not as given): a short bare text (most
+// are) in `shortMade`, any other through casedInString.
+[[gnu::noinline]] std::string_view casedText(std::string_view text, bool bare, Casing casing,
+                                             std::optional<std::string>& made,
+                                             std::array<char, kShortCased>& shortMade) {
+  if (!bare || text.size() > shortMade.size()) return casedInString(text, bare, casing, made);
+  svgtext::internal::copyInWords(shortMade.data(), text);
+  if (casing == Casing::capitals) {
+    asciiUpperCase(shortMade.data(), text.size());
+  } else if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
+    shortMade[0] = static_cast<char>(text[0] - 'a' + 'A');
+  }
+  return {shortMade.data(), text.size()};
 }
 
 // One part's text as drawn, measured (its characters counted only when
@@ -94,8 +105,8 @@ FittedText measuredText(std::string_view drawn, bool bare, Face face, bool space
   throw failure::ValueError(std::move(message), FAILURE_SITE("toSvg"));
 }
 
+// @pre the record has a logo
 void loadLogo(const BadgeRecord& record, std::optional<FittedLogo>& logo) {
-  if (record.image_path.empty() && record.image_data.empty()) return;
   FittedLogo& l = logo.emplace();
   if (!record.image_path.empty()) {
     l.file = readIcon(record.image_path);
@@ -125,73 +136,92 @@ constexpr std::uint64_t kDefaultFontWord = 0xffffffffffffff00u;
 
 }  // namespace
 
-FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan) : record(r), style(*scan.style) {
-  // A bare text (most are) has no white space to collapse.
-  const std::string_view plainLabel = scan.labelBare ? std::string_view(r.label)
-                                                     : collapsed(r.label, collapsedLabel_);
-  const std::string_view plainValue = scan.valueBare ? std::string_view(r.value)
-                                                     : collapsed(r.value, collapsedValue_);
-  const bool spaced = style.letterSpacing != 0;
-  const auto cased = [](std::string_view text, bool bare, Casing casing, std::optional<std::string>& made,
-                        std::array<char, kShortCased>& shortMade) {
-    return casing == Casing::asGiven ? text : casedText(text, bare, casing, made, shortMade);
-  };
-  label = measuredText(cased(plainLabel, scan.labelBare, style.labelCasing, casedLabel_, shortCasedLabel_),
-                       scan.labelBare, style.labelFace, spaced);
-  value = measuredText(cased(plainValue, scan.valueBare, style.valueCasing, casedValue_, shortCasedValue_),
-                       scan.valueBare, style.valueFace, spaced);
+namespace {
 
-  if (r.title) {
-    titleFirst = *r.title;
-    if (!isWellFormedText(titleFirst)) titleFirst = wellFormedTitle_.emplace(wellFormedText(titleFirst));
-  } else if (plainLabel.empty() || plainValue.empty()) {
-    titleFirst = plainLabel.empty() ? plainValue : plainLabel;
-  } else {
-    titleFirst = plainLabel;
-    titleSecond = plainValue;
-  }
+// The part's text as the style draws it, cased and measured.
+FittedText partText(std::string_view plain, bool bare, Casing casing, Face face, bool spaced,
+                    std::optional<std::string>& made, std::array<char, kShortCased>& shortMade) {
+  return measuredText(casing == Casing::asGiven ? plain : casedText(plain, bare, casing, made, shortMade),
+                      bare, face, spaced);
+}
 
-  if (style.ownColours) {
-    labelFill = {kOwnLabelFill, true};
-    valueFill = {kOwnValueFill, true};
-    labelTextFill = valueTextFill = {kOwnTextFill, true};
-  } else {
-    labelFill = {r.label_color};
-    valueFill = {r.value_color};
-    const auto textOn = [](const std::string& given, const Fill& part) {
-      return given.empty() ? Fill{readableTextOnDrawn(part.text), true} : Fill{given};
-    };
-    labelTextFill = textOn(r.label_text_color, labelFill);
-    valueTextFill = textOn(r.value_text_color, valueFill);
-    labelShadow = r.label_shadow;
-    valueShadow = r.value_shadow;
-  }
+// The text's colour: the record's, or the readable one on `part`.
+Fill textFillOn(const std::string& given, const Fill& part, bool plain) {
+  return given.empty() ? Fill{readableTextOnDrawn(part.text), true} : Fill{given, plain};
+}
 
+// The link `which` of `links` (none when the record has another number of
+// them), checked: one covers the whole badge, two the label and the value.
+// Out of line, as few badges have links.
+[[gnu::noinline]] std::string_view linkOf(const BadgeRecord& r, std::size_t links, std::size_t which) {
   if (r.links.size() > 2) {
     raiseValueError("a badge takes at most two links, not " + std::to_string(r.links.size()));
   }
-  for (const std::string& link : r.links) {
-    if (!isAcceptedLink(link)) raiseValueError("link `" + link + "` is not an http, https or relative URL");
-  }
-  if (r.links.size() == 1) wholeLink = r.links[0];
-  if (r.links.size() == 2) {
-    labelLink = r.links[0];
-    valueLink = r.links[1];
-  }
+  if (r.links.size() != links) return {};
+  const std::string& link = r.links[which];
+  if (!isAcceptedLink(link)) raiseValueError("link `" + link + "` is not an http, https or relative URL");
+  return link;
+}
 
-  if (!r.id_suffix.empty()) {
-    if (!isAcceptedIdSuffix(r.id_suffix)) {
-      raiseValueError("id suffix `" + r.id_suffix +
-                      "` is not up to 64 ASCII letters, digits, '-', '_' and '.'");
-    }
-    idSuffix = r.id_suffix;
-  } else if (scan.hashedIds) {
-    hashSuffix_ = hexSuffix(scan.hash);
-    idSuffix = {hashSuffix_.data(), hashSuffix_.size()};
-  }
-  defaultFont = scan.defaultFont;
+}  // namespace
 
-  loadLogo(r, logo);
+std::string_view FittedBadge::firstTitlePiece() {
+  if (record.title) [[unlikely]]
+    return givenTitle();
+  return plainLabel_.empty() ? plainValue_ : plainLabel_;
+}
+
+std::string_view FittedBadge::givenTitle() {
+  if (isWellFormedText(*record.title)) return *record.title;
+  return wellFormedTitle_.emplace(wellFormedText(*record.title));
+}
+
+std::string_view FittedBadge::checkedIdSuffix() const {
+  if (!isAcceptedIdSuffix(record.id_suffix)) {
+    raiseValueError("id suffix `" + record.id_suffix +
+                    "` is not up to 64 ASCII letters, digits, '-', '_' and '.'");
+  }
+  return record.id_suffix;
+}
+
+std::string_view FittedBadge::hashedSuffix(std::uint32_t hash) noexcept {
+  hashSuffix_ = hexSuffix(hash);
+  return {hashSuffix_.data(), hashSuffix_.size()};
+}
+
+// Every member is made in the list, once: a member made empty and then
+// given its value costs a store for each of its words.
+FittedBadge::FittedBadge(const BadgeRecord& r, const RecordScan& scan)
+    : record(r),
+      style(*scan.style),
+      // A bare text (most are) has no white space to collapse.
+      plainLabel_(scan.labelBare ? std::string_view(r.label) : collapsed(r.label, collapsedLabel_)),
+      plainValue_(scan.valueBare ? std::string_view(r.value) : collapsed(r.value, collapsedValue_)),
+      label(partText(plainLabel_, scan.labelBare, style.labelCasing, style.labelFace,
+                     style.letterSpacing != 0, casedLabel_, shortCasedLabel_)),
+      value(partText(plainValue_, scan.valueBare, style.valueCasing, style.valueFace,
+                     style.letterSpacing != 0, casedValue_, shortCasedValue_)),
+      titleFirst(firstTitlePiece()),
+      titleSecond(r.title || plainLabel_.empty() ? std::string_view() : plainValue_),
+      labelFill(style.ownColours ? Fill{kOwnLabelFill, true} : Fill{r.label_color, scan.plainTexts}),
+      valueFill(style.ownColours ? Fill{kOwnValueFill, true} : Fill{r.value_color, scan.plainTexts}),
+      labelTextFill(style.ownColours ? Fill{kOwnTextFill, true}
+                                     : textFillOn(r.label_text_color, labelFill, scan.plainTexts)),
+      valueTextFill(style.ownColours ? Fill{kOwnTextFill, true}
+                                     : textFillOn(r.value_text_color, valueFill, scan.plainTexts)),
+      // The bubble shape draws no text shadows.
+      labelShadow(!style.ownColours && r.label_shadow),
+      valueShadow(!style.ownColours && r.value_shadow),
+      wholeLink(r.links.empty() ? std::string_view() : linkOf(r, 1, 0)),
+      labelLink(r.links.empty() ? std::string_view() : linkOf(r, 2, 0)),
+      valueLink(r.links.empty() ? std::string_view() : linkOf(r, 2, 1)),
+      idSuffix(!r.id_suffix.empty() ? checkedIdSuffix()
+               : scan.hashedIds     ? hashedSuffix(scan.hash)
+                                    : std::string_view()),
+      defaultFont(scan.defaultFont),
+      plainTexts(scan.plainTexts),
+      plainTitle(scan.plainTexts && !r.title) {
+  if (!r.image_path.empty() || !r.image_data.empty()) loadLogo(r, logo);
 }
 
 namespace {
@@ -222,23 +252,26 @@ RecordScan scan(const BadgeRecord& r, const FittedStyle& style) noexcept {
                                              &BadgeRecord::label_text_color, &BadgeRecord::value_text_color,
                                              &BadgeRecord::label_color, &BadgeRecord::value_color,
                                              &BadgeRecord::font, &BadgeRecord::image_color});
-  std::uint64_t outside = 0, labelNotBare = 0, valueNotBare = 0, unused = 0;
-  h.addText<kHash, true>(r.label, outside, labelNotBare);
-  h.addText<kHash, true>(r.value, outside, valueNotBare);
-  h.addText<kHash, false>(r.label_text_color, outside, unused);
-  h.addText<kHash, false>(r.value_text_color, outside, unused);
-  h.addText<kHash, false>(r.label_color, outside, unused);
-  h.addText<kHash, false>(r.value_color, outside, unused);
+  // Each text gives a word for one look at them all; the logo's colour,
+  // last, is not written into the document and may hold bytes to escape.
+  std::array<std::uint64_t, 8> looks;
+  looks[0] = h.addText<kHash>(r.label);
+  looks[1] = h.addText<kHash>(r.value);
+  looks[2] = h.addText<kHash>(r.label_text_color);
+  looks[3] = h.addText<kHash>(r.value_text_color);
+  looks[4] = h.addText<kHash>(r.label_color);
+  looks[5] = h.addText<kHash>(r.value_color);
   // Nearly every badge has the default font: it is fed as one word that no
   // text's length can be (a text of under 8 bytes has its length in the top
   // byte of its only word).
   const bool defaultFont = isDefaultFont(r.font);
   if (!defaultFont) {
-    h.addText<kHash, false>(r.font, outside, unused);
-  } else if constexpr (kHash) {
-    h.add(kDefaultFontWord);
+    looks[6] = h.addText<kHash>(r.font);
+  } else {
+    looks[6] = IdHash::kPlainWord;
+    if constexpr (kHash) h.add(kDefaultFontWord);
   }
-  h.addText<kHash, false>(r.image_color, outside, unused);
+  looks[7] = h.addText<kHash>(r.image_color);
   if constexpr (kHash) {
     h.add(r.style);
     h.add(r.image_path);
@@ -259,13 +292,9 @@ RecordScan scan(const BadgeRecord& r, const FittedStyle& style) noexcept {
     h.add(static_cast<std::uint64_t>(r.links.size()));
     for (const std::string& link : r.links) h.add(link);
   }
-  return {&style,
-          kHash,
-          kHash ? h.value() : 0,
-          IdHash::printableIn(outside),
-          IdHash::printableIn(labelNotBare),
-          IdHash::printableIn(valueNotBare),
-          defaultFont};
+  const TextLooks seen = lookAt<7>(looks);
+  return {&style,     kHash,      kHash ? h.value() : 0, seen.printable, seen.firstBare, seen.secondBare,
+          seen.plain, defaultFont};
 }
 
 }  // namespace

@@ -22,7 +22,8 @@
 
 namespace emblemwright::internal {
 
-// The longest bare text put in capitals in the badge itself.
+// The longest bare text cased (in capitals, or its first letter) in the
+// badge itself.
 inline constexpr std::size_t kShortCased = 32;
 
 // One part's text.
@@ -35,11 +36,12 @@ struct FittedText {
   bool empty() const noexcept { return advance == 0 && characters == 0; }
 };
 
-// A colour as the document draws it; `own` when it is one of the layout's
-// own (a constant, which needs no escaping), not the record's.
+// A colour as the document draws it; `plain` when it needs no escaping:
+// one of the layout's own (a constant), or the record's with no byte to
+// escape.
 struct Fill {
   std::string_view text;
-  bool own = false;
+  bool plain = false;
 };
 
 // The logo, ready to embed.
@@ -56,7 +58,9 @@ struct FittedLogo {
 // document (when its document has ids to make from it, else 0), whether
 // the texts every layout writes are all printable ASCII (so that they need
 // no replacing), whether the label and the value are bare (TextBytes: they
-// need no white space collapsed), and whether the font is the default.
+// need no white space collapsed), whether the texts the document writes
+// (label, value, the four colours, the font) are all plain (TextBytes: no
+// byte to escape), and whether the font is the default.
 // It also carries the record's style and whether the document's ids (a
 // gradient, a clip path, a shadow filter) are made from the hash.
 struct RecordScan {
@@ -66,11 +70,25 @@ struct RecordScan {
   bool printable;
   bool labelBare;
   bool valueBare;
+  bool plainTexts;
   bool defaultFont;
 };
 RecordScan scanRecord(const BadgeRecord& record) noexcept;
 
 class FittedBadge {
+  // The texts made only when needed, first, so that the texts below can
+  // point into them as they are built: most are drawn as the record holds
+  // them.
+  std::optional<std::string> collapsedLabel_;
+  std::optional<std::string> collapsedValue_;
+  std::optional<std::string> casedLabel_;
+  std::optional<std::string> casedValue_;
+  // A short bare text cased, left uninitialised until it is one.
+  std::array<char, kShortCased> shortCasedLabel_;
+  std::array<char, kShortCased> shortCasedValue_;
+  std::optional<std::string> wellFormedTitle_;
+  std::array<char, kHashSuffixLength> hashSuffix_;
+
  public:
   // Raises ValueError for a link that is not accepted (isAcceptedLink), more
   // than two links, an id suffix that is not accepted (isAcceptedIdSuffix)
@@ -84,6 +102,14 @@ class FittedBadge {
 
   const BadgeRecord& record;
   const FittedStyle& style;
+
+ private:
+  // The label and the value with their white space collapsed.
+  std::string_view plainLabel_;
+  std::string_view plainValue_;
+
+ public:
+  // Every member from here on is made once, in the constructor's list.
   FittedText label;
   FittedText value;
   // The accessible name: `titleFirst`, then ": " and `titleSecond` when
@@ -94,27 +120,29 @@ class FittedBadge {
   Fill valueFill;
   Fill labelTextFill;
   Fill valueTextFill;
-  bool labelShadow = false;
-  bool valueShadow = false;
+  bool labelShadow;
+  bool valueShadow;
   std::string_view wholeLink;  // empty: none
   std::string_view labelLink;
   std::string_view valueLink;
   std::string_view idSuffix;  // what every id ends in
   std::optional<FittedLogo> logo;
 
-  bool defaultFont = false;  // the font is kDefaultFont
+  bool defaultFont;  // the font is kDefaultFont
+  // The record's texts that the document writes (RecordScan::plainTexts)
+  // have no byte to escape, and so neither do the texts drawn from them;
+  // `plainTitle` when the accessible name is drawn from them too.
+  bool plainTexts;
+  bool plainTitle;
 
  private:
-  // Made only when needed: most texts are drawn as the record holds them.
-  std::optional<std::string> collapsedLabel_;
-  std::optional<std::string> collapsedValue_;
-  std::optional<std::string> casedLabel_;
-  std::optional<std::string> casedValue_;
-  // A short bare text in capitals, left uninitialised until it is one.
-  std::array<char, kShortCased> shortCasedLabel_;
-  std::array<char, kShortCased> shortCasedValue_;
-  std::optional<std::string> wellFormedTitle_;
-  std::array<char, kHashSuffixLength> hashSuffix_{};
+  // What titleFirst is made from, and the record's title as drawn; the
+  // record's id suffix once checked (raising as the constructor says); the
+  // suffix made from the hash.
+  std::string_view firstTitlePiece();
+  [[gnu::noinline]] std::string_view givenTitle();
+  std::string_view checkedIdSuffix() const;
+  std::string_view hashedSuffix(std::uint32_t hash) noexcept;
 };
 
 // Calls `use` with `record` read the fitted way, and returns what it

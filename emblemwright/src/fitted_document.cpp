@@ -3,21 +3,24 @@
 //
 // - The common documents (both parts with their texts, no logo, link,
 //   shadow or aria attributes; one per style and text colouring, and once
-//   more with the numbers of the usual height and font size as fixed text)
+//   more with the numbers of the usual height and font size and the default
+//   font as fixed text)
 //   are recorded at compile time as fixed text with holes. Writing one makes
 //   each value's text once, a number or a short text in a cell of its
-//   own, and then copies fixed text and cells in whole blocks, in one pass
+//   own; the document's size is then known, and it copies fixed text and
+//   cells in whole blocks straight into the caller's string, in one pass
 //   with no test of the badge in between.
 // - Any other document is written by walking the structure at run time,
-//   each value where it goes.
+//   each value where it goes: on the stack when the longest it can be
+//   (every number at its longest, every text of the record at its worst
+//   escape) fits, and copied into the caller's string once; a larger one
+//   into the string sized for it and cut to length.
 //
-// Either way the document is written on the stack when the longest it can
-// be (every number at its longest, every text of the record at its worst
-// escape) fits, and copied into the caller's string once; a larger one is
-// written into the string sized for it and cut to length. Only the
-// record's texts pass through the escaper; the id suffix (checked to be
-// letters, digits, '-', '_', '.'), the layout's own colours and the logo's
-// base64 text need none.
+// Only the
+// record's texts pass through the escaper, and only when the record's scan
+// found a byte to escape in them (or in a title or link, which it does not
+// look at); the id suffix (checked to be letters, digits, '-', '_', '.'),
+// the layout's own colours and the logo's base64 text need none.
 #include "fitted_document.hpp"
 
 #include <array>
@@ -164,17 +167,17 @@ class Values {
     static_assert(isText(kSlot) && kSlot != Slot::logoData);
     switch (kSlot) {
       case Slot::idSuffix: return {b.idSuffix, true};
-      case Slot::titleFirst: return {b.titleFirst, false};
-      case Slot::titleSecond: return {b.titleSecond, false};
-      case Slot::ariaFirst: return {b.titleFirst, false};
-      case Slot::ariaSecond: return {b.titleSecond, false};
-      case Slot::labelText: return {b.label.drawn, false};
-      case Slot::valueText: return {b.value.drawn, false};
-      case Slot::labelFill: return {b.labelFill.text, b.labelFill.own};
-      case Slot::valueFill: return {b.valueFill.text, b.valueFill.own};
-      case Slot::labelTextFill: return {b.labelTextFill.text, b.labelTextFill.own};
-      case Slot::valueTextFill: return {b.valueTextFill.text, b.valueTextFill.own};
-      case Slot::font: return b.defaultFont ? Text{kDefaultFont, true} : Text{b.record.font, false};
+      case Slot::titleFirst: return {b.titleFirst, b.plainTitle};
+      case Slot::titleSecond: return {b.titleSecond, b.plainTitle};
+      case Slot::ariaFirst: return {b.titleFirst, b.plainTitle};
+      case Slot::ariaSecond: return {b.titleSecond, b.plainTitle};
+      case Slot::labelText: return {b.label.drawn, b.plainTexts};
+      case Slot::valueText: return {b.value.drawn, b.plainTexts};
+      case Slot::labelFill: return {b.labelFill.text, b.labelFill.plain};
+      case Slot::valueFill: return {b.valueFill.text, b.valueFill.plain};
+      case Slot::labelTextFill: return {b.labelTextFill.text, b.labelTextFill.plain};
+      case Slot::valueTextFill: return {b.valueTextFill.text, b.valueTextFill.plain};
+      case Slot::font: return b.defaultFont ? Text{kDefaultFont, true} : Text{b.record.font, b.plainTexts};
       case Slot::mediaType: return {b.logo->mediaType, true};
       case Slot::wholeLink: return {b.wholeLink, false};
       case Slot::labelLink: return {b.labelLink, false};
@@ -199,7 +202,7 @@ class Values {
 
 // Whether two short texts are the same, compared inline: the text colours
 // of most badges are both the same few bytes.
-bool sameText(std::string_view a, std::string_view b) noexcept {
+[[gnu::always_inline]] inline bool sameText(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   if (a.data() == b.data()) return true;
   const std::size_t n = a.size();
@@ -326,7 +329,7 @@ struct RecordedShape {
 
 // Records a shape of `style`, whose own colours (for a style that has
 // them) are fixed text; with `fixed`, so are the numbers that follow from
-// the style, the height and the font size alone.
+// the style, the height and the font size alone, and the default font.
 class Recorder {
  public:
   constexpr Recorder(RecordedShape& shape, const FittedStyle& style, const FittedMetrics* fixed) noexcept
@@ -360,6 +363,7 @@ class Recorder {
         case Slot::embossY: return milli(fixed_->embossY);
         case Slot::notchY: return milli(fixed_->notchY);
         case Slot::pointerY: return milli(fixed_->pointerY);
+        case Slot::font: return text(kDefaultFont);
         default: break;
       }
     }
@@ -394,12 +398,11 @@ constexpr DocumentKey commonKey(std::size_t style, bool sharedFill) noexcept {
 }
 
 // Shape i is style i / 4, with its texts in one colour when i / 2 is odd,
-// and for the record's height and font size when i is even, or for the
-// height of 20 and the default font size (where more of its numbers are
-// fixed text) when i is odd. The bubble style's texts always have a colour
+// and for the record's height, font size and font when i is even, or for
+// the height of 20, the default font size and the default font (where more
+// of its numbers, and the font, are fixed text) when i is odd. The bubble style's texts always have a colour
 // each (and a light copy).
 inline constexpr std::size_t kCommonShapes = 4 * kFittedStyles.size();
-inline constexpr std::int64_t kUsualHeight = 20;
 constexpr std::size_t styleOfShape(std::size_t i) noexcept { return i / 4; }
 constexpr bool sharedFillOfShape(std::size_t i) noexcept { return i / 2 % 2 == 1; }
 constexpr bool usualMetricsOfShape(std::size_t i) noexcept { return i % 2 == 1; }
@@ -436,12 +439,12 @@ struct CommonShape {
     for (std::size_t i = 0; i < holes.size(); ++i) holes[i] = kRecorded.holes[i];
     return holes;
   }();
-  static constexpr bool uses(Slot slot) noexcept {
-    for (const ShapeHole& h : kHoleList) {
-      if (h.slot == slot) return true;
-    }
-    return false;
+  static constexpr std::size_t holesOf(Slot slot) noexcept {
+    std::size_t count = 0;
+    for (const ShapeHole& h : kHoleList) count += h.slot == slot;
+    return count;
   }
+  static constexpr bool uses(Slot slot) noexcept { return holesOf(slot) != 0; }
 };
 
 // The texts of one badge's holes, each made once however many holes it
@@ -496,15 +499,28 @@ class HoleTexts {
     }
   }
 
+  // How many bytes put<kSlot> writes before the end it returns.
+  template <Slot kSlot>
+  [[gnu::always_inline]] std::size_t size() const noexcept {
+    if constexpr (!isText(kSlot)) {
+      return sizes_[indexOf(kSlot)];
+    } else {
+      return texts_[textIndexOf(kSlot)].size;
+    }
+  }
+
  private:
   // block: kShortText bytes at `data` hold the text, copied whole; copy:
   // the text as it is; escape: the text escaped as it is written;
   // defaultFont: kDefaultFont.
   enum class How : std::uint8_t { block, copy, escape, defaultFont };
+  // `size` is what put writes: for `escape`, the text's size once escaped,
+  // `length` its own (set only then).
   struct Text {
     const char* data;
     std::size_t size;
     How how;
+    std::size_t length;
   };
 
   // Plain members, left uninitialised on purpose: every one a shape reads
@@ -526,6 +542,7 @@ class HoleTexts {
     }
     if constexpr (kSlot == Slot::font) {
       if (v.b.defaultFont) {
+        t.size = kDefaultFont.size();
         t.how = How::defaultFont;
         return;
       }
@@ -535,21 +552,31 @@ class HoleTexts {
     if (n <= kShortText) [[likely]] {
       if (text.raw) {
         svgtext::internal::copyInWords(cell, text.text);
-        t = {cell, n, How::block};
+        t.data = cell;
+        t.size = n;
+        t.how = How::block;
         return;
       }
       if (!svgtext::internal::copyShortChecked<contextOf(kSlot)>(cell, text.text)) {
-        t = {cell, n, How::block};
+        t.data = cell;
+        t.size = n;
+        t.how = How::block;
         return;
       }
     }
-    t = {text.text.data(), n, text.raw ? How::copy : How::escape};
+    if (text.raw) {
+      t.data = text.text.data();
+      t.size = n;
+      t.how = How::copy;
+    } else {
+      t = {text.text.data(), svgtext::escapedSize(text.text, contextOf(kSlot)), How::escape, n};
+    }
   }
 
   // A text that is not in a cell. Out of line: few are.
   [[gnu::noinline]] static char* putLong(char* out, const Text& t, Escape context) noexcept {
     if (t.how == How::copy) return svgtext::internal::copyInWords(out, {t.data, t.size});
-    return svgtext::writeEscaped(out, {t.data, t.size}, context);
+    return svgtext::writeEscaped(out, {t.data, t.length}, context);
   }
 };
 
@@ -589,14 +616,29 @@ struct CommonWriter {
     return out;
   }
 
-  static char* write(char* out, const Values& v) noexcept {
+  template <std::size_t... kSlot>
+  static std::size_t holeBytes(const HoleTexts& holes, std::index_sequence<kSlot...>) noexcept {
+    return (std::size_t{0} + ... +
+            (S::holesOf(static_cast<Slot>(kSlot)) == 0
+                 ? 0
+                 : S::holesOf(static_cast<Slot>(kSlot)) * holes.size<static_cast<Slot>(kSlot)>()));
+  }
+
+  // The document's size is known once its holes are filled: it is written
+  // straight into `out`, sized for it (with room for the last block).
+  static void write(std::string& out, const Values& v) {
     HoleTexts holes;
     fillAll(holes, v, std::make_index_sequence<kSlots>{});
-    return pieces(out, holes, std::make_index_sequence<S::kHoles + 1>{});
+    const std::size_t size = S::kText.size() + holeBytes(holes, std::make_index_sequence<kSlots>{});
+    out.resize(size + kCell);
+    [[maybe_unused]] const char* const end = pieces(out.data(), holes,
+                                                    std::make_index_sequence<S::kHoles + 1>{});
+    assert(end == out.data() + size);
+    out.resize(size);
   }
 };
 
-using CommonWrite = char* (*)(char*, const Values&) noexcept;
+using CommonWrite = void (*)(std::string&, const Values&);
 template <std::size_t... kShape>
 constexpr std::array<CommonWrite, kCommonShapes> commonWriters(std::index_sequence<kShape...>) noexcept {
   return {(isCommonShape(kShape) ? &CommonWriter<kShape>::write : nullptr)...};
@@ -615,7 +657,8 @@ std::size_t commonShapeOf(const Values& v) noexcept {
                      !b.value.empty() && (g.letterSpacing != 0) == (b.style.letterSpacing != 0);
   if (!plain) return kCommonShapes;
   const bool shared = b.style.shape != Shape::bubble && sameText(b.labelTextFill.text, b.valueTextFill.text);
-  const bool usual = b.record.height == kUsualHeight && fittedFontSize(b.record) == kFittedFontSize;
+  const bool usual = b.record.height == kUsualHeight && fittedFontSize(b.record) == kFittedFontSize &&
+                     b.defaultFont;
   return 4 * static_cast<std::size_t>(b.style.style) + 2 * shared + usual;
 }
 
@@ -628,12 +671,9 @@ std::size_t commonShapeOf(const Values& v) noexcept {
   return (shape != kCommonShapes) == same;
 }
 
-// Writes the document of `v` at `out` and returns its end; it may write
-// up to kCell bytes past it.
-char* writeDocument(char* out, const Values& v) noexcept {
-  const std::size_t shape = commonShapeOf(v);
-  assert(agreesWithKey(v, shape));
-  if (shape != kCommonShapes) return kCommonWriters[shape](out, v);
+// Writes any document that has no common shape at `out` and returns its
+// end; it may write up to kCell bytes past it.
+char* writeWalked(char* out, const Values& v) noexcept {
   const DocumentKey key = keyOf(v);
   DirectOut direct(v, out);
   ShapeWriter<DirectOut>(key, direct).write();
@@ -659,20 +699,24 @@ std::size_t fittedDocumentRoom(const FittedBadge& b) noexcept {
 void writeFittedDocument(const BadgeRecord& badge, std::string& out) {
   readFitted(badge, [&out](const FittedBadge& fitted) {
     const FittedGeometry g = fittedGeometry(fitted);
-    const std::size_t room = fittedDocumentRoom(fitted);
-    // A document that fits is written on the stack and copied once: a
-    // string sized for the longest document first would be zero-filled,
-    // which costs more than writing the document.
     const Values values(fitted, g);
+    const std::size_t shape = commonShapeOf(values);
+    assert(agreesWithKey(values, shape));
+    if (shape != kCommonShapes) [[likely]]
+      return kCommonWriters[shape](out, values);
+    // Any other document is written on the stack when the longest it can
+    // be fits, and copied once: a string sized for the longest document
+    // first would be zero-filled, which costs more than writing it.
+    const std::size_t room = fittedDocumentRoom(fitted);
     if (room + kCell <= kLocalRoom) {
       char local[kLocalRoom];
-      const char* const end = writeDocument(local, values);
+      const char* const end = writeWalked(local, values);
       assert(end <= local + room);
       out.assign(local, static_cast<std::size_t>(end - local));
       return;
     }
     out.resize(room + kCell);
-    const char* const end = writeDocument(out.data(), values);
+    const char* const end = writeWalked(out.data(), values);
     assert(end <= out.data() + room);
     out.resize(static_cast<std::size_t>(end - out.data()));
   });

@@ -15,6 +15,8 @@ namespace emblemwright::internal {
 // styles' lengths are given at this size and scale with a chosen one.
 inline constexpr std::int64_t kFittedFontSize = 11;
 inline constexpr std::int64_t kFittedPadding = 5;
+// The height nearly every badge has.
+inline constexpr std::int64_t kUsualHeight = 20;
 // The logo's height at a badge height of 20; it scales with the height.
 inline constexpr std::int64_t kLogoHeight = 14;
 // A logo at most this many times as wide as it is high, whatever its own

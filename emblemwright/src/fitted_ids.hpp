@@ -13,22 +13,65 @@
 #include <string_view>
 #include <type_traits>
 
+#include "emblemwright/svgtext/escape.hpp"
+
 namespace emblemwright::internal {
 
 // What reading a text told besides its hash: whether every byte was
-// printable ASCII (0x20-0x7E or 0x7F), and whether it was bare: ASCII with
-// no space or control byte at all, so that a renderer draws it as it is.
+// printable ASCII (0x20-0x7E or 0x7F); whether it was bare: ASCII with no
+// space or control byte at all, so that a renderer draws it as it is; and
+// whether it was plain: no byte that a text run or an attribute value
+// escapes (< > & " and the apostrophe).
 struct TextBytes {
   bool printable;
   bool bare;
+  bool plain;
 };
+
+// What the words of a few texts (IdHash::addText's) tell about their
+// bytes: whether all are printable ASCII, whether the first and the second
+// text are bare, and whether the first kPlainWords texts are plain
+// (TextBytes). The words are looked at sixteen bytes at a time, as signed
+// bytes (those from 0x80 on below zero): the look at each text of a record
+// then costs a few vector instructions, where a look a word at a time needs
+// more constants than there are registers.
+struct TextLooks {
+  bool printable;
+  bool firstBare;
+  bool secondBare;
+  bool plain;
+};
+template <std::size_t kPlainWords, std::size_t N>
+[[gnu::always_inline]] inline TextLooks lookAt(const std::array<std::uint64_t, N>& words) noexcept {
+  static_assert(N % 2 == 0 && N >= 2 && kPlainWords <= N);
+  using Words = std::uint64_t __attribute__((vector_size(16)));
+  using Bytes = signed char __attribute__((vector_size(16)));
+  Bytes printable = ~Bytes{}, special{};
+  for (std::size_t i = 0; i < N; i += 2) {
+    const Bytes b = std::bit_cast<Bytes>(Words{words[i], words[i + 1]});
+    printable &= b > 0x1f;
+    // As svgtext's word test does: b | 2 is '>' exactly for '<' and '>',
+    // b | 4 is '&' exactly for '"' and '&'.
+    const Bytes found = ((b | 2) == '>') | ((b | 4) == '&') | (b == '\'');
+    if (i + 2 <= kPlainWords) {
+      special |= found;
+    } else if (i < kPlainWords) {
+      special |= found & std::bit_cast<Bytes>(Words{~std::uint64_t{0}, 0});
+    }
+  }
+  const Words bare = std::bit_cast<Words>(std::bit_cast<Bytes>(Words{words[0], words[1]}) > 0x20);
+  const Words all = std::bit_cast<Words>(printable), any = std::bit_cast<Words>(special);
+  return {(all[0] & all[1]) == ~std::uint64_t{0}, bare[0] == ~std::uint64_t{0}, bare[1] == ~std::uint64_t{0},
+          (any[0] | any[1]) == 0};
+}
 
 // A 64-bit hash built a word at a time, as the record's texts are short
 // and rendered often. Words are little-endian whatever the host, so every
 // machine gives the same ids; a text's length goes into its last word (or
-// first, from 8 bytes on), so no two lists of fields run together. While it
-// reads a text it also looks at its bytes (TextBytes), which spares the
-// common record the well-formed check and the white-space collapsing.
+// first, from 8 bytes on), so no two lists of fields run together. Each
+// text read gives a word that lookAt looks at with the others' (TextBytes),
+// which spares the common record the well-formed check, the white-space
+// collapsing and the escaping.
 class IdHash {
  public:
   constexpr void add(std::uint64_t word) noexcept { state_ = mixed(state_, word); }
@@ -37,50 +80,47 @@ class IdHash {
   template <bool kFeed = true>
   [[gnu::always_inline]] constexpr TextBytes add(std::string_view text) noexcept {
     if (std::is_constant_evaluated()) return addBytes(text);
-    std::uint64_t outside = 0, notBare = 0;
-    addText<kFeed, true>(text, outside, notBare);
-    return {printableIn(outside), printableIn(notBare)};
+    const std::uint64_t look = addText<kFeed>(text);
+    const TextLooks looks = lookAt<2>(std::array{look, look});
+    return {looks.printable, looks.firstBare, looks.plain};
   }
 
   // What add(text) does for a reader of many texts (the record's scan): it
-  // ORs into `outside` a word that has a top bit set wherever the text has
-  // a byte outside 0x20-0x7F (printableIn tells), and with kBare into
-  // `notBare` one for the bytes outside 0x21-0x7F, so that a scan keeps
-  // its looks in registers and tests them once. A text under 8 bytes,
-  // nearly every one, is one word; the bytes past it read as '!', which
-  // passes both looks.
-  template <bool kFeed, bool kBare>
-  [[gnu::always_inline]] void addText(std::string_view text, std::uint64_t& outside,
-                                      std::uint64_t& notBare) noexcept {
+  // returns a word that tells lookAt what the text's bytes are. A text
+  // under 8 bytes, nearly every one, is one word, and that is the word
+  // returned, the bytes past it read as '!', which passes every look; a
+  // longer one is looked at as it is read, and stands for itself with a
+  // word that has a control byte where it is not printable, a space where
+  // it is not bare and a '<' where it has a byte to escape.
+  template <bool kFeed>
+  [[gnu::always_inline]] std::uint64_t addText(std::string_view text) noexcept {
     const std::size_t n = text.size();
     if (n >= 8) [[unlikely]] {
       const LongText read = readLong(state_, text, kFeed);
       state_ = read.state;
-      outside |= read.outside;
-      if constexpr (kBare) notBare |= read.notBare;
-      return;
+      return read.stand;
     }
     const std::uint64_t word = shortWord(text.data(), n);
     if constexpr (kFeed) add(word | std::uint64_t{n} << 56);
-    const std::uint64_t padded = word | (kBytes * '!') << (8 * n);
-    outside |= (padded - kBytes * 0x20) | padded;
-    if constexpr (kBare) notBare |= (padded - kBytes * 0x21) | padded;
+    return word | kPlainWord << (8 * n);
   }
 
-  // Whether the looks of addText say every byte was inside its range.
-  static constexpr bool printableIn(std::uint64_t look) noexcept { return (look & kTops) == 0; }
+  // A word of no text, for lookAt: printable, bare and plain.
+  static constexpr std::uint64_t kPlainWord = 0x2121212121212121u;
 
   // What add(text) does, a byte at a time: the path constant evaluation
   // takes, and the reference the word-wise one is tested against. (A byte below
   // 0x20 makes the word tests above borrow into the next byte, but such a
-  // byte has already made the text neither printable nor bare.)
+  // byte has already made the text neither printable nor bare; the look for
+  // special bytes borrows only from a special byte.)
   constexpr TextBytes addBytes(std::string_view text) noexcept {
     const std::size_t n = text.size();
-    TextBytes bytes{true, true};
+    TextBytes bytes{true, true, true};
     const auto byteAt = [&](std::size_t i) -> std::uint64_t {
       const auto byte = static_cast<unsigned char>(text[i]);
       bytes.printable = bytes.printable && byte >= 0x20 && byte < 0x80;
       bytes.bare = bytes.bare && byte > 0x20 && byte < 0x80;
+      bytes.plain = bytes.plain && !svgtext::needsEscape(text[i], svgtext::Escape::text);
       return byte;
     };
     const auto wordAt = [&](std::size_t at, std::size_t count) {
@@ -150,8 +190,7 @@ class IdHash {
 
   struct LongText {
     std::uint64_t state;
-    std::uint64_t outside;
-    std::uint64_t notBare;
+    std::uint64_t stand;  // the word that stands for the text
   };
 
   // A text of 8 bytes or more: its length, its whole words, and the bytes
@@ -162,13 +201,15 @@ class IdHash {
   [[gnu::noinline]] static LongText readLong(std::uint64_t state, std::string_view text, bool feed) noexcept {
     const char* const p = text.data();
     const std::size_t n = text.size();
-    LongText read{state, 0, 0};
+    std::uint64_t outside = 0, notBare = 0;
+    bool special = false;
     const auto take = [&](std::uint64_t word, std::uint64_t fed) {
-      read.outside |= (word - kBytes * 0x20) | word;
-      read.notBare |= (word - kBytes * 0x21) | word;
-      if (feed) read.state = mixed(read.state, fed);
+      outside |= (word - kBytes * 0x20) | word;
+      notBare |= (word - kBytes * 0x21) | word;
+      special = special || svgtext::internal::hasSpecialByte(word, svgtext::Escape::text);
+      if (feed) state = mixed(state, fed);
     };
-    if (feed) read.state = mixed(read.state, n);
+    if (feed) state = mixed(state, n);
     std::size_t at = 0;
     for (; at + 8 <= n; at += 8) {
       const std::uint64_t word = load<std::uint64_t>(p + at);
@@ -178,7 +219,14 @@ class IdHash {
       const std::uint64_t last = load<std::uint64_t>(p + n - 8);
       take(last, last >> (8 * (8 - (n - at))));
     }
-    return read;
+    std::uint64_t stand = kPlainWord;
+    if ((outside & kTops) != 0) {
+      stand = (stand & ~std::uint64_t{0xff}) | 0x01;
+    } else if ((notBare & kTops) != 0) {
+      stand = (stand & ~std::uint64_t{0xff}) | ' ';
+    }
+    if (special) stand = (stand & ~std::uint64_t{0xff00}) | std::uint64_t{'<'} << 8;
+    return {state, stand};
   }
 
   std::uint64_t state_ = 0x6a09e667f3bcc908u;
@@ -225,9 +273,10 @@ static_assert([] {
   ab.add("a");
   ab.add("b");
   abJoined.add("ab");
-  const TextBytes control = IdHash{}.add("\x01"), space = IdHash{}.add(" ~"), bare = IdHash{}.add("a~");
+  const TextBytes control = IdHash{}.add("\x01"), space = IdHash{}.add(" ~"), bare = IdHash{}.add("a~"),
+                  quote = IdHash{}.add("'");
   return ab.value() != abJoined.value() && !control.printable && !control.bare && space.printable &&
-         !space.bare && bare.bare;
+         !space.bare && bare.bare && bare.plain && !quote.plain && quote.bare;
 }());
 
 }  // namespace emblemwright::internal

@@ -67,6 +67,9 @@ void appendUtf8(std::string& out, std::uint32_t c) {
 // The first `url(` in `text` whose target is neither a #fragment nor a
 // data: URI; empty when there is none. CSS allows quotes and spaces inside.
 std::string_view outsideUrl(std::string_view text) noexcept {
+  // Most values (a logo's path data above all) hold no parenthesis: one
+  // memchr rules them out before the byte-by-byte case-blind search.
+  if (text.find('(') == std::string_view::npos) return {};
   for (std::size_t at = findNoCase(text, "url("); at != std::string_view::npos;
        at = findNoCase(text, "url(", at + 4)) {
     std::string_view target = text.substr(at + 4);
@@ -77,6 +80,18 @@ std::string_view outsideUrl(std::string_view text) noexcept {
   }
   return {};
 }
+
+// Whether an attribute value holds what its expansion changes: a
+// reference, or white space other than a space. One pass over the value:
+// find_first_of would look each byte up in the set with a call of its own,
+// which a logo's long path data pays for thousands of times.
+constexpr bool needsExpansion(std::string_view raw) noexcept {
+  for (const char c : raw) {
+    if (c == '&' || c == '\t' || c == '\n' || c == '\r') return true;
+  }
+  return false;
+}
+static_assert(needsExpansion("a&amp;b") && needsExpansion("a\tb") && !needsExpansion("M0 0h24v24H0z"));
 
 // Whether an href may stay: a local fragment, a data: URI, or nothing.
 bool isLocalReference(std::string_view value) noexcept {
@@ -476,7 +491,7 @@ class Scanner {
     expanded_.resize(std::max(expanded_.size(), attributes_.size()));
     for (std::size_t i = 0; i < attributes_.size(); ++i) {
       XmlAttribute& a = attributes_[i];
-      if (a.raw.find_first_of("&\t\n\r") == std::string_view::npos) {
+      if (!needsExpansion(a.raw)) {
         a.value = a.raw;
       } else {
         if (!expand(a.raw, a.rawOffset, true, expanded_[i])) return false;

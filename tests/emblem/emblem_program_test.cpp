@@ -70,6 +70,7 @@ TEST(Emblem, HelpAndVersionPrintAndWriteNothing) {
       {__LINE__, {"-h"}, {"Usage: emblem LABEL VALUE [options]"}},
       {__LINE__, {"build", "passing", "--help", "-o", "x.svg"}, {"Usage: emblem"}},
       {__LINE__, {"--version"}, {"emblem 0.1.0"}},
+      {__LINE__, {"a", "b", "--color", "red", "--version", "-o", "x.svg"}, {"emblem 0.1.0"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -147,6 +148,8 @@ TEST(Emblem, UsageErrorsExitTwoAndWriteNothing) {
        {"a", "b", "--link", "x", "--link", "y", "--link", "z"},
        "invalid --link 'z': expected an http or https URL, or a relative one; at most 2"},
       {__LINE__, {"a", "b", "--titel", "x"}, "unknown option --titel; did you mean --title?"},
+      // The nearest of every option, not only of those the run names.
+      {__LINE__, {"a", "b", "-o", "x.svg", "--shadw"}, "unknown option --shadw; did you mean --shadow?"},
       {__LINE__,
        {"a", "b", "--id-suffix", "a b"},
        "invalid --id-suffix 'a b': expected at most 64 ASCII letters, digits, '-', '_' and '.'"},
@@ -195,6 +198,7 @@ TEST(Emblem, DrawsWhatTheLibraryDrawsForTheRequest) {
       {__LINE__, {"--value=passing", "build"}, {.label = "build", .value = "passing"}},
       {__LINE__, {"--label=", "--value", "only"}, {.label = "", .value = "only"}},
       {__LINE__, {"a", "-5"}, {.label = "a", .value = "-5"}},
+      {__LINE__, {"--value", "-5", "a"}, {.label = "a", .value = "-5"}},
       {__LINE__,
        {"--color", "red", "--", "--label", "-x="},
        {.label = "--label", .value = "-x=", .color = "red"}},
@@ -324,6 +328,7 @@ TEST(Emblem, FromJsonTakesTheEndpointDocument) {
        {},
        {.label = "a",
         .value = "b",
+        .color = "lightgrey",  // a document without a colour is grey
         .logo = "data:image/svg+xml;base64," + svgtext::encode(svg, 0, ""),
         .logo_color = "red"}},
   };
@@ -695,7 +700,7 @@ TEST(EmblemBatch, ALineMayTakeAnEndpointDocument) {
   EXPECT_EQ(run.err,
             "emblem: line 3: cannot read `none.json`: errno: 2 `No such file or directory` [IOError]\n"
             "emblem: 2 written, 1 failed\n");
-  EXPECT_EQ(readFile(dir.file("cov.svg")), drawn({.label = "coverage", .value = "93%"}));
+  EXPECT_EQ(readFile(dir.file("cov.svg")), drawn({.label = "coverage", .value = "93%", .color = "lightgrey"}));
   EXPECT_EQ(readFile(dir.file("own.svg")), drawn({.label = "", .value = "93%", .color = "green"}));
 }
 

@@ -336,6 +336,35 @@ TEST(FittedGeometry, NewBadgeWidthIsTheLeastWidth) {
   EXPECT_EQ(emblemwright::internal::computeGeometry(*badge, Revision::v2).fontSize, 12);
 }
 
+// Small sizes take bare arithmetic and large ones checked steps: on either
+// side of where one gives way to the other, a chosen width goes to the
+// value, whose text stays in its middle, and a height gives the baseline.
+TEST(FittedGeometry, ExactOnEitherSideOfTheQuickSteps) {
+  constexpr std::int64_t kWidths[] = {(std::int64_t{1} << 40) - 1, std::int64_t{1} << 40,
+                                      (std::int64_t{1} << 40) + 1,
+                                      std::numeric_limits<std::int64_t>::max() / 4000};
+  const FittedGeometry natural = geometryOf({.label = "build", .value = "passing"});
+  for (const std::int64_t width : kWidths) {
+    SCOPED_TRACE(width);
+    const FittedGeometry g = geometryOf({.label = "build", .value = "passing", .width = width});
+    EXPECT_EQ(g.width, width);
+    expectPart(g.label, {true, 0, natural.label.width, natural.label.textX}, "label");
+    expectPart(g.value,
+               {true, natural.value.x, width - natural.value.x,
+                natural.value.x * 1000 + (width - natural.value.x) * 500},
+               "value");
+  }
+  constexpr std::int64_t kHeights[] = {(std::int64_t{1} << 32) - 1, std::int64_t{1} << 32,
+                                       std::int64_t{1} << 50};
+  for (const std::int64_t height : kHeights) {
+    SCOPED_TRACE(height);
+    const FittedGeometry g = geometryOf({.label = "build", .value = "passing", .height = height});
+    EXPECT_EQ(g.height, height);
+    EXPECT_EQ(g.textY, (11 + height) * 500 - 1000);
+    expectPart(g.value, {true, natural.value.x, natural.value.width, natural.value.textX}, "value");
+  }
+}
+
 TEST(FittedGeometry, OverflowIsReported) {
   struct Case {
     int line;
@@ -606,21 +635,23 @@ TEST(FittedIds, EachBadgeItsOwnAndTheSameEveryTime) {
 
 // The hash reads words at run time and bytes at compile time: both give
 // the same value and the same look at the bytes, for every length across
-// the word edges and every position of an odd byte.
+// the word edges and every position of an odd byte (a space, a control
+// byte, a byte of UTF-8, each byte to escape and its neighbours).
 TEST(FittedIds, HashReadsWordsAsItReadsBytes) {
   const auto atRunTime = [](std::string_view text) {
     emblemwright::internal::IdHash hash;
     const emblemwright::internal::TextBytes bytes = hash.add(text);
-    return std::tuple{hash.value(), bytes.printable, bytes.bare};
+    return std::tuple{hash.value(), bytes.printable, bytes.bare, bytes.plain};
   };
   const auto bytewise = [](std::string_view text) {
     emblemwright::internal::IdHash hash;
     const emblemwright::internal::TextBytes bytes = hash.addBytes(text);
-    return std::tuple{hash.value(), bytes.printable, bytes.bare};
+    return std::tuple{hash.value(), bytes.printable, bytes.bare, bytes.plain};
   };
   for (std::size_t length = 0; length <= 20; ++length) {
     for (std::size_t at = 0; at <= length; ++at) {
-      for (const char odd : {' ', '\x01', '\x80', 'z'}) {
+      for (const char odd :
+           {' ', '\x01', '\x80', 'z', '<', '>', '&', '"', '\'', '=', '?', '$', '%', '\xbc', '\xa6'}) {
         std::string text(length, 'a');
         if (at < length) text[at] = odd;
         SCOPED_TRACE(testing::Message() << "length " << length << ", at " << at << ", byte " << int(odd));
@@ -814,9 +845,17 @@ TEST(FittedDocument, CommonDocumentsEqualTheTree) {
   struct Sizes {
     std::optional<std::int64_t> fontSize, width;
     std::int64_t height;
+    const char* font = nullptr;  // the default
   };
-  const Sizes kSizes[] = {{{}, {}, 20}, {11, {}, 20}, {14, {}, 20},   {{}, 300, 30},
-                          {{}, {}, 21}, {9, 12, 1},   {100, {}, 2000}};
+  const Sizes kSizes[] = {{{}, {}, 20},
+                          {11, {}, 20},
+                          {14, {}, 20},
+                          {{}, 300, 30},
+                          {{}, {}, 21},
+                          {9, 12, 1},
+                          {100, {}, 2000},
+                          {{}, {}, 20, "Verdana"},
+                          {{}, {}, 20, "a\"b<c>&'d"}};
   std::vector<std::string> texts;
   for (std::size_t length = 1; length <= 34; ++length) {
     texts.push_back(std::string(length, 'b'));
@@ -824,7 +863,8 @@ TEST(FittedDocument, CommonDocumentsEqualTheTree) {
     escaped[length / 2] = '&';
     texts.push_back(escaped);
   }
-  for (const char* text : {"v1.2.3", "é", "中文 badge", "a b", "'quoted'", "<>", "x\ty"})
+  // U+FFFC has no advance: a part with no ink is not drawn.
+  for (const char* text : {"v1.2.3", "é", "中文 badge", "a b", "'quoted'", "<>", "x\ty", "\uFFFC"})
     texts.emplace_back(text);
   for (const char* style : {"flat", "flat-square", "plastic", "for-the-badge", "social"}) {
     for (const Colours& colours : kColours) {
@@ -840,11 +880,13 @@ TEST(FittedDocument, CommonDocumentsEqualTheTree) {
                          .height = sizes.height};
           if (sizes.fontSize) o.font_size = *sizes.fontSize;
           if (sizes.width) o.width = *sizes.width;
+          if (sizes.font) o.font = sizes.font;
           const Badge badge = makeBadge(o);
           const std::string expected = emblemwright::internal::fittedDocumentThroughTree(*badge);
           ASSERT_EQ(emblemwright::toSvg(badge, Revision::fitted), expected)
               << style << ", label `" << o.label << "`, value `" << o.value << "`, colours `" << colours.label
-              << "` `" << colours.labelText << "` `" << colours.valueText << "`, height " << sizes.height;
+              << "` `" << colours.labelText << "` `" << colours.valueText << "`, height " << sizes.height
+              << ", font " << o.font;
         }
       }
     }

@@ -57,7 +57,7 @@ TEST(IconSet, EveryIconIsFoundBySlugAndByTitle) {
     EXPECT_EQ(bySlug->slug, slug);
     EXPECT_EQ(bySlug->title, title);
     EXPECT_EQ(bySlug->hex, hex);
-    const std::optional<emblemwright::ImageInfo> info = emblemwright::describeImage(bySlug->svg);
+    const std::optional<emblemwright::ImageInfo> info = emblemwright::describeImage(bySlug->image);
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->kind, emblemwright::ImageKind::svg);
     EXPECT_EQ(info->width, 24);
@@ -101,7 +101,7 @@ TEST(IconSet, NamesAsPeopleWriteThem) {
     EXPECT_EQ(icon->slug, c.slug);
     EXPECT_EQ(icon->title, c.title);
     EXPECT_EQ(icon->hex, c.hex);
-    EXPECT_EQ(icon->svg, set->find(c.slug)->svg);
+    EXPECT_EQ(icon->image, set->find(c.slug)->image);
   }
   for (std::string_view unknown : {"", "   ", "no-such-brand-anywhere", "../index", "github/../x"}) {
     SCOPED_TRACE(unknown);
@@ -228,7 +228,7 @@ TEST(IconTable, AnswersAsTheLookupDoes) {
       EXPECT_EQ(held->slug, read->slug);
       EXPECT_EQ(held->title, read->title);
       EXPECT_EQ(held->hex, read->hex);
-      EXPECT_EQ(held->svg, read->svg);
+      EXPECT_EQ(held->image, read->image);
     }
   }
   for (std::string_view name : {"c plus plus", "Radio Canada", "  NODE.JS "}) {

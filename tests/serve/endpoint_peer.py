@@ -6,8 +6,9 @@ serves until killed.
   endpoint_peer.py [--cert CERT --key KEY]
 
 Routes:
-  /json?body=TEXT[&type=CONTENT-TYPE]   TEXT as the body (default application/json)
-  /counted?body=TEXT                    the same, counting the requests
+  /json?body=TEXT[&type=CONTENT-TYPE][&delay=SECONDS]
+                                        TEXT as the body (default application/json)
+  /counted?body=TEXT[&delay=SECONDS]    the same, counting the requests
   /count                                how many /counted requests came, as text
   /slow                                 answers after 30 seconds
   /endless                              a JSON head, then a body that never ends
@@ -51,6 +52,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if url.path == "/counted":
                 with lock:
                     counted += 1
+            time.sleep(float(q.get("delay", "0")))
             self.answer(200, q.get("body", "").encode(), q.get("type", "application/json"))
         elif url.path == "/count":
             with lock:

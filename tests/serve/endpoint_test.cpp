@@ -18,10 +18,13 @@
 #include "endpoint_document.hpp"
 #include "endpoint_fetch.hpp"
 #include "endpoint_folder.hpp"
+#include "endpoint_peer.hpp"
 #include "support/files.hpp"
 
 namespace emblem::serve {
 namespace {
+
+using endpointtest::escaped;
 
 using namespace std::chrono_literals;
 
@@ -180,57 +183,6 @@ TEST(EndpointPolicy, OnlyPublicAddressesArePublic) {
   }
 }
 
-// The document server, started for the whole suite.
-class Peer {
- public:
-  explicit Peer(const std::vector<std::string>& tls = {}) {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::close(out[1]);
-      std::vector<std::string> args = {"python3", ENDPOINT_PEER};
-      args.insert(args.end(), tls.begin(), tls.end());
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execvp("python3", argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    port_ = std::stoi(line);
-  }
-  ~Peer() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  int port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      out += c;
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
-      out += hex;
-    }
-  }
-  return out;
-}
-
 constexpr std::string_view kGood =
     R"({"schemaVersion": 1, "label": "coverage", "message": "93%", "color": "green"})";
 
@@ -245,46 +197,23 @@ FetchOutcome fetchNow(Fetcher& fetcher, const std::string& url) {
 
 class EndpointFetch : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new testsupport::TempDir();
-    const std::string cert = dir_->path() + "/cert.pem";
-    const std::string key = dir_->path() + "/key.pem";
-    const std::string command =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
-        " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-        key + " -out " + cert + " 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    plain_ = new Peer();
-    tls_ = new Peer({"--cert", cert, "--key", key});
-  }
-  static void TearDownTestSuite() {
-    delete plain_;
-    delete tls_;
-    delete dir_;
-  }
+  static void SetUpTestSuite() { peers_ = new endpointtest::Peers(); }
+  static void TearDownTestSuite() { delete peers_; }
 
-  static std::string http(const std::string& target) {
-    return "http://127.0.0.1:" + std::to_string(plain_->port()) + target;
-  }
-  static std::string https(const std::string& target) {
-    return "https://127.0.0.1:" + std::to_string(tls_->port()) + target;
-  }
+  static std::string http(const std::string& target) { return peers_->http(target); }
+  static std::string https(const std::string& target) { return peers_->https(target); }
   static FetchPolicy policy(std::chrono::milliseconds timeout = 3000ms) {
     FetchPolicy p;
-    p.allowed = {*parseAllowedHost("127.0.0.1:" + std::to_string(plain_->port())),
-                 *parseAllowedHost("127.0.0.1:" + std::to_string(tls_->port()))};
+    p.allowed = {*parseAllowedHost("127.0.0.1:" + std::to_string(peers_->plainPort())),
+                 *parseAllowedHost("127.0.0.1:" + std::to_string(peers_->tlsPort()))};
     p.timeout = timeout;
-    p.caFile = dir_->path() + "/cert.pem";
+    p.caFile = peers_->cert();
     return p;
   }
 
-  static testsupport::TempDir* dir_;
-  static Peer* plain_;
-  static Peer* tls_;
+  static endpointtest::Peers* peers_;
 };
-testsupport::TempDir* EndpointFetch::dir_ = nullptr;
-Peer* EndpointFetch::plain_ = nullptr;
-Peer* EndpointFetch::tls_ = nullptr;
+endpointtest::Peers* EndpointFetch::peers_ = nullptr;
 
 TEST_F(EndpointFetch, GoodDocumentsOverHttpAndHttps) {
   Fetcher fetcher(policy());
@@ -299,7 +228,7 @@ TEST_F(EndpointFetch, GoodDocumentsOverHttpAndHttps) {
 
 TEST_F(EndpointFetch, RefusalsAndLimits) {
   const std::string good = "/json?body=" + escaped(kGood);
-  const std::string plainPort = std::to_string(plain_->port());
+  const std::string plainPort = std::to_string(peers_->plainPort());
   struct Case {
     int line;
     std::string url;
@@ -343,10 +272,10 @@ TEST_F(EndpointFetch, NamesNeverLeadIntoPrivateNetworks) {
   // localhost is allowed by name, but it resolves to a loopback address,
   // which only an entry naming that address opens.
   FetchPolicy byName = policy();
-  byName.allowed = {*parseAllowedHost("localhost:" + std::to_string(plain_->port()))};
+  byName.allowed = {*parseAllowedHost("localhost:" + std::to_string(peers_->plainPort()))};
   Fetcher fetcher(byName);
   EXPECT_EQ(
-      fetchNow(fetcher, "http://localhost:" + std::to_string(plain_->port()) + "/json?body=" + escaped(kGood))
+      fetchNow(fetcher, "http://localhost:" + std::to_string(peers_->plainPort()) + "/json?body=" + escaped(kGood))
           .problem,
       "address not allowed");
 }
@@ -398,7 +327,8 @@ TEST(EndpointFolder, ReadsPlainNamesAndRereadsWhenChanged) {
     std::ofstream(dir.path() + "/" + name) << text;
   };
   put("coverage.json", R"({"schemaVersion":1,"label":"coverage","message":"90%"})");
-  EndpointFolder folder(dir.path(), EndpointTimes{}, 64 * 1024);
+  // Every read looks at the file.
+  EndpointFolder folder(dir.path(), EndpointTimes{}, 64 * 1024, EndpointClock::duration::zero());
   auto e = folder.read("coverage");
   ASSERT_TRUE(e->document) << e->problem;
   EXPECT_EQ(e->document->message, "90%");

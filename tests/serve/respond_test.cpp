@@ -68,7 +68,9 @@ TEST(Respond, HeadIsGetWithoutTheBody) {
 
 TEST(Respond, UnknownIconsAreRefusedAndKnownOnesAreTheOperatorsFiles) {
   ServiceConfig config;
-  config.icons["logo"] = "icons/logo.png";
+  const auto icons = std::make_shared<emblem::IconFolder>();
+  icons->add({"logo", "icons/logo.png", {}, {}});
+  config.icons = icons;
   const std::string unknown = answerTo("GET /badge/a/b?icon=..%2Fetc%2Fpasswd HTTP/1.1\r\nHost: x\r\n\r\n",
                                        config);
   EXPECT_EQ(unknown.substr(0, 12), "HTTP/1.1 400");

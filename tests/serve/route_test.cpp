@@ -265,3 +265,61 @@ TEST(Route, Utf8Validity) {
 }
 
 }  // namespace
+
+TEST(Route, EndpointRoutes) {
+  struct Case {
+    int line;
+    std::string target;
+    RouteKind kind;
+    std::optional<std::string> url, name;
+    std::string problem;
+    std::optional<std::string> format;
+  };
+  const Case kCases[] = {
+      {__LINE__, "/endpoint?url=https%3A%2F%2Fci.example.com%2Fcov.json", RouteKind::endpoint,
+       "https://ci.example.com/cov.json", std::nullopt, "", std::nullopt},
+      // Unescaped, and a "+" stays a plus.
+      {__LINE__, "/endpoint.svg?url=https://ci.example.com/a+b.json&style=flat", RouteKind::endpoint,
+       "https://ci.example.com/a+b.json", std::nullopt, "", std::nullopt},
+      {__LINE__, "/endpoint.png?url=http://h/x", RouteKind::endpoint, "http://h/x", std::nullopt, "", "png"},
+      {__LINE__, "/endpoint/coverage", RouteKind::endpoint, std::nullopt, "coverage", "", std::nullopt},
+      {__LINE__, "/endpoint/coverage.main.png?label=x", RouteKind::endpoint, std::nullopt, "coverage.main", "",
+       "png"},
+      // A name's route ignores a url, even one that does not decode (a
+      // fuzz finding).
+      {__LINE__, "/endpoint/a?url=http://h/x&label=%zz", RouteKind::endpoint, std::nullopt, "a",
+       "endpoint: invalid percent-encoding in label", std::nullopt},
+      {__LINE__, "/endpoint", RouteKind::endpoint, std::nullopt, std::nullopt, "endpoint: no url given",
+       std::nullopt},
+      {__LINE__, "/endpoint?url=http://h/%zz", RouteKind::endpoint, std::nullopt, std::nullopt,
+       "endpoint: invalid percent-encoding in url", std::nullopt},
+      {__LINE__, "/endpoint?url=http://h/&color=%ff", RouteKind::endpoint, "http://h/", std::nullopt,
+       "endpoint: invalid UTF-8 in color", std::nullopt},
+      {__LINE__, "/endpoint/../secret", RouteKind::endpoint, std::nullopt, std::nullopt,
+       "endpoint: invalid document name", std::nullopt},
+      {__LINE__, "/endpoint/..%2Fsecret", RouteKind::endpoint, std::nullopt, std::nullopt,
+       "endpoint: invalid document name", std::nullopt},
+      {__LINE__, "/endpoint/a/b", RouteKind::endpoint, std::nullopt, std::nullopt,
+       "endpoint: invalid document name", std::nullopt},
+      {__LINE__, "/endpoint/.svg", RouteKind::endpoint, std::nullopt, std::nullopt,
+       "endpoint: invalid document name", std::nullopt},
+      {__LINE__, "/endpointx", RouteKind::notFound, std::nullopt, std::nullopt, "", std::nullopt},
+      {__LINE__, "/endpoint.json?url=http://h/", RouteKind::notFound, std::nullopt, std::nullopt, "",
+       std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    const emblem::serve::Route r = routeTarget(c.target);
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.documentUrl, c.url);
+    EXPECT_EQ(r.documentName, c.name);
+    EXPECT_EQ(r.problem, c.problem);
+    EXPECT_EQ(r.request.format, c.format);
+  }
+  // The query's fields are noted once each, for the document to yield to.
+  const emblem::serve::Route r = routeTarget("/endpoint/a?style=flat&labelColor=red&label_color=blue&x=1");
+  ASSERT_EQ(r.given.size(), 2u);
+  EXPECT_EQ(r.given[0]->name, "style");
+  EXPECT_EQ(r.given[1]->name, "label_color");
+  EXPECT_EQ(r.request.label_color, "blue");
+}

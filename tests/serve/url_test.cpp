@@ -124,6 +124,74 @@ TEST_F(UrlTest, LogosByNameAndByDataUri) {
       << unknown.body;
 }
 
+// The operator's --icons folder: its SVG and PNG files are logos by name,
+// in any case, and shadow the set's icons of that slug under every name the
+// set knows them by; they keep their own colours unless one is asked. A
+// file that is no image stops the service before it listens.
+TEST(OperatorIcons, AreLogosByNameAndShadowTheSet) {
+  testsupport::TempDir icons;
+  const std::string square =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="#123456" d="M1 1h22v22H1z"/></svg>)";
+  const std::string circle =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><circle cx="12" cy="12" r="9"/></svg>)";
+  const std::string png = testsupport::readFile(EMBLEMWRIGHT_FIXTURES "/icon.png");
+  testsupport::writeFile(icons.file("github.svg"), square);
+  testsupport::writeFile(icons.file("Mark.png"), png);
+  testsupport::writeFile(icons.file("nodedotjs.svg"), circle);
+  const auto uriOf = [](std::string_view type, const std::string& bytes) {
+    return "data:image/" + std::string(type) + ";base64," + svgtext::encode(bytes, 0, "");
+  };
+  const std::string squareUri = uriOf("svg+xml", square), pngUri = uriOf("png", png);
+  const bool haveSet = std::filesystem::exists(std::filesystem::path(EMBLEM).parent_path() /
+                                               "../share/emblemwright/icons/index.tsv");
+  Service service({"--icons", icons.path(), "--access-log", "off"});
+  struct Case {
+    int line;
+    std::string query;
+    std::vector<std::string> args;  // emblem's logo arguments for the same badge
+    bool needsSet = false;
+  };
+  const Case kCases[] = {
+      {__LINE__, "logo=github", {"--logo", squareUri}},
+      {__LINE__, "logo=GitHub", {"--logo", squareUri}},
+      {__LINE__, "logo=github&logoColor=brand", {"--logo", squareUri}},
+      {__LINE__, "logo=github&logoColor=red", {"--logo", squareUri, "--logo-color", "red"}},
+      {__LINE__, "logo=mark", {"--logo", pngUri}},
+      {__LINE__, "logo=MARK&logoColor=red", {"--logo", pngUri}},  // pixels take no colour
+      {__LINE__, "icon=GITHUB", {"--icon", icons.file("github.svg")}},
+      {__LINE__, "logo=Node.js", {"--logo", uriOf("svg+xml", circle)}, true},
+      {__LINE__, "logo=gitlab", {"--logo", "gitlab"}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    if (c.needsSet && !haveSet) continue;
+    const Response r = fetch(service, "/badge/a-b-blue?" + c.query);
+    EXPECT_EQ(r.status, 200) << r.body;
+    std::vector<std::string> args = {"a", "b", "--color", "blue"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(r.body, emblemOut(args));
+  }
+  // Names only: a path, or a file's name with its ending, is no icon.
+  for (const char* query : {"logo=github.svg", "logo=..%2Fgithub", "icon=github.svg", "icon=..%2Fgithub"}) {
+    SCOPED_TRACE(query);
+    EXPECT_EQ(fetch(service, std::string("/badge/a-b-blue?") + query).status, 400);
+  }
+  // The exact layouts embed icons as PNG: an SVG icon is refused there, a
+  // PNG one drawn.
+  const Response svgInR2 = fetch(service, "/badge/a-b-blue?icon=github&layout=r2");
+  EXPECT_EQ(svgInR2.status, 400);
+  EXPECT_NE(svgInR2.body.find("layouts r1-r3 take PNG icons only"), std::string::npos) << svgInR2.body;
+  EXPECT_EQ(fetch(service, "/badge/a-b-blue?icon=mark&layout=r2").status, 200);
+
+  testsupport::writeFile(icons.file("page.svg"), "<html><body>hello</body></html>");
+  const auto refused = testsupport::runProgram(
+      EMBLEM, {"serve", "--listen", "127.0.0.1:0", "--icons", icons.path()}, ".");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err.substr(0, refused.err.find('\n')), "emblem serve: invalid --icons '" + icons.path() +
+                                                               "': `" + icons.file("page.svg") +
+                                                               "` is not an image (found HTML)");
+}
+
 // A .png path is the same badge drawn as PNG, with an ETag of its own.
 TEST_F(UrlTest, PngPathsGiveThePictureOfTheBadge) {
   const Response svg = fetch(service(), "/badge/build-passing-green.svg");
