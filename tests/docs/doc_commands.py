@@ -201,12 +201,13 @@ def script_for(blocks, work):
                 # job itself, and the signal reaches it, not a subshell.
                 body = command[:found.start()]
                 lines.append(f"{body} </dev/null >\"$__out\" 2>&1 &")
-                lines.append(f"__servers+=($!) __names+=({shlex.quote(where)}) __commands+=({quoted})")
-                lines.append(
-                    "for __i in $(seq 100); do grep -q 'listening on' \"$__out\" && break; "
-                    "kill -0 $! 2>/dev/null || break; sleep 0.1; done; "
-                    f"grep -q 'listening on' \"$__out\" || __failed {shlex.quote(where)} 'none (never listened)' "
-                    f"{quoted}")
+                lines.append("for __i in $(seq 100); do grep -q 'listening on' \"$__out\" && break; "
+                             "kill -0 $! 2>/dev/null || break; sleep 0.1; done")
+                # One that never listened is reported once, and stopped.
+                lines.append(f"if grep -q 'listening on' \"$__out\"; then "
+                             f"__servers+=($!) __names+=({shlex.quote(where)}) __commands+=({quoted}); else "
+                             f"kill -KILL $! 2>/dev/null; wait $! 2>/dev/null; "
+                             f"__failed {shlex.quote(where)} 'none (never listened)' {quoted}; fi")
             else:
                 lines.append(f"{{ {command}\n}} </dev/null >\"$__out\" 2>&1")
                 lines.append(f"__s=$?; [ $__s = 0 ] || __failed {shlex.quote(where)} $__s {quoted}")
