@@ -27,6 +27,10 @@ command -v npm >/dev/null || install_missing npm
 # The deployment check's schema tools, from npm, next to it (no network
 # when it runs).
 npm install --prefix deploy/check --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null
+# The service benchmark's peers (badgen, and sharp for PNG), next to it;
+# without them the benchmark fetches them itself or leaves the peer out.
+npm install --prefix bench --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null ||
+  echo "setup.sh: the benchmark's peers were not installed (bench/package.json)" >&2
 # The named brand icons come from npm (icons/fetch.sh). Without them
 # everything but `--logo NAME` works, so only CI insists on them.
 if ! icons/fetch.sh; then

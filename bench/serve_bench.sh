@@ -28,6 +28,10 @@
 # kept: /endpoint/NAME from --endpoint-dir, and /endpoint?url= from a
 # local document server (python's http.server on a free port on the load
 # cores), each as a ratio of the typical badge's requests/s in its round.
+# And the same as PNG at scale 2, against floor and peer: png, the typical
+# badge URL ending in .png, and png-unique, unique URLs ending in .png,
+# every answer drawn and rasterised (the floor answers our PNG of the
+# typical badge; the peer rasterises badgen's SVG with sharp).
 #
 # Each round measures every workload against floor, ours and peer in turn.
 # Per measure: requests/s and the latency percentiles from wrk, and the CPU
@@ -44,9 +48,10 @@
 #
 # Environment: EMBLEM (default build/release/emblem/emblem, built when
 # missing), SERVER_CORES, LOAD_CORES, ROUNDS, SERVE_SECONDS. Installs wrk from
-# Debian when missing and it may; badgen comes from npm into a temporary
-# folder (without npm the peer rows say so). Nothing is written into the
-# repository but the build.
+# Debian when missing and it may; badgen and sharp are taken from
+# bench/node_modules (./setup.sh installs bench/package.json there), or
+# else from npm into a temporary folder (without npm the peer rows say so).
+# Nothing is written into the repository but the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -162,6 +167,9 @@ def fetch(extra):
     return head + b"\r\n\r\n" + body, fields.get(b"ETag", b"").decode()
 typical, tag = fetch("")
 open(f"{work}/typical.http", "wb").write(typical)
+path += ".png"
+open(f"{work}/png.http", "wb").write(fetch("")[0])
+path = path[:-4]
 open(f"{work}/notmodified.http", "wb").write(fetch(f"If-None-Match: {tag}\r\n")[0])
 open(f"{work}/ours.tag", "w").write(tag)
 PY
@@ -170,12 +178,20 @@ start "$work/floor.log" "$work/serve_floor" "$workers" "$work/typical.http"
 floor_port=$PORT floor_pid=$PID
 start "$work/floor304.log" "$work/serve_floor" "$workers" "$work/notmodified.http"
 floor304_port=$PORT floor304_pid=$PID
+start "$work/floorpng.log" "$work/serve_floor" "$workers" "$work/png.http"
+floorpng_port=$PORT floorpng_pid=$PID
 
-peer_port="" peer_note=""
-if command -v npm >/dev/null && command -v node >/dev/null &&
-   timeout 300 npm install --prefix "$work/peer" --no-audit --no-fund --no-save --loglevel=error badgen@3.3.2 \
-     >"$work/npm.log" 2>&1; then
-  start "$work/peer.log" node bench/serve_peer.mjs "$work/peer" "$workers"
+peer_port="" peer_note="" peer_modules=""
+if [ -d bench/node_modules/badgen ] && [ -d bench/node_modules/sharp ]; then
+  peer_modules=$PWD/bench
+elif command -v npm >/dev/null && command -v node >/dev/null &&
+   timeout 300 npm install --prefix "$work/peer" --no-audit --no-fund --no-save --loglevel=error \
+     "badgen@$(sed -n 's/.*"badgen": "\(.*\)".*/\1/p' bench/package.json)" \
+     "sharp@$(sed -n 's/.*"sharp": "\(.*\)".*/\1/p' bench/package.json)" >"$work/npm.log" 2>&1; then
+  peer_modules=$work/peer
+fi
+if [ -n "$peer_modules" ] && command -v node >/dev/null; then
+  start "$work/peer.log" node bench/serve_peer.mjs "$peer_modules" "$workers"
   peer_port=$PORT peer_pid=$PID
   peer_tag=$(curl -s -o /dev/null -D - "http://127.0.0.1:$peer_port$url_path" | sed -n 's/^[Ee][Tt]ag: *//p' | tr -d '\r')
 else
@@ -200,6 +216,7 @@ function request()
 end
 LUA
 { echo 'suffix = "?logo=github"'; cat "$work/unique.lua"; } >"$work/unique_logo.lua"
+{ echo 'suffix = ".png"'; cat "$work/unique.lua"; } >"$work/unique_png.lua"
 
 # One wrk run against PORT with the workload's request; the server's CPU
 # is read from PIDS before and after. Prints
@@ -213,6 +230,8 @@ measure() {
     unique) args+=(-s "$work/unique.lua") ;;
     logo) target="$url_path?logo=github" ;;
     logo-unique) args+=(-s "$work/unique_logo.lua") ;;
+    png) target=$url_path.png ;;
+    png-unique) args+=(-s "$work/unique_png.lua") ;;
     endpoint) target=$endpoint_path ;;
     endpoint-url) target=$endpoint_url_path ;;
   esac
@@ -243,7 +262,7 @@ saved=$seconds seconds=1
 for workload in endpoint endpoint-url; do
   measure "$ours_port" "$workload" "" "$ours_pid" >/dev/null
 done
-for workload in typical unique logo logo-unique; do
+for workload in typical unique png png-unique logo logo-unique; do
   measure "$ours_port" "$workload" "" "$ours_pid" >/dev/null
   [ "${workload#logo}" = "$workload" ] || continue
   measure "$floor_port" "$workload" "" "$floor_pid" >/dev/null
@@ -254,9 +273,11 @@ seconds=$saved
 : >"$work/runs"
 for round in $(seq "$rounds"); do
   say "round $round of $rounds"
-  for workload in typical revalidate unique; do
+  for workload in typical revalidate unique png png-unique; do
     if [ "$workload" = revalidate ]; then
       echo "$round $workload floor $(measure "$floor304_port" revalidate "$ours_tag" "$floor304_pid")" >>"$work/runs"
+    elif [ "${workload#png}" != "$workload" ]; then
+      echo "$round $workload floor $(measure "$floorpng_port" "$workload" "" "$floorpng_pid")" >>"$work/runs"
     else
       echo "$round $workload floor $(measure "$floor_port" "$workload" "" "$floor_pid")" >>"$work/runs"
     fi
@@ -335,13 +356,18 @@ print(f"{started}; load average {load_before} at the start, {load_after} at the 
       f"ratios are taken within a round.")
 print()
 labels = {"typical": "typical badge URL", "revalidate": "304 revalidation", "unique": "unique URLs",
+          "png": "typical badge URL as PNG", "png-unique": "unique URLs as PNG",
           "logo": "typical URL, logo=github", "logo-unique": "unique URLs, logo=github"}
-cpu_target = {"typical": 1.2, "revalidate": None, "unique": 1.5}
+cpu_target = {"typical": 1.2, "revalidate": None, "unique": 1.5, "png": None, "png-unique": None}
+rps_target = {"typical": 3, "revalidate": 3, "unique": 3, "png": 5, "png-unique": 5}
+# The workloads measured against floor and peer.
+workloads = ("typical", "revalidate", "unique", "png", "png-unique")
 print("| workload | server | requests/s | CPU µs per request | cores busy | p50 / p99 (wrk, closed loop), medians |")
 print("|---|---|---|---|---|---|")
-for what in ("typical", "revalidate", "unique", "logo", "logo-unique"):
+for what in workloads + ("logo", "logo-unique"):
     for who, name in (("floor", "floor (C epoll loop)"), ("ours", "emblem serve"),
-                      ("peer", f"Node cluster + badgen" if not peer_note else peer_note)):
+                      ("peer", ("Node cluster + badgen + sharp" if what.startswith("png") else "Node cluster + badgen")
+                                        if not peer_note else peer_note)):
         rps = [get(r, what, who, "rps") for r in rounds]
         if all(v is None for v in rps) and what.startswith("logo"):
             continue  # the logo workloads are ours alone
@@ -360,19 +386,20 @@ print("|---|---|---|---|")
 def holds(values, ok):
     m = med(values)
     return "—" if m is None else ("yes" if ok(m) else "NO")
-for what in ("typical", "revalidate", "unique"):
+for what in workloads:
     cpu = [ratio(r, what, "ours", "floor", "cpu_us") for r in rounds]
     target = cpu_target[what]
     print(f"| {labels[what]}: CPU per request, emblem serve ÷ floor | {spread(cpu, times)} | "
           f"{f'≤ {target}×' if target else ''} | {holds(cpu, lambda m: m <= target) if target else ''} |")
-for what in ("typical", "revalidate", "unique"):
+for what in workloads:
     rps = [ratio(r, what, "ours", "peer", "rps") for r in rounds]
-    print(f"| {labels[what]}: requests/s, emblem serve ÷ Node cluster | {spread(rps, times)} | ≥ 3× | "
-          f"{holds(rps, lambda m: m >= 3)} |")
+    target = rps_target[what]
+    print(f"| {labels[what]}: requests/s, emblem serve ÷ Node cluster | {spread(rps, times)} | ≥ {target}× | "
+          f"{holds(rps, lambda m: m >= target)} |")
 # What requests/s would be with the cores to itself: the inverse of CPU
 # per request. Where the machine's other work takes the servers' cores,
 # the requests/s ratio is the scheduler's as much as the servers'.
-for what in ("typical", "revalidate", "unique"):
+for what in workloads:
     per_cpu = [ratio(r, what, "peer", "ours", "cpu_us") for r in rounds]
     print(f"| {labels[what]}: requests per CPU-second, emblem serve ÷ Node cluster | {spread(per_cpu, times)} | | |")
 for what, plain in (("logo", "typical"), ("logo-unique", "unique")):

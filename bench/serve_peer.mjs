@@ -10,6 +10,12 @@
 // `emblem serve`, each worker keeps what it drew by URL (up to 1 MiB, then
 // it starts over), so a repeated URL is not drawn again.
 //
+// A URL ending in .png is the same badge drawn as PNG at twice its size, as
+// `emblem serve` draws it by default: badgen's SVG rasterised by sharp
+// (libvips over librsvg, the rasteriser emblem uses too), one thread per
+// worker since the cluster already has a worker per core. Where sharp is
+// not installed, .png URLs are a 404.
+//
 //   node bench/serve_peer.mjs NODE_MODULES_PARENT WORKERS
 //
 // Listens on 127.0.0.1 on a free port and prints "listening on 127.0.0.1:PORT"
@@ -21,6 +27,13 @@ import { createRequire } from 'node:module';
 
 const require = createRequire(`${process.argv[2]}/`);
 const { badgen } = require('badgen');
+let sharp = null;
+try {
+  sharp = require('sharp');
+  sharp.concurrency(1);
+} catch {
+  sharp = null;
+}
 
 function undash(part) {
   return part.replace(/--/g, '\u0000').replace(/__/g, '\u0001').replace(/_/g, ' ')
@@ -33,7 +46,9 @@ function route(url) {
   const query = new URLSearchParams(question < 0 ? '' : url.slice(question + 1));
   if (!path.startsWith('/badge/')) return null;
   let rest = path.slice(7);
-  if (rest.endsWith('.svg')) rest = rest.slice(0, -4);
+  const png = rest.endsWith('.png');
+  if (rest.endsWith('.svg') || png) rest = rest.slice(0, -4);
+  if (png && !sharp) return null;
   let parts = rest.split('/');
   if (parts.length === 1) {
     parts = parts[0].split(/(?<!-)-(?!-)/).map(undash);
@@ -46,6 +61,7 @@ function route(url) {
     label, status, color: color ?? 'blue',
     labelColor: query.get('label_color') ?? query.get('labelColor') ?? undefined,
     style: query.get('style') === 'flat-square' ? 'flat' : 'classic',
+    png,
   };
 }
 
@@ -57,10 +73,12 @@ function tagOf(url) {
   return `W/"${createHash('sha1').update(url).digest('hex').slice(0, 16)}"`;
 }
 
-function drawn(url, badge) {
+async function drawn(url, badge) {
   let svg = cache.get(url);
   if (svg !== undefined) return svg;
   svg = badgen(badge);
+  // 144 dots per inch: two pixels per unit of the 72-dpi document.
+  if (badge.png) svg = await sharp(Buffer.from(svg), { density: 144 }).png().toBuffer();
   const cost = url.length + svg.length + 64;
   if (cachedBytes + cost > kCacheBytes) {
     cache.clear();
@@ -72,7 +90,7 @@ function drawn(url, badge) {
 }
 
 function serve() {
-  const server = createServer((req, res) => {
+  const server = createServer(async (req, res) => {
     let badge;
     try {
       badge = route(req.url);
@@ -85,12 +103,16 @@ function serve() {
       return;
     }
     const etag = tagOf(req.url);
-    const headers = { 'Content-Type': 'image/svg+xml; charset=utf-8', 'Cache-Control': 'public, max-age=300', ETag: etag };
+    const headers = {
+      'Content-Type': badge.png ? 'image/png' : 'image/svg+xml; charset=utf-8',
+      'Cache-Control': 'public, max-age=300',
+      ETag: etag,
+    };
     if (req.headers['if-none-match'] === etag) {
       res.writeHead(304, headers).end();
       return;
     }
-    res.writeHead(200, headers).end(drawn(req.url, badge));
+    res.writeHead(200, headers).end(await drawn(req.url, badge));
   });
   server.keepAliveTimeout = 60000;
   server.listen(0, '127.0.0.1');

@@ -46,18 +46,24 @@ fi
 
 # DejaVu Sans (its regular and bold faces are all a badge draws) and a
 # configuration naming only their folder, so that nothing else is looked
-# for. fontconfig keeps no cache here: the root is read-only, and two
-# fonts are read in a moment.
+# for, with its cache made here: the root is read-only when it runs, and
+# fontconfig without a cache it can read complains on standard error
+# ("No writable cache directories") at every PNG.
 fonts=/usr/share/fonts/truetype/dejavu
 keep "$fonts/DejaVuSans.ttf" "$fonts/DejaVuSans-Bold.ttf"
-mkdir -p "$root/etc/fonts"
+mkdir -p "$root/etc/fonts" "$root/var/cache/fontconfig"
 cat >"$root/etc/fonts/fonts.conf" <<CONF
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
   <dir>$fonts</dir>
+  <cachedir>/var/cache/fontconfig</cachedir>
 </fontconfig>
 CONF
+# A cache holds its folder's time to the nanosecond, and an image's layers
+# keep whole seconds: a whole second it is, or the cache is stale at once.
+touch -d '2000-01-01 00:00:00 UTC' "$root$fonts"
+fc-cache --sysroot="$root" --really-force
 
 # The CA certificates, where OpenSSL looks by default, for the service's
 # fetches over TLS.

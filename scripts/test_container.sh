@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The container test: builds the image from this repository's Containerfile
 # with podman, runs it as it is meant to run (read-only root, published
-# port) and talks to it over HTTP: /healthz, badges with the same bytes as
-# the image's own emblem writes, the non-root user, the read-only root file
-# system, and SIGTERM letting a request in flight finish before it exits 0.
+# port) and talks to it over HTTP: /healthz, badges, SVG and PNG, with the
+# same bytes as the image's own emblem writes, the non-root user, the
+# read-only root file system, and SIGTERM letting a request in flight
+# finish before it exits 0.
 # Then it removes the container and every image the build made.
 #
 # No registry is reachable here, so the build stage's Debian base is made
@@ -102,16 +103,27 @@ done <<'BADGES'
 BADGES
 status=$(curl -s -o /dev/null -w '%{http_code}' "$url/nothing/here")
 [ "$status" = 404 ] || fail "GET /nothing/here answered $status, not 404"
-# PNG badges, where the image's emblem draws them: a 400 or 404 means this
-# build has no .png paths (the colour "green.png" is then refused); a 200
-# must be a PNG.
-status=$(curl -s -o "$work/badge.png" -w '%{http_code} %{content_type}' "$url/badge/build/passing/green.png")
-case $status in
-  "200 image/png") [ "$(head -c 8 "$work/badge.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
-    fail "the .png badge is not a PNG file" ;;
-  400* | 404*) echo "   (no .png paths in this build)" ;;
-  *) fail "GET /badge/build/passing/green.png answered $status" ;;
-esac
+
+echo "== PNG badges through the published port"
+# The image ships the twin, librsvg's libraries and DejaVu Sans, so the
+# service draws PNG as it does outside a container, with the bytes the
+# image's own emblem writes for the same badge.
+while read -r path args; do
+  status=$(curl -s -o "$work/served.png" -w '%{http_code} %{content_type}' "$url$path")
+  [ "$status" = "200 image/png" ] || fail "GET $path answered $status, not a PNG"
+  [ "$(head -c 8 "$work/served.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] ||
+    fail "GET $path is not a PNG file"
+  # shellcheck disable=SC2086  # the arguments are words
+  "${podman[@]}" exec "$id" /usr/bin/emblem $args --format png >"$work/written.png" 2>"$work/png.err" ||
+    fail "emblem $args --format png failed in the image: $(cat "$work/png.err")"
+  cmp -s "$work/served.png" "$work/written.png" || fail "GET $path differs from: emblem $args --format png"
+  # Nothing on standard error: fontconfig finds its cache in the image.
+  [ ! -s "$work/png.err" ] || fail "emblem $args --format png said: $(cat "$work/png.err")"
+done <<'BADGES'
+/badge/build/passing/green.png build passing --color green
+/badge/coverage-93%25-yellow.png?style=for-the-badge&pngScale=3 coverage 93% --color yellow --style for-the-badge --png-scale 3
+BADGES
+! "${podman[@]}" logs "$id" 2>&1 | grep -q Fontconfig || fail "the service's log has fontconfig's complaints"
 
 echo "== what the image holds"
 "${podman[@]}" export "$id" | tar -t | sed 's|^\./||; s|/$||' | sort >"$work/files"

@@ -1,8 +1,10 @@
 // The man page and the README name every field of the request table, in
-// each front end's spelling, so a field cannot be added without its docs.
+// each front end's spelling, and the README every fuzz target the build
+// makes, so neither can be added without its docs.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -46,6 +48,19 @@ TEST(Docs, TheManPageAndTheReadmeNameEveryField) {
       EXPECT_NE(readme.find("`" + key + "`"), std::string::npos) << key;
     }
   }
+}
+
+TEST(Docs, TheReadmeNamesEveryFuzzTarget) {
+  const std::string fuzzBuild = sourceFile("fuzz/CMakeLists.txt");
+  const std::string readme = sourceFile("README.md");
+  const std::regex target(R"(emblemwright_add_fuzzer\((fuzz_[a-z_]+))");
+  int targets = 0;
+  for (std::sregex_iterator i(fuzzBuild.begin(), fuzzBuild.end(), target), end; i != end; ++i) {
+    ++targets;
+    const std::string name = (*i)[1];
+    EXPECT_NE(readme.find("`" + name + "`"), std::string::npos) << name;
+  }
+  EXPECT_GT(targets, 0) << "no emblemwright_add_fuzzer( in fuzz/CMakeLists.txt";
 }
 
 }  // namespace
