@@ -41,9 +41,11 @@ RUN cmake -S . -B /build -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBLEMWRIGHT_BUIL
  && cmake --build /build --target emblem $twin emblemwright_icons \
  && strip /build/emblem/emblem* \
  && /build/emblem/emblem serve --help >/dev/null
-# Laid out as an install is: the twin in ../libexec/emblemwright and the
+# Laid out as an install is: the twin in ../libexec/emblemwright, the
+# rasteriser module in ../lib/emblemwright and the
 # icon set in ../share/emblemwright/icons from the program's folder.
-RUN scripts/container_root.sh /root-fs /build/share/emblemwright/icons /build/emblem/emblem /build/emblem/emblem_dynamic
+RUN scripts/container_root.sh /root-fs /build/share/emblemwright/icons /build/emblem/emblem /build/emblem/emblem_dynamic \
+      /build/emblem/emblemwright_raster.so
 
 FROM scratch
 COPY --from=build /root-fs/ /

@@ -6,10 +6,12 @@
 # (none for a static program), what librsvg loads at run time (GdkPixbuf's
 # image loaders, for icons embedded in a PNG badge), DejaVu Sans with a
 # fontconfig configuration that finds it, the CA certificates, and the
-# named icon set when the build has one.
-#   scripts/container_root.sh ROOT ICON_DIR PROGRAM [TWIN]
+# named icon set when the build has one. The rasteriser module, which the
+# twin loads at its first PNG, goes to /usr/lib/emblemwright, where an
+# install puts it relative to the twin.
+#   scripts/container_root.sh ROOT ICON_DIR PROGRAM [TWIN [RASTER_MODULE]]
 set -eu
-root=$1 icons=$2 program=$3 twin=${4:-}
+root=$1 icons=$2 program=$3 twin=${4:-} module=${5:-}
 
 mkdir -p "$root/usr/bin"
 cp "$program" "$root/usr/bin/"
@@ -18,6 +20,11 @@ if [ -n "$twin" ] && [ -f "$twin" ]; then
   mkdir -p "$root/usr/libexec/emblemwright"
   cp "$twin" "$root/usr/libexec/emblemwright/"
   programs="$programs $twin"
+fi
+if [ -n "$module" ] && [ -f "$module" ]; then
+  mkdir -p "$root/usr/lib/emblemwright"
+  cp "$module" "$root/usr/lib/emblemwright/"
+  programs="$programs $module"
 fi
 
 # Copies files to the same path under the root, following links.

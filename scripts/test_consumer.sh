@@ -83,6 +83,13 @@ for kind in static shared; do
   "$prefix/bin/emblem" build passing --layout r2 --style plastic --label-color '#555' --color '#4c1' \
     --label-text-color '#fff' --text-color '#fff' --width 110 --font-size 12 >"$work/$kind/emblem.svg"
   cmp "$expected" "$work/$kind/emblem.svg"
+  # Where the build has the rasteriser, the installed emblem finds its
+  # module from its own place and draws a PNG.
+  if [ -e "$build/emblem/emblemwright_raster.so" ]; then
+    "$prefix/bin/emblem" build passing -o "$work/$kind/emblem.png"
+    [ "$(head -c 8 "$work/$kind/emblem.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+      fail "the installed emblem drew no PNG"
+  fi
 
   echo "-- find_package"
   quiet cmake -S tests/consumer -B "$work/$kind/consumer" -G Ninja -DCMAKE_BUILD_TYPE=Release \
