@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "icon_folder.hpp"
 #include "respond.hpp"
 #include "route.hpp"
 
@@ -98,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static FuzzDocuments documents;
   static const ServiceConfig config = [] {
     ServiceConfig c;
-    c.icons["logo"] = "no-such-dir/logo.png";  // known by name, never readable
+    auto icons = std::make_shared<emblem::IconFolder>();
+    icons->add({"logo", "no-such-dir/logo.png", {}, {}});  // known by name, never readable
+    c.icons = icons;
     c.endpoints = &documents;
     return c;
   }();
