@@ -18,10 +18,10 @@ ARG BUILD_BASE=debian:bookworm-slim
 FROM ${BUILD_BASE} AS build
 # What the build needs: the compiler and tools, Boost.Asio and OpenSSL for
 # the service (with the CA certificates its fetches check), CLI11 and
-# nlohmann-json for emblem's options and batches, librsvg and libpng for
-# PNG, DejaVu Sans for PNG texts, Python to index the named icon set. Only
+# nlohmann-json for emblem's options and batches, librsvg and libdeflate
+# for PNG, DejaVu Sans for PNG texts, Python to index the named icon set. Only
 # what the base lacks is fetched.
-ARG BUILD_PACKAGES="cmake ninja-build g++ pkgconf python3 libboost-dev libssl-dev ca-certificates libcli11-dev nlohmann-json3-dev librsvg2-dev libpng-dev fonts-dejavu-core"
+ARG BUILD_PACKAGES="cmake ninja-build g++ pkgconf python3 libboost-dev libssl-dev ca-certificates libcli11-dev nlohmann-json3-dev librsvg2-dev libdeflate-dev fonts-dejavu-core"
 RUN missing=""; \
     for p in $BUILD_PACKAGES; do \
       dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"; \

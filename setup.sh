@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 # for emblem serve, the clients its tests talk to it with, and wrk for its
 # benchmark; the SVG 1.1 document type and the CJK and emoji fonts the
 # fitted layout's drawing tests validate and draw with; librsvg (with cairo)
-# and DejaVu Sans for PNG badges; podman, runc and mmdebstrap to build and
+# libdeflate and DejaVu Sans for PNG badges; podman, runc and mmdebstrap to build and
 # run the container image without a registry; ccache, which ./test.sh uses
 # where it is installed.
 install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev \
@@ -20,7 +20,7 @@ install_missing cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchma
   acl attr strace util-linux procps wrk \
   libcli11-dev nlohmann-json3-dev libsimdjson-dev \
   libboost-dev libssl-dev curl chromium libpng-dev \
-  fonts-dejavu-core python3-fonttools libharfbuzz-bin unicode-data w3c-sgml-lib librsvg2-dev \
+  fonts-dejavu-core python3-fonttools libharfbuzz-bin unicode-data w3c-sgml-lib librsvg2-dev libdeflate-dev \
   fonts-wqy-microhei fonts-noto-color-emoji podman runc mmdebstrap ccache
 # npm, unless a Node.js build that brings its own is there already.
 command -v npm >/dev/null || install_missing npm

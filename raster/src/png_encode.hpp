@@ -1,4 +1,4 @@
-// PNG files from cairo's image surfaces, written by libpng.
+// PNG files from cairo's image surfaces, compressed by libdeflate.
 #pragma once
 
 #include <cairo.h>
@@ -9,9 +9,9 @@ namespace emblemwright::raster::internal {
 
 // The PNG file of an ARGB32 image surface, flushed: 8-bit RGBA, colours
 // unpremultiplied as cairo's own PNG writer does, rows unfiltered and
-// compressed at zlib's level 3, and no chunk that depends on when or where
-// it was written. Raises failure::IOError (procname "toPng") when libpng
-// refuses.
+// compressed at libdeflate's level 1, and no chunk but IHDR, IDAT and
+// IEND. Raises failure::IOError (procname "toPng") when the pixels cannot
+// be compressed, std::bad_alloc when memory runs out.
 std::string encodePng(cairo_surface_t* surface);
 
 }  // namespace emblemwright::raster::internal

@@ -325,6 +325,18 @@ TEST(RasterBytes, AreTheSameEveryTimeAndCarryNoMetadata) {
   }
 }
 
+// A thread keeps its compressor and row memory from picture to picture,
+// and gives back the memory of a picture far larger than a badge's.
+TEST(RasterBytes, AreTheSameAfterAFarLargerPictureOnTheSameThread) {
+  const GalleryBadge& g = kGallery[1];
+  const std::string before = galleryPng(g, "flat", 2);
+  const Picture large = decoded(toPng(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="4095" height="20"><rect width="100%" height="100%" fill="#4c1"/></svg>)",
+      8));
+  EXPECT_EQ(widthOf(large), 32760);
+  EXPECT_TRUE(galleryPng(g, "flat", 2) == before) << "the PNG differs after a larger one";
+}
+
 // The service draws on several threads at once.
 TEST(RasterBytes, AreTheSameFromConcurrentThreads) {
   std::vector<std::string> expected;

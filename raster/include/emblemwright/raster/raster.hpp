@@ -37,9 +37,9 @@ inline constexpr long long kMaxPixels = 16LL * 1024 * 1024;
 // Raises failure::ValueError (procname "toPng") for a scale outside
 // kMinScale..kMaxScale, a document librsvg cannot read, one without a size
 // in absolute units, and a picture with no pixels, a side above kMaxSide
-// or more than kMaxPixels; failure::IOError when DejaVu Sans is not installed, cairo
-// cannot draw the picture or libpng cannot encode it. Every message is one
-// line.
+// or more than kMaxPixels; failure::IOError when DejaVu Sans is not
+// installed, cairo cannot draw the picture or its pixels cannot be
+// compressed. Every message is one line.
 //
 // Safe to call from several threads at once: each call has its own
 // librsvg handle and cairo surface, and the font set-up is done once.
