@@ -381,11 +381,8 @@ Answer answer(const RequestHead& head, bool close, const ServiceConfig& config, 
     case RouteKind::notFound: result.route = RouteLabel::none; break;
   }
 
-  if (route.kind == RouteKind::notFound) {
-    reply.status = 404;
-    reply.contentType = kText;
-    reply.body = "not found\n";
-  } else if (head.method != "GET" && !isHead) {
+  if (route.kind == RouteKind::notFound) return answerNotFound(head, close, date, RouteLabel::none, out);
+  if (head.method != "GET" && !isHead) {
     reply.status = 405;
     reply.contentType = kText;
     reply.body = "only GET and HEAD are answered\n";
